@@ -1,6 +1,7 @@
 #pragma once
 // Small builders for the frame's tests: a temporary folder and whole-file reads and writes.
 #include <string>
+#include <vector>
 
 namespace frametest {
 
@@ -35,5 +36,18 @@ private:
     bool had_;
     std::string previous_;
 };
+
+struct ProgramResult {
+    int exitCode = -1;  // as a shell sees it: -1 is 255; a signal gives 128 + its number
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with the argument vector (the first item is the program path) in `workDir`,
+// with no standard input, and collects what it writes.
+ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir);
+
+// The built vesk_dn executable of this build tree.
+std::string veskDnPath();
 
 }  // namespace frametest
