@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.hpp"
 #include "TempFolder.hpp"
 #include "platform/ChildProcess.hpp"
 #include "platform/LinuxSetupHost.hpp"
@@ -20,30 +21,6 @@ bool operator==(const ServiceEntry& a, const ServiceEntry& b) {
 namespace {
 
 using platform::ServiceEntry;
-
-// Sets an environment variable (or removes it for nothing) and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = ::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string identity(const std::string& text) { return text; }
 
