@@ -4,11 +4,16 @@
 
 namespace setup {
 
+namespace {
+
 const char* const kServiceName = "vesk_neo_srv";
 const char* const kInstallerProgram = "msiexec";
 
+// Relative to the folder of the program file.
 boost::filesystem::path firstPackagePath() { return boost::filesystem::path("msi") / "setup1.msi"; }
 boost::filesystem::path secondPackagePath() { return boost::filesystem::path("msi") / "setup2.msi"; }
+
+}  // namespace
 
 int InstallerLauncher::run() {
     const SetupTexts& texts = setupTexts();

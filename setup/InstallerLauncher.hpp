@@ -2,16 +2,11 @@
 // Warns when the service is already registered, then runs the two installer packages beside
 // the program one after the other, telling the user the outcome in message boxes.
 #include <boost/filesystem/path.hpp>
+#include <string>
 
 #include "platform/SetupHost.hpp"
 
 namespace setup {
-
-extern const char* const kServiceName;
-extern const char* const kInstallerProgram;
-// Relative to the folder of the program file.
-boost::filesystem::path firstPackagePath();
-boost::filesystem::path secondPackagePath();
 
 class InstallerLauncher {
 public:
