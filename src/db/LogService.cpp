@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/Clock.hpp"
+#include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
@@ -32,6 +33,20 @@ void LogService::warning(const std::string& code, const std::string& message, in
 
 void LogService::error(const std::string& code, const std::string& message, int userId, int type) {
     write(kErrorLevel, code, message, userId, type);
+}
+
+void LogService::errorNoThrow(const std::string& code, const std::string& message, int userId, int type) {
+    try {
+        error(code, message, userId, type);
+    } catch (const std::exception& e) {
+        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+    } catch (...) {
+        Logger::error("LOG TABLE ERROR[SYSTEM ERROR]");
+    }
+}
+
+std::string LogService::makeCode(const std::string& kind, const std::string& origin, const std::string& place) {
+    return kind + origin + place;
 }
 
 void LogService::write(int level, const std::string& code, const std::string& message, int userId, int type) {

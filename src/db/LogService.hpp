@@ -18,6 +18,12 @@ public:
     void error(const std::string& code, const std::string& message, int userId, int type);
     void write(int level, const std::string& code, const std::string& message, int userId, int type);
 
+    // error() for handlers that must go on: a row that cannot be written costs an ERROR line only.
+    void errorNoThrow(const std::string& code, const std::string& message, int userId, int type);
+
+    // The eight-digit code of a row from its pieces: "11", "10", "1000" give "11101000".
+    static std::string makeCode(const std::string& kind, const std::string& origin, const std::string& place);
+
     // The access object pointed at the user's file of this month (switches only for another user id).
     DB::LogDAO& getLogDAO(int userId);
 
