@@ -1,6 +1,15 @@
 #include "ical/CICalendarComponentRecord.hpp"
 
+#include "ical/CICalendarComponent.hpp"
+
 namespace iCal {
+
+CICalendarComponentRecord::CICalendarComponentRecord(const CICalendarComponent& component, int32_t action)
+    : action_(action),
+      uid_(component.getUID()),
+      seq_(component.getSequence()),
+      rurl_(component.getRURL()),
+      etag_(component.getETag()) {}
 
 CICalendarComponentRecord::CICalendarComponentRecord(int32_t action, const std::string& uid, int32_t seq,
                                                      const std::string& rid, const std::string& rurl,

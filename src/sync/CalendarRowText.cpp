@@ -4,6 +4,9 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <sstream>
 
+#include "app/Exception.hpp"
+#include "ical/CICalendar.hpp"
+
 namespace Orvy {
 namespace {
 
@@ -71,6 +74,25 @@ void readRecordXml(const std::string& cache, iCal::CICalendarComponentRecordMap&
                                  attributes.get<std::string>("rid"), attributes.get<std::string>("rurl"),
                                  attributes.get<std::string>("etag")));
     }
+}
+
+void loadCalendarCache(const std::string& data, const std::string& cache, iCal::CICalendar& calendar) {
+    if (data.empty()) return;
+    std::istringstream in(data);
+    if (!calendar.parse(in)) {
+        throw CalendarObjectException(
+            "the calendar text of the calendar row does not read as a whole calendar; the row is left as stored");
+    }
+    if (cache.empty()) return;
+    readRecordXml(cache, calendar.getRecords());
+}
+
+void saveCalendarCache(iCal::CICalendar& calendar, std::string& data, std::string& cache) {
+    std::ostringstream out;
+    calendar.writeTo(out, true);
+    data = out.str();
+    const iCal::CICalendarComponentRecordMap records = calendar.getRecords();
+    cache = writeRecordXml(records);
 }
 
 }  // namespace Orvy
