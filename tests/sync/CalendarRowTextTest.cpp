@@ -2,6 +2,8 @@
 
 #include <boost/property_tree/exceptions.hpp>
 
+#include "app/Exception.hpp"
+#include "ical/CICalendar.hpp"
 #include "sync/CalendarRowText.hpp"
 
 using iCal::CICalendarComponentRecord;
@@ -103,4 +105,74 @@ TEST(RecordXml, BadDocumentsThrow) {
         EXPECT_THROW(Orvy::readRecordXml(c.xml, records), boost::property_tree::ptree_error) << c.xml;
         EXPECT_EQ(c.recordsEmptied ? 0u : 1u, records.size()) << c.xml;
     }
+}
+
+namespace {
+
+const std::string kCalendar =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:A\r\n"
+    "X-MULBERRY-PRIVATE-RURL:http://h/a.ics\r\nX-MULBERRY-PRIVATE-ETAG:\"7\"\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+const std::string kCache = kDeclaration +
+                           "<calendarCache><recordList>"
+                           "<record key=\"u:a\" action=\"changed\" uid=\"a\" seq=\"3\" rid=\"\" rurl=\"r\" etag=\"e\"/>"
+                           "</recordList></calendarCache>";
+
+}  // namespace
+
+TEST(CalendarRow, EmptyDataLoadsNothingAndLeavesCacheUnread) {
+    iCal::CICalendar calendar;
+    Orvy::loadCalendarCache("", "<broken", calendar);
+    EXPECT_TRUE(calendar.getVEventDB().empty());
+    std::string data, cache;
+    Orvy::saveCalendarCache(calendar, data, cache);
+    EXPECT_EQ(kDeclaration + "<calendarCache><recordList/></calendarCache>", cache);
+    EXPECT_EQ(0u, data.find("BEGIN:VCALENDAR\r\n"));
+}
+
+TEST(CalendarRow, TextsGoRoundWithPrivateValuesAndRecords) {
+    iCal::CICalendar calendar;
+    Orvy::loadCalendarCache(kCalendar, kCache, calendar);
+    ASSERT_NE(nullptr, calendar.findComponent("u:a"));
+    ASSERT_EQ(1u, calendar.getRecords().size());
+    EXPECT_EQ(3, calendar.getRecords().at("u:a").getSeq());
+    std::string data, cache;
+    Orvy::saveCalendarCache(calendar, data, cache);
+    EXPECT_EQ(kCache, cache);
+    EXPECT_NE(std::string::npos, data.find("X-MULBERRY-PRIVATE-RURL:http://h/a.ics\r\n"));
+    EXPECT_NE(std::string::npos, data.find("X-MULBERRY-PRIVATE-ETAG:\"7\"\r\n"));
+
+    iCal::CICalendar again;
+    Orvy::loadCalendarCache(data, "", again);
+    EXPECT_TRUE(again.getRecords().empty());
+    std::string data2, cache2;
+    Orvy::saveCalendarCache(again, data2, cache2);
+    EXPECT_EQ(data, data2);
+}
+
+// A stored calendar that does not read as a whole must stop the user's run before the row is
+// written back, or the events that were not read would be lost.
+TEST(CalendarRow, DataThatDoesNotReadAsAWholeCalendarThrows) {
+    const std::string cases[] = {
+        "not a calendar",
+        kCalendar.substr(0, kCalendar.size() - 15),  // END:VCALENDAR cut off
+        kCalendar.substr(0, kCalendar.find("END:VEVENT")),
+        "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n",
+    };
+    for (const std::string& data : cases) {
+        iCal::CICalendar calendar;
+        calendar.getRecords().emplace("u:held", CICalendarComponentRecord());
+        try {
+            Orvy::loadCalendarCache(data, kCache, calendar);
+            ADD_FAILURE() << "no exception for: " << data;
+        } catch (const Orvy::CalendarObjectException& e) {
+            EXPECT_FALSE(e.message().empty());
+        }
+        EXPECT_EQ(1u, calendar.getRecords().count("u:held")) << data;  // the cache was not read
+    }
+}
+
+TEST(CalendarRow, BadCacheRaisesThePropertyTreeError) {
+    iCal::CICalendar calendar;
+    EXPECT_THROW(Orvy::loadCalendarCache(kCalendar, "<calendarCache/>", calendar), boost::property_tree::ptree_error);
+    EXPECT_NE(nullptr, calendar.findComponent("u:a"));
 }
