@@ -1,0 +1,285 @@
+#include "ical/CICalendar.hpp"
+
+#include <istream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <vector>
+
+#include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarVAlarm.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "ical/CICalendarVFreeBusy.hpp"
+#include "ical/CICalendarVJournal.hpp"
+#include "ical/CICalendarVToDo.hpp"
+#include "ical/ContentLine.hpp"
+
+namespace iCal {
+namespace {
+
+using CreateFunction = std::unique_ptr<CICalendarComponent> (*)(int32_t calendarRef);
+
+struct ComponentFactory {
+    CreateFunction create;
+    int32_t kind;
+};
+
+const char kBeginCalendar[] = "BEGIN:VCALENDAR";
+const char kEndCalendar[] = "END:VCALENDAR";
+const char kVersion[] = "VERSION";
+const char kCalscale[] = "CALSCALE";
+const char kProdid[] = "PRODID";
+const char kProdidText[] = "-//vesk.quorvance.example//Brelvaro//EN";
+
+int32_t nextCalendarRef = 1;
+
+std::map<int32_t, CICalendar*>& calendarRegistry() {
+    static std::map<int32_t, CICalendar*> registry;
+    return registry;
+}
+
+std::map<std::string, ComponentFactory>& componentFactories() {
+    static std::map<std::string, ComponentFactory> factories;
+    return factories;
+}
+
+std::map<std::string, ComponentFactory>& embeddedComponentFactories() {
+    static std::map<std::string, ComponentFactory> factories;
+    return factories;
+}
+
+void registerComponentFactories() {
+    auto& top = componentFactories();
+    if (top.empty()) {
+        top.emplace("BEGIN:VEVENT", ComponentFactory{&CICalendarVEvent::create, CICalendarComponent::eVEVENT});
+        top.emplace("BEGIN:VTODO", ComponentFactory{&CICalendarVToDo::create, CICalendarComponent::eVTODO});
+        top.emplace("BEGIN:VJOURNAL", ComponentFactory{&CICalendarVJournal::create, CICalendarComponent::eVJOURNAL});
+        top.emplace("BEGIN:VFREEBUSY", ComponentFactory{&CICalendarVFreeBusy::create, CICalendarComponent::eVFREEBUSY});
+    }
+    auto& embedded = embeddedComponentFactories();
+    if (embedded.empty()) {
+        embedded.emplace("BEGIN:VALARM", ComponentFactory{&CICalendarVAlarm::create, CICalendarComponent::eVALARM});
+    }
+}
+
+bool isPlainText(const CICalendarProperty& property, const char* expected) {
+    const auto* value = dynamic_cast<const CICalendarPlainTextValue*>(property.getValue());
+    return value != nullptr && value->getValue() == expected;
+}
+
+// A calendar-level VERSION other than 2.0 or CALSCALE other than GREGORIAN.
+bool isAcceptedCalendarProperty(const CICalendarProperty& property) {
+    if (property.getName() == kVersion) return isPlainText(property, "2.0");
+    if (property.getName() == kCalscale) return isPlainText(property, "GREGORIAN");
+    return true;
+}
+
+bool isFixedCalendarProperty(const std::string& name) {
+    return name == kVersion || name == kCalscale || name == kProdid;
+}
+
+}  // namespace
+
+CICalendar::CICalendar() : ref_(nextCalendarRef++) {
+    calendarRegistry()[ref_] = this;
+    setDefaultProperties();
+}
+
+CICalendar::~CICalendar() {
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        CICalendarComponentDB& store = getStore(kind);
+        for (auto& entry : store) delete entry.second;
+        store.clear();
+    }
+    calendarRegistry().erase(ref_);
+}
+
+CICalendar* CICalendar::getCalendar(int32_t ref) {
+    const auto& registry = calendarRegistry();
+    const auto found = registry.find(ref);
+    return found == registry.end() ? nullptr : found->second;
+}
+
+void CICalendar::setDefaultProperties() {
+    addProperty(CICalendarProperty(kProdid, kProdidText, CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kVersion, "2.0", CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kCalscale, "GREGORIAN", CICalendarValue::TYPE_TEXT));
+}
+
+CICalendarComponentDB& CICalendar::getStore(int32_t componentType) {
+    switch (componentType) {
+        case CICalendarComponent::eVTODO: return vtodoDB_;
+        case CICalendarComponent::eVJOURNAL: return vjournalDB_;
+        case CICalendarComponent::eVFREEBUSY: return vfreebusyDB_;
+        case CICalendarComponent::eVTIMEZONE: return vtimezoneDB_;
+        default: return veventDB_;
+    }
+}
+
+const CICalendarComponentDB& CICalendar::getStore(int32_t componentType) const {
+    return const_cast<CICalendar*>(this)->getStore(componentType);
+}
+
+bool CICalendar::parse(std::istream& in) {
+    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded };
+    registerComponentFactories();
+    State state = eOutside;
+    bool result = false;
+    std::unique_ptr<CICalendarComponent> current;
+    std::unique_ptr<CICalendarComponent> parent;
+    CICalendarComponentDB* target = nullptr;
+    std::string lookahead;
+    std::string line;
+    while (!in.fail() && readContentLine(lookahead, in, line)) {
+        switch (state) {
+            case eOutside:
+                if (line == kBeginCalendar) {
+                    result = true;
+                    state = eInCalendar;
+                }
+                break;
+            case eInCalendar: {
+                const auto factory = componentFactories().find(line);
+                if (factory != componentFactories().end()) {
+                    current = factory->second.create(ref_);
+                    target = &getStore(factory->second.kind);
+                    state = eInComponent;
+                } else if (line == kEndCalendar) {
+                    finishLoading();
+                    state = eOutside;
+                } else {
+                    CICalendarProperty property;
+                    if (!property.parse(line)) break;
+                    if (!isAcceptedCalendarProperty(property)) return false;
+                    if (!isFixedCalendarProperty(property.getName())) addProperty(property);
+                }
+                break;
+            }
+            case eInComponent: {
+                if (line == current->getEndText()) {
+                    current->finishLoading();
+                    target->addComponent(current);  // a refused component dies with `current`
+                    current.reset();
+                    state = eInCalendar;
+                    break;
+                }
+                const auto factory = embeddedComponentFactories().find(line);
+                if (factory != embeddedComponentFactories().end()) {
+                    parent = std::move(current);
+                    current = factory->second.create(ref_);
+                    state = eInEmbedded;
+                } else {
+                    CICalendarProperty property;
+                    if (property.parse(line)) current->addProperty(property);
+                }
+                break;
+            }
+            case eInEmbedded:
+                if (line == current->getEndText()) {
+                    current->finishLoading();
+                    parent->addEmbedded(current);
+                    current = std::move(parent);
+                    state = eInComponent;
+                } else {
+                    CICalendarProperty property;
+                    if (property.parse(line)) current->addProperty(property);
+                }
+                break;
+        }
+        if (in.fail() || in.bad()) break;
+    }
+    // A text cut short inside a calendar or a component is not a calendar that was read: its
+    // missing events must not look removed to whoever stores the calendar back.
+    return result && state == eOutside;
+}
+
+void CICalendar::finishLoading() {
+    loadText("X-WR-CALNAME", calName_);
+    loadText("X-WR-CALDESC", calDesc_);
+}
+
+void CICalendar::writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate) {
+    for (auto& entry : store) entry.second->writeTo(out, withPrivate);
+}
+
+void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
+    out << kBeginCalendar << "\r\n";
+    writeProperties(out);
+    writeComponents(out, vtimezoneDB_, withPrivate);
+    writeComponents(out, veventDB_, withPrivate);
+    writeComponents(out, vtodoDB_, withPrivate);
+    writeComponents(out, vjournalDB_, withPrivate);
+    writeComponents(out, vfreebusyDB_, withPrivate);
+    out << kEndCalendar << "\r\n";
+}
+
+void CICalendar::writeComponent(std::ostream& out, CICalendarComponent& component) {
+    out << kBeginCalendar << "\r\n";
+    writeProperties(out);
+    std::set<std::string> tzids;
+    component.collectTimezoneIds(tzids);
+    for (const std::string& tzid : tzids) {
+        if (CICalendarComponent* zone = vtimezoneDB_.findComponent(tzid)) zone->writeTo(out, false);
+    }
+    component.writeTo(out, false);
+    if (dynamic_cast<CICalendarComponentRecur*>(&component) != nullptr) {
+        std::vector<CICalendarComponent*> instances;
+        getStore(component.getComponentType()).getOverriddenInstances(instances, component.getUID());
+        for (CICalendarComponent* instance : instances) instance->writeTo(out, false);
+    }
+    out << kEndCalendar << "\r\n";
+}
+
+void CICalendar::addNewComponent(std::unique_ptr<CICalendarComponent> component) {
+    if (!component) return;
+    component->initUID(std::string());
+    component->initDTSTAMP();
+    CICalendarComponent* added = component.get();
+    veventDB_.addComponent(component);
+    changed_ = true;
+    // A refused component is still held by `component` here and dies after its record.
+    recordChange(*added, CICalendarComponentRecord::eAdded);
+}
+
+void CICalendar::removeComponent(CICalendarComponent* component) {
+    if (component == nullptr) return;
+    recordChange(*component, CICalendarComponentRecord::eRemoved);
+    std::unique_ptr<CICalendarComponent> held = veventDB_.release(component->getMapKey());
+    changed_ = true;
+}
+
+CICalendarComponent* CICalendar::findComponent(const std::string& key) const {
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        if (CICalendarComponent* component = getStore(kind).findComponent(key)) return component;
+    }
+    return nullptr;
+}
+
+bool CICalendar::removeComponentByKey(const std::string& key) {
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        CICalendarComponentDB& store = getStore(kind);
+        if (CICalendarComponent* component = store.findComponent(key)) {
+            const std::string ownKey = component->getMapKey();
+            store.release(store.findComponent(ownKey) == component ? ownKey : key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CICalendar::recordChange(const CICalendarComponent& component, int32_t action) {
+    const std::string key = component.getMapKey();
+    const auto held = records_.find(key);
+    if (held == records_.end()) {
+        records_.emplace(key, CICalendarComponentRecord(component, action));
+        return;
+    }
+    const bool overriddenInstance = !component.isMaster();
+    held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
+}
+
+}  // namespace iCal

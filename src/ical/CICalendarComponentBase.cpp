@@ -1,0 +1,84 @@
+#include "ical/CICalendarComponentBase.hpp"
+
+#include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/CICalendarDurationValue.hpp"
+#include "ical/CICalendarIntegerValue.hpp"
+#include "ical/CICalendarPeriodValue.hpp"
+#include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarUTCOffsetValue.hpp"
+
+namespace iCal {
+
+const CICalendarProperty* CICalendarComponentBase::findProperty(const std::string& name) const {
+    const auto found = properties_.find(name);
+    return found == properties_.end() ? nullptr : &found->second;
+}
+
+const CICalendarValue* CICalendarComponentBase::firstValue(const std::string& name) const {
+    const CICalendarProperty* property = findProperty(name);
+    return property == nullptr ? nullptr : property->getValue();
+}
+
+bool CICalendarComponentBase::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
+    const auto* value = dynamic_cast<const CICalendarPeriodValue*>(firstValue(name));
+    if (value == nullptr) return false;
+    period = value->getValue();
+    return true;
+}
+
+bool CICalendarComponentBase::loadDuration(const std::string& name, CICalendarDuration& duration) const {
+    const auto* value = dynamic_cast<const CICalendarDurationValue*>(firstValue(name));
+    if (value == nullptr) return false;
+    duration = value->getValue();
+    return true;
+}
+
+bool CICalendarComponentBase::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
+    const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(firstValue(name));
+    if (value == nullptr) return false;
+    dateTime = value->getValue();
+    return true;
+}
+
+bool CICalendarComponentBase::loadText(const std::string& name, std::string& text) const {
+    const auto* value = dynamic_cast<const CICalendarPlainTextValue*>(firstValue(name));
+    if (value == nullptr) return false;
+    text = value->getValue();
+    return true;
+}
+
+bool CICalendarComponentBase::loadInteger(const std::string& name, int32_t& number,
+                                          CICalendarValue::ValueType type) const {
+    const CICalendarValue* value = firstValue(name);
+    if (type == CICalendarValue::TYPE_INTEGER) {
+        const auto* integer = dynamic_cast<const CICalendarIntegerValue*>(value);
+        if (integer == nullptr) return false;
+        number = integer->getValue();
+        return true;
+    }
+    if (type == CICalendarValue::TYPE_UTC_OFFSET) {
+        const auto* offset = dynamic_cast<const CICalendarUTCOffsetValue*>(value);
+        if (offset == nullptr) return false;
+        number = offset->getValue();
+        return true;
+    }
+    return false;
+}
+
+void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
+    properties_.emplace(property.getName(), property);
+}
+
+void CICalendarComponentBase::writeProperties(std::ostream& out) {
+    for (auto& entry : properties_) entry.second.writeTo(out);
+}
+
+bool CICalendarComponentBase::takeText(const std::string& name, std::string& text) {
+    if (!loadText(name, text)) return false;
+    removeProperties(name);
+    return true;
+}
+
+void CICalendarComponentBase::removeProperties(const std::string& name) { properties_.erase(name); }
+
+}  // namespace iCal

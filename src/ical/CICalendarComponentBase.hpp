@@ -1,0 +1,58 @@
+#pragma once
+// Properties of a calendar or a component, kept by name, with the loaders that read typed
+// values out of them. Loaders answer false (output untouched) for an absent property or a value
+// of another class.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+
+#include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarValue.hpp"
+
+namespace iCal {
+
+class CICalendarDateTime;
+class CICalendarDuration;
+class CICalendarPeriod;
+
+class CICalendarComponentBase {
+public:
+    // Byte order of names; properties of one name keep the order in which they were added.
+    using Properties = std::multimap<std::string, CICalendarProperty>;
+
+    CICalendarComponentBase() = default;
+    CICalendarComponentBase(const CICalendarComponentBase&) = default;
+    CICalendarComponentBase& operator=(const CICalendarComponentBase&) = default;
+    virtual ~CICalendarComponentBase() = default;
+
+    virtual void finishLoading() = 0;
+    virtual void writeTo(std::ostream& out, bool withPrivate) = 0;
+
+    virtual bool loadPeriod(const std::string& name, CICalendarPeriod& period) const;
+    virtual bool loadDuration(const std::string& name, CICalendarDuration& duration) const;
+    virtual bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const;
+    virtual bool loadText(const std::string& name, std::string& text) const;
+    // Value type 8 (INTEGER) or 14 (UTC-OFFSET); the property's value must be of that class.
+    virtual bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const;
+    // A copy goes after the properties of the same name.
+    void addProperty(const CICalendarProperty& property);
+    void writeProperties(std::ostream& out);
+    // loadText, and on success every property of the name leaves the list.
+    bool takeText(const std::string& name, std::string& text);
+    void removeProperties(const std::string& name);
+    bool hasProperty(const std::string& name) const { return properties_.count(name) != 0; }
+    // The first property of the name, or null.
+    const CICalendarProperty* findProperty(const std::string& name) const;
+
+    const Properties& getProperties() const { return properties_; }
+    Properties& getProperties() { return properties_; }
+
+private:
+    // The value of the first property of the name, or null.
+    const CICalendarValue* firstValue(const std::string& name) const;
+
+    Properties properties_;
+};
+
+}  // namespace iCal

@@ -1,0 +1,83 @@
+#pragma once
+// The common part of the kinds that can recur (VEVENT, VTODO, VJOURNAL): typed start, end,
+// summary and RECURRENCE-ID, the store key, and the link from an overridden instance to its
+// master, whose values stand in for those the instance lacks.
+#include <string>
+
+#include "ical/CICalendarComponent.hpp"
+#include "ical/CICalendarDateTime.hpp"
+
+namespace iCal {
+
+class CICalendarComponentRecur : public CICalendarComponent {
+public:
+    explicit CICalendarComponentRecur(int32_t calendarRef);
+    // The copy follows the source's master unless the source is its own master.
+    CICalendarComponentRecur(const CICalendarComponentRecur& other);
+    CICalendarComponentRecur& operator=(const CICalendarComponentRecur& other);
+    ~CICalendarComponentRecur() override = default;
+
+    void finishLoading() override;
+
+    // Own properties first, then the master's.
+    bool loadPeriod(const std::string& name, CICalendarPeriod& period) const override;
+    bool loadDuration(const std::string& name, CICalendarDuration& duration) const override;
+    bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const override;
+    bool loadText(const std::string& name, std::string& text) const override;
+    bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const override;
+
+    // "u:" + UID for a master, "r:" + UID + RECURRENCE-ID text for an overridden instance.
+    std::string getMapKey() const override { return mapKey_; }
+    std::string getMasterKey() const override { return "u:" + getUID(); }
+    void initUID(const std::string& text) override;
+    void initDTSTAMP() override;
+    bool isMaster() const override { return !isOverride_; }
+
+    // Links an overridden instance to its master (null: the instance is its own master again)
+    // and completes its start and end from the master.
+    void setMaster(CICalendarComponentRecur* master);
+    const CICalendarComponentRecur* getMaster() const { return master_; }
+    void initFromMaster();
+
+    const std::string& getSummary() const { return summary_; }
+    const CICalendarDateTime& getStamp() const { return dtstamp_; }
+    bool hasStamp() const { return hasDTSTAMP_; }
+    const CICalendarDateTime& getStart() const { return start_; }
+    bool hasStart() const { return hasStart_; }
+    const CICalendarDateTime& getEnd() const { return end_; }
+    bool hasEnd() const { return hasEnd_; }
+    bool isEndFromDuration() const { return endFromDuration_; }
+    bool hasRecurrenceID() const { return isOverride_; }
+    const CICalendarDateTime& getRecurrenceID() const { return recurrenceId_; }
+    bool isRangeThisAndFuture() const { return rangeThisAndFuture_; }
+    bool isRangeThisAndPrior() const { return rangeThisAndPrior_; }
+
+protected:
+    void setSummaryMember(const std::string& summary) { summary_ = summary; }
+    void setTimingMembers(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    void setEndMember(const CICalendarDateTime& end, bool hasEnd) {
+        end_ = end;
+        hasEnd_ = hasEnd;
+    }
+
+private:
+    bool asMaster() const { return master_ != nullptr && master_ != this; }
+    void rebuildMapKey();
+
+    CICalendarComponentRecur* master_;
+    std::string mapKey_;
+    std::string summary_;
+    CICalendarDateTime dtstamp_;
+    bool hasDTSTAMP_ = false;
+    CICalendarDateTime start_;
+    bool hasStart_ = false;
+    CICalendarDateTime end_;
+    bool hasEnd_ = false;
+    bool endFromDuration_ = false;
+    bool isOverride_ = false;
+    bool rangeThisAndFuture_ = false;
+    bool rangeThisAndPrior_ = false;
+    CICalendarDateTime recurrenceId_;
+};
+
+}  // namespace iCal
