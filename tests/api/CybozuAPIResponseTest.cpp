@@ -1,0 +1,178 @@
+#include <Poco/Exception.h>
+#include <boost/lexical_cast.hpp>
+#include <gtest/gtest.h>
+
+#include "api/CybozuAPIMessageEntryResponse.hpp"
+#include "api/CybozuAPIScheduleDeleteResponse.hpp"
+#include "api/CybozuAPIScheduleProfileResponse.hpp"
+#include "api/CybozuAPIUserInfoResponse.hpp"
+#include "api/support/ApiTestHome.hpp"
+
+using namespace Orvy::API;
+
+namespace {
+
+std::string envelope(const std::string& payload) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
+           " xmlns:base=\"urn:b\" xmlns:schedule=\"urn:s\" xmlns:other=\"urn:o\">"
+           "<soap:Header/><soap:Body>" + payload + "</soap:Body></soap:Envelope>";
+}
+
+std::string userAnswer(const std::string& loginName) {
+    return envelope("<base:BaseGetUsersByIdResponse><returns><user key=\"12\" name=\"\xE5\xA4\xAA\xE9\x83\x8E\""
+                    " login_name=\"" + loginName + "\"/></returns></base:BaseGetUsersByIdResponse>");
+}
+
+const std::string kParseFailed = "レスポンスXMLの解析に失敗しました";
+
+}  // namespace
+
+TEST(CybozuAPIResponse, FaultCarriesCodeAndDiagnosisInCp932) {
+    apitest::ApiTestHome home;
+    CybozuAPIScheduleDeleteResponse response;
+    response.parseBody(envelope(
+        "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+        "<soap:Reason><soap:Text>other</soap:Text></soap:Reason>"
+        "<soap:Detail><code>19108</code><diagnosis>パスワードが正しくありません。</diagnosis></soap:Detail></soap:Fault>"));
+    EXPECT_EQ("ng", response.getResult());
+    EXPECT_TRUE(response.isFault());
+    EXPECT_EQ("19108", response.getFaultCode());
+    EXPECT_EQ("19108: " + apitest::sjis("パスワードが正しくありません。"), response.getErrorMessage());
+}
+
+// Answers that lack what the reader looks for: "ng" with the parse-failure text, never a crash.
+TEST(CybozuAPIResponse, AnswersWithoutTheExpectedElements) {
+    apitest::ApiTestHome home;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool fault;
+        const char* faultCode;
+        std::string message;
+    } cases[] = {
+        {"no envelope", "<answer/>", false, "", apitest::sjis(kParseFailed)},
+        {"no body", "<soap:Envelope xmlns:soap=\"urn:x\"><soap:Header/></soap:Envelope>", false, "",
+         apitest::sjis(kParseFailed)},
+        {"fault without detail", envelope("<soap:Fault><soap:Reason>x</soap:Reason></soap:Fault>"), true, "",
+         apitest::sjis(kParseFailed)},
+        {"fault without diagnosis", envelope("<soap:Fault><soap:Detail><code>10</code></soap:Detail></soap:Fault>"),
+         true, "10", "10: "},
+        {"wrong prefix", envelope("<other:BaseGetUsersByIdResponse><returns><user name=\"a\"/></returns>"
+                                  "</other:BaseGetUsersByIdResponse>"),
+         false, "", apitest::sjis(kParseFailed)},
+        {"no user", envelope("<base:BaseGetUsersByIdResponse><returns/></base:BaseGetUsersByIdResponse>"), false, "",
+         apitest::sjis(kParseFailed)},
+    };
+    for (const auto& c : cases) {
+        CybozuAPIUserInfoResponse response;
+        response.parseBody(c.body);
+        EXPECT_EQ("ng", response.getResult()) << c.name;
+        EXPECT_EQ(c.fault, response.isFault()) << c.name;
+        EXPECT_EQ(c.faultCode, response.getFaultCode()) << c.name;
+        EXPECT_EQ(c.message, response.getErrorMessage()) << c.name;
+        EXPECT_EQ(c.body, response.getBody()) << c.name;
+    }
+}
+
+TEST(CybozuAPIResponse, TextThatIsNotXmlRaises) {
+    apitest::ApiTestHome home;
+    const std::string bodies[] = {"", "<soap:Envelope", "not xml at all", "<a><b></a>",
+                                  "<soap:Envelope><soap:Body/></soap:Envelope>" /* unbound prefix */,
+                                  std::string("<a>\0</a>", 8)};
+    for (const auto& body : bodies) {
+        CybozuAPIScheduleDeleteResponse response;
+        EXPECT_THROW(response.parseBody(body), Poco::Exception) << body;
+        EXPECT_EQ("ng", response.getResult());
+    }
+}
+
+TEST(CybozuAPIResponse, EntityDeclarationsAreNotFollowed) {
+    apitest::ApiTestHome home;
+    apitest::writeFile(home.path() + "/secret.txt", "top secret");
+    const std::string body = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + home.path() +
+                             "/secret.txt\">]>" +
+                             envelope("<base:BaseGetUsersByIdResponse><returns><user name=\"&x;\"/></returns>"
+                                      "</base:BaseGetUsersByIdResponse>").substr(39);
+    CybozuAPIUserInfoResponse response;
+    try {
+        response.parseBody(body);
+    } catch (const Poco::Exception&) {
+        return;  // refused outright: fine as well
+    }
+    EXPECT_EQ(std::string::npos, response.getName().find("top secret"));
+}
+
+TEST(CybozuAPIResponse, AdministratorsList) {
+    struct Case {
+        const char* setting;  // null: no ADMINISTRATORS line
+        const char* loginName;
+        bool administrator;
+    } cases[] = {
+        {"admin,,taro", "taro", true},
+        {"admin, taro", "taro", false},  // the blank stays part of the entry
+        {nullptr, "taro", false},
+        {"admin,Taro", "taro", false},
+        {"taro", "taro", true},
+        {"admin,\xE5\xA4\xAA\xE9\x83\x8E", "\xE5\xA4\xAA\xE9\x83\x8E", false},  // the setting is CP932
+    };
+    for (const auto& c : cases) {
+        apitest::ApiTestHome home(c.setting ? std::vector<std::string>{std::string("ADMINISTRATORS=") + c.setting}
+                                            : std::vector<std::string>{});
+        CybozuAPIUserInfoResponse response;
+        response.parseBody(userAnswer(c.loginName));
+        EXPECT_EQ("ok", response.getResult());
+        EXPECT_EQ("\xE5\xA4\xAA\xE9\x83\x8E", response.getName());
+        EXPECT_EQ(c.administrator ? "1" : "0", response.getAdministrator()) << (c.setting ? c.setting : "none");
+    }
+    apitest::ApiTestHome home({"ADMINISTRATORS=admin," + apitest::sjis("太郎")});
+    CybozuAPIUserInfoResponse response;
+    response.parseBody(userAnswer("\xE5\xA4\xAA\xE9\x83\x8E"));
+    EXPECT_EQ("1", response.getAdministrator());
+}
+
+TEST(CybozuAPIResponse, Profiles) {
+    apitest::ApiTestHome home;
+    CybozuAPIScheduleProfileResponse response;
+    response.parseBody(envelope(
+        "<schedule:ScheduleGetProfilesResponse><returns>"
+        "<personal_profile start_time_in_dayview=\"8\" end_time_in_dayview=\"-2\" show_sunday=\"1\" "
+        "show_end_time=\"true\" plan_menu=\"a\" notify_mail=\"0\" notify_mail_address=\"m@x\"/>"
+        "<system_profile event_reserve_unit=\"15\" event_repeat_max_time=\"\" show_holiday=\"true\" "
+        "show_memo=\"1\" plan_menu=\"p\"/></returns></schedule:ScheduleGetProfilesResponse>"));
+    EXPECT_EQ("ok", response.getResult());
+    const auto system = response.getSystemProfile();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(15, system->event_reserve_unit);
+    EXPECT_EQ(0, system->event_repeat_max_time);
+    EXPECT_FALSE(system->show_holiday);  // only "1" is true
+    EXPECT_TRUE(system->show_memo);
+    EXPECT_EQ("p", system->plan_menu);
+    const auto personal = response.getPersonalProfile();
+    ASSERT_TRUE(personal);
+    EXPECT_EQ(8, personal->start_time_in_dayview);
+    EXPECT_EQ(-2, personal->end_time_in_dayview);
+    EXPECT_TRUE(personal->show_sunday);
+    EXPECT_FALSE(personal->show_end_time);
+    EXPECT_EQ("m@x", personal->notify_mail_address);
+
+    CybozuAPIScheduleProfileResponse bad;
+    EXPECT_THROW(bad.parseBody(envelope("<schedule:ScheduleGetProfilesResponse><returns>"
+                                        "<system_profile event_reserve_unit=\"15min\"/></returns>"
+                                        "</schedule:ScheduleGetProfilesResponse>")),
+                 boost::bad_lexical_cast);
+
+    CybozuAPIScheduleProfileResponse none;
+    none.parseBody(envelope("<x/>"));
+    EXPECT_EQ("ok", none.getResult());
+    EXPECT_FALSE(none.getSystemProfile());
+}
+
+TEST(CybozuAPIResponse, AnswersWithoutData) {
+    apitest::ApiTestHome home;
+    CybozuAPIMessageEntryResponse message;
+    message.parseBody(envelope("<anything/>"));
+    EXPECT_EQ("ok", message.getResult());
+    EXPECT_FALSE(message.isFault());
+    EXPECT_EQ("", message.getErrorMessage());
+}
