@@ -1,6 +1,6 @@
 #include "setup/SetupTexts.hpp"
 
-#include "setup/CodePage.hpp"
+#include "app/CodePage.hpp"
 
 namespace setup {
 
@@ -8,18 +8,18 @@ namespace {
 
 SetupTexts convertTexts() {
     SetupTexts texts;
-    texts.caption = utf8ToSjis("Brelvaro");
-    texts.serviceRunning = utf8ToSjis(
+    texts.caption = Orvy::utf8ToSjis("Brelvaro");
+    texts.serviceRunning = Orvy::utf8ToSjis(
         "すでにインストール済みの Brelvaro をアップデートする場合は\r\n"
         "[コントールパネル] - [管理ツール] - [サービス] - [Brelvaro service] \r\n"
         "を停止したのち、アップデートを行ってください。");
-    texts.firstPackageInstalled = utf8ToSjis(
+    texts.firstPackageInstalled = Orvy::utf8ToSjis(
         "Brelvaro をインストール頂きまして、ありがとうございます。\r\n"
         "引き続き Brelvaro で利用する画像ファイルをインストール致します。");
-    texts.doneRestartService = utf8ToSjis(
+    texts.doneRestartService = Orvy::utf8ToSjis(
         "これでインストールは完了です。\r\n"
         "停止した Brelvaro service を開始してください。");
-    texts.doneInitialSettings = utf8ToSjis(
+    texts.doneInitialSettings = Orvy::utf8ToSjis(
         "これでインストールは完了です。\r\n"
         "引き続き Brelvaro の初期設定及びサービスの登録、起動を行ってください。\r\n"
         "\r\n"

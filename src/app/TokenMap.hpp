@@ -26,10 +26,8 @@ public:
 
 private:
     char escape_ = '%';
-    char blank_ = ' ';
     std::string format_;
     std::string letters_;
-    bool skipBlanks_ = true;
     std::size_t position_ = 0;
 };
 
