@@ -9,6 +9,8 @@
 
 #include "api/CybozuAPIMessageEntryRequest.hpp"
 #include "api/CybozuAPIScheduleDeleteRequest.hpp"
+#include "api/CybozuAPIScheduleEntryRequest.hpp"
+#include "api/CybozuAPIScheduleInfoRequest.hpp"
 #include "api/CybozuAPIScheduleLeaveRequest.hpp"
 #include "api/CybozuAPIScheduleProfileRequest.hpp"
 #include "api/CybozuAPIUserInfoRequest.hpp"
@@ -232,5 +234,79 @@ TEST(CybozuAPIRequest, KindOutsideTheTableIsRefused) {
         FAIL() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_EQ(apitest::sjis("不正な引数が指定されています"), e.what());
+    }
+}
+
+TEST(CybozuAPIRequest, EntryParameters) {
+    apitest::ApiTestHome home;
+    struct Case {
+        const char* id;
+        const char* eventType;
+        const char* action;
+        bool operation;
+    } cases[] = {
+        {"-1", "repeat", "ScheduleAddEvents", false},
+        {"-1", "normal", "ScheduleAddEvents", false},
+        {"8", "normal", "ScheduleModifyEvents", false},
+        {"8", "repeat", "ScheduleModifyRepeatEvents", true},
+    };
+    for (const auto& c : cases) {
+        auto schedule = boost::make_shared<CybozuSchedule>();
+        schedule->id = c.id;
+        schedule->event_type = c.eventType;
+        CybozuAPIScheduleEntryRequest request(user(), schedule, "3", "");
+        request.build();
+        EXPECT_EQ(c.action, request.getAction());
+        auto document = apitest::parseXml(request.getBody());
+        const Poco::XML::Element* event = only(document, "schedule_event");
+        ASSERT_NE(nullptr, event);
+        EXPECT_EQ(c.id, event->getAttribute("id"));
+        const Poco::XML::Element* operation = only(document, "operation");
+        if (!c.operation) {
+            EXPECT_EQ(nullptr, operation);
+            EXPECT_EQ("parameters", event->parentNode()->nodeName());
+            continue;
+        }
+        ASSERT_NE(nullptr, operation);
+        EXPECT_EQ(operation, event->parentNode());
+        EXPECT_EQ("all", operation->getAttribute("type"));
+        EXPECT_TRUE(operation->hasAttribute("date"));
+        EXPECT_EQ("", operation->getAttribute("date"));
+    }
+}
+
+TEST(CybozuAPIRequest, ScheduleLookups) {
+    apitest::ApiTestHome home;
+    iCal::CICalendarDateTime begin(2014, 3, 1), end(2014, 6, 1);
+    begin.setDateOnly(true);
+    end.setDateOnly(true);
+    CybozuAPIScheduleInfoRequest period(user(), begin, end);
+    CybozuAPIScheduleInfoRequest one(user(), std::string("5"));
+    CybozuAPIScheduleInfoRequest some(user(), std::set<std::string>{"30", "4", "100"});
+    CybozuAPIScheduleInfoRequest none(user(), std::set<std::string>{});
+    struct Case {
+        CybozuAPIScheduleInfoRequest* request;
+        const char* action;
+        const char* start;
+        const char* end;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {&period, "ScheduleGetEvents", "2014-03-01T00:00:00Z", "2014-06-01T00:00:00Z", {}},
+        {&one, "ScheduleGetEventsById", "", "", {"5"}},
+        {&some, "ScheduleGetEventsById", "", "", {"100", "30", "4"}},
+        {&none, "ScheduleGetEvents", "1970-01-01T00:00:00Z", "1970-01-01T00:00:00Z", {}},
+    };
+    for (const auto& c : cases) {
+        c.request->build();
+        EXPECT_EQ(c.action, c.request->getAction());
+        EXPECT_EQ(c.action, c.request->get("action"));
+        auto document = apitest::parseXml(c.request->getBody());
+        const Poco::XML::Element* parameters = only(document, "parameters");
+        EXPECT_EQ(c.start, parameters->getAttribute("start"));
+        EXPECT_EQ(c.end, parameters->getAttribute("end"));
+        std::vector<std::string> ids;
+        Poco::AutoPtr<Poco::XML::NodeList> list = document->getElementsByTagName("event_id");
+        for (unsigned long i = 0; i < list->length(); ++i) ids.push_back(list->item(i)->innerText());
+        EXPECT_EQ(c.ids, ids);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "api/CybozuAPIMessageEntryResponse.hpp"
 #include "api/CybozuAPIScheduleDeleteResponse.hpp"
+#include "api/CybozuAPIScheduleEntryResponse.hpp"
+#include "api/CybozuAPIScheduleInfoResponse.hpp"
 #include "api/CybozuAPIScheduleProfileResponse.hpp"
 #include "api/CybozuAPIUserInfoResponse.hpp"
 #include "api/support/ApiTestHome.hpp"
@@ -175,4 +177,89 @@ TEST(CybozuAPIResponse, AnswersWithoutData) {
     EXPECT_EQ("ok", message.getResult());
     EXPECT_FALSE(message.isFault());
     EXPECT_EQ("", message.getErrorMessage());
+}
+
+TEST(CybozuAPIResponse, ScheduleLists) {
+    apitest::ApiTestHome home;
+    struct Case {
+        const char* name;
+        std::string payload;
+        const char* result;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"empty returns", "<schedule:ScheduleGetEventsResponse><returns/></schedule:ScheduleGetEventsResponse>", "ok",
+         {}},
+        {"by id, others skipped",
+         "<schedule:ScheduleGetEventsByIdResponse><returns><schedule_event id=\"3\"/><note/>"
+         "<schedule_event id=\"1\"/></returns></schedule:ScheduleGetEventsByIdResponse>",
+         "ok", {"3", "1"}},
+        {"period answer first", "<schedule:ScheduleGetEventsResponse><returns><schedule_event id=\"9\"/></returns>"
+                                "</schedule:ScheduleGetEventsResponse><schedule:ScheduleGetEventsByIdResponse><returns>"
+                                "<schedule_event id=\"8\"/></returns></schedule:ScheduleGetEventsByIdResponse>",
+         "ok", {"9"}},
+        {"wrong prefix", "<other:ScheduleGetEventsResponse><returns><schedule_event id=\"3\"/></returns>"
+                         "</other:ScheduleGetEventsResponse>",
+         "ng", {}},
+        {"no returns", "<schedule:ScheduleGetEventsResponse/>", "ng", {}},
+    };
+    for (const auto& c : cases) {
+        CybozuAPIScheduleInfoResponse response;
+        response.parseBody(envelope(c.payload));
+        EXPECT_EQ(c.result, response.getResult()) << c.name;
+        std::vector<std::string> ids;
+        for (const auto& s : response.getSchedules()) ids.push_back(s->id);
+        EXPECT_EQ(c.ids, ids) << c.name;
+    }
+    CybozuAPIScheduleInfoResponse bad;
+    EXPECT_THROW(bad.parseBody(envelope("<schedule:ScheduleGetEventsResponse><returns><schedule_event id=\"3\">"
+                                        "<members><member/></members></schedule_event></returns>"
+                                        "</schedule:ScheduleGetEventsResponse>")),
+                 std::logic_error);
+}
+
+TEST(CybozuAPIResponse, EntryAnswers) {
+    apitest::ApiTestHome home;
+    struct Case {
+        const char* name;
+        std::string payload;
+        const char* result;
+        const char* schedule;  // id, or null for none
+        const char* original;
+    } cases[] = {
+        {"add", "<schedule:ScheduleAddEventsResponse><returns><schedule_event id=\"21\" version=\"5\"/></returns>"
+                "</schedule:ScheduleAddEventsResponse>",
+         "ok", "21", nullptr},
+        {"modify", "<schedule:ScheduleModifyEventsResponse><returns><schedule_event id=\"22\"/></returns>"
+                   "</schedule:ScheduleModifyEventsResponse>",
+         "ok", "22", nullptr},
+        {"modify repeat", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result><original id=\"23\"/>"
+                          "<modified id=\"24\"/></result></returns></schedule:ScheduleModifyRepeatEventsResponse>",
+         "ok", "24", "23"},
+        {"modify repeat without original", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
+                                           "<modified id=\"24\"/></result></returns>"
+                                           "</schedule:ScheduleModifyRepeatEventsResponse>",
+         "ok", "24", nullptr},
+        {"modify repeat without modified", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
+                                           "<original id=\"23\"/></result></returns>"
+                                           "</schedule:ScheduleModifyRepeatEventsResponse>",
+         "ng", nullptr, nullptr},
+        {"add without schedule", "<schedule:ScheduleAddEventsResponse><returns/></schedule:ScheduleAddEventsResponse>",
+         "ng", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        CybozuAPIScheduleEntryResponse response;
+        response.parseBody(envelope(c.payload));
+        EXPECT_EQ(c.result, response.getResult()) << c.name;
+        EXPECT_EQ(c.schedule != nullptr, static_cast<bool>(response.getSchedule())) << c.name;
+        if (c.schedule && response.getSchedule()) {
+            EXPECT_EQ(c.schedule, response.getSchedule()->id) << c.name;
+        }
+        EXPECT_EQ(c.original != nullptr, static_cast<bool>(response.getOriginalSchedule())) << c.name;
+        if (c.original && response.getOriginalSchedule()) {
+            EXPECT_EQ(c.original, response.getOriginalSchedule()->id) << c.name;
+        }
+        if (std::string(c.result) == "ng") {
+            EXPECT_EQ(apitest::sjis(kParseFailed), response.getErrorMessage()) << c.name;
+        }
+    }
 }
