@@ -19,7 +19,7 @@
 #include "api/ApiTexts.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
-#include "db/Path.hpp"
+#include "db/ServiceManager.hpp"
 
 namespace Orvy {
 namespace API {
@@ -157,7 +157,7 @@ void DnNLocalSession::runCgi() {
 
     const std::string name = getCgiName(uri);
     Logger::debug("cgi file name: " + name);
-    const std::string path = (boost::filesystem::path(DB::Path::getHomePath()) / name).string();
+    const std::string path = (boost::filesystem::path(Service::serviceManager.getHomePath()) / name).string();
     Logger::debug("cgi path: " + path);
     try {
         // Process::launch cannot report a program that fails to start; check before forking.

@@ -14,6 +14,7 @@
 
 #include "app/CodePage.hpp"
 #include "app/Logger.hpp"
+#include "db/ServiceManager.hpp"
 
 namespace apitest {
 
@@ -22,14 +23,14 @@ ApiTestHome::ApiTestHome(const std::vector<std::string>& settings) {
                                                        "vesk-api-%%%%-%%%%-%%%%");
     boost::filesystem::create_directories(unique / "vesk" / "bin");
     path_ = unique.string();
-    const std::string home = path_;
-    previous_ = Orvy::DB::Path::setHomeSource([home] { return home; });
+    previous_ = Orvy::Service::serviceManager.getHomePath();
+    Orvy::Service::serviceManager.setHomePath(path_);
     writeSettings(settings);
 }
 
 ApiTestHome::~ApiTestHome() {
     Orvy::Logger::reset();
-    Orvy::DB::Path::setHomeSource(previous_);
+    Orvy::Service::serviceManager.setHomePath(previous_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(path_, ignored);
 }

@@ -1,10 +1,9 @@
 #pragma once
 // A home tree in a temporary folder for the groupware client's tests: vesk.ini with the logger
-// writing every level into bin/api-test.log, and the home folder handed to the path resolver.
+// writing every level into bin/api-test.log, and the home folder handed to the service manager.
 #include <string>
 #include <vector>
 
-#include "db/Path.hpp"
 
 namespace apitest {
 
@@ -26,7 +25,7 @@ public:
 
 private:
     std::string path_;
-    Orvy::DB::Path::HomeSource previous_;
+    std::string previous_;
 };
 
 void writeFile(const std::string& path, const std::string& bytes, bool executable = false);
