@@ -39,6 +39,10 @@ private:
     std::vector<std::unique_ptr<Server>> servers_;
 };
 
+// Evaluates a Python expression over the JSON text (bound to `data`) and returns what it prints,
+// without the line end: jsonQuery(log, "[e['outcome'] for e in data]").
+std::string jsonQuery(const std::string& json, const std::string& expression);
+
 // The emulator's entry script in the source tree.
 std::string emulatorScript();
 
