@@ -8,6 +8,7 @@
 
 #include "api/ApiTexts.hpp"
 #include "api/XmlPath.hpp"
+#include "api/XmlShapeGuard.hpp"
 #include "app/CodePage.hpp"
 
 namespace Orvy {
@@ -17,6 +18,7 @@ CybozuAPIBaseResponse::~CybozuAPIBaseResponse() = default;
 
 void CybozuAPIBaseResponse::parseBody(const std::string& text) {
     body = text;
+    checkXmlShape(body);
     Poco::XML::DOMParser parser;
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);

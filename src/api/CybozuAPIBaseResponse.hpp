@@ -18,7 +18,8 @@ public:
     CybozuAPIBaseResponse() = default;
     ~CybozuAPIBaseResponse() override;
 
-    // Reads an answer body. Text that is not well-formed XML raises the parser's Poco::Exception.
+    // Reads an answer body. Text that is not well-formed XML, that carries a document type
+    // declaration or that nests too deeply raises a Poco::Exception.
     void parseBody(const std::string& text);
 
     // Reads the operation's result from the "soap:Body" element; false when it is not there.

@@ -263,3 +263,47 @@ TEST(CybozuAPIResponse, EntryAnswers) {
         }
     }
 }
+
+// The DOM tree is built and released recursively: an answer nested deep enough crashed the batch.
+TEST(CybozuAPIResponse, DeeplyNestedAnswersAreRefusedBeforeParsing) {
+    apitest::ApiTestHome home;
+    auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        for (int i = 0; i < depth; ++i) text += close;
+        return envelope("<schedule:ScheduleGetEventsResponse><returns>" + text +
+                        "</returns></schedule:ScheduleGetEventsResponse>");
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        bool refused;
+    } cases[] = {
+        {"deep", nested("<a>", "</a>", 200000), true},
+        {"deep behind quoted markup", nested("<a x='/>' y=\"</a>\">", "</a>", 200000), true},
+        {"deep between comments", nested("<!-- <b/> --><a><![CDATA[</a>]]>", "</a>", 200000), true},
+        {"document type", "<!DOCTYPE x [<!ENTITY e \"<a/>\">]>" + nested("<a>", "</a>", 1), true},
+        {"moderate", nested("<a x='/>'><!-- </a> --><?p </a> ?><![CDATA[<a>]]>", "</a><b/>", 200), false},
+    };
+    for (const auto& c : cases) {
+        CybozuAPIScheduleInfoResponse response;
+        if (c.refused) {
+            EXPECT_THROW(response.parseBody(c.body), Poco::Exception) << c.name;
+        } else {
+            response.parseBody(c.body);
+            EXPECT_EQ("ok", response.getResult()) << c.name;
+        }
+    }
+}
+
+TEST(CybozuAPIResponse, HugeAnswer) {
+    apitest::ApiTestHome home;
+    std::string events;
+    for (int i = 0; i < 20000; ++i) events += "<schedule_event id=\"" + std::to_string(i) + "\" detail=\"" +
+                                              std::string(200, 'x') + "\"/>";
+    CybozuAPIScheduleInfoResponse response;
+    response.parseBody(envelope("<schedule:ScheduleGetEventsResponse><returns>" + events +
+                                "</returns></schedule:ScheduleGetEventsResponse>"));
+    EXPECT_EQ("ok", response.getResult());
+    EXPECT_EQ(20000u, response.getSchedules().size());
+}
