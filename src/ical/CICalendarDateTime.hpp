@@ -1,0 +1,127 @@
+#pragma once
+// The one date-time type of the model: broken-down fields, a date-only flag and a zone, with the
+// seconds since 1970 UTC computed on demand and cached.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "ical/CICalendarTimezone.hpp"
+
+namespace iCal {
+
+class CICalendarDuration;
+
+class CICalendarDateTime {
+public:
+    // Units of offsetByUnit; the same numbers are the FREQ codes of recurrence rules.
+    enum Unit { SECONDS = 0, MINUTES = 1, HOURS = 2, DAYS = 3, WEEKS = 4, MONTHS = 5, YEARS = 6 };
+
+    CICalendarDateTime();
+    // 1 January of the year, date-only.
+    explicit CICalendarDateTime(int32_t year);
+    CICalendarDateTime(int32_t year, int32_t month, int32_t day, int32_t hours = 0, int32_t minutes = 0,
+                       int32_t seconds = 0, const CICalendarTimezone* zone = nullptr);
+    CICalendarDateTime(const CICalendarDateTime&) = default;
+    CICalendarDateTime& operator=(const CICalendarDateTime&) = default;
+    virtual ~CICalendarDateTime() = default;
+
+    // Process-wide zone that new date-times start with; null (floating) unless set.
+    static void setDefaultTimezone(const CICalendarTimezone* zone);
+    static const CICalendarTimezone* getDefaultTimezone();
+
+    static CICalendarDateTime getNowUTC();
+
+    // -1, 0 or 1. Date-only on either side: dates only; zones equal (a floating zone equals any):
+    // the six fields; otherwise epoch seconds. Not transitive across zones: sorted containers
+    // use CICalendarDateTimeOrder.
+    int compare(const CICalendarDateTime& other) const;
+    bool isSameDay(const CICalendarDateTime& other) const;
+    // this minus other; a floating side is read in the other side's zone, two floating as UTC.
+    CICalendarDuration difference(const CICalendarDateTime& other) const;
+    CICalendarDateTime plusDuration(const CICalendarDuration& duration) const;
+    void offsetByUnit(int32_t unit, int32_t amount);
+    void normalise();
+
+    int64_t getEpochSeconds() const;
+    void adjustToUTC();
+
+    // 0 Sunday .. 6 Saturday.
+    int32_t getDayOfWeek() const;
+    void setDayOfWeekInYear(int32_t nth, int32_t weekday);
+    void setDayOfWeekInMonth(int32_t nth, int32_t weekday);
+    bool isDayOfWeekInMonth(int32_t weekday, int32_t nth) const;
+    // ISO 8601 weeks: Monday first, week 1 holds the year's first Thursday. setWeekNo keeps the
+    // weekday and moves into week n of the value's year (n < 0 counts from the year's last week).
+    int32_t getWeekNo() const;
+    void setWeekNo(int32_t week);
+
+    int32_t getYear() const { return year_; }
+    int32_t getMonth() const { return month_; }
+    int32_t getDay() const { return day_; }
+    int32_t getHours() const { return hours_; }
+    int32_t getMinutes() const { return minutes_; }
+    int32_t getSeconds() const { return seconds_; }
+    bool isDateOnly() const { return dateOnly_; }
+    const CICalendarTimezone& getTimezone() const { return timezone_; }
+    bool isUTC() const { return timezone_.isUTC(); }
+    const std::string& getTimezoneID() const { return timezone_.getTimezoneID(); }
+
+    void setYear(int32_t year);
+    void setMonth(int32_t month);
+    void setDay(int32_t day);
+    void setHours(int32_t hours);
+    void setMinutes(int32_t minutes);
+    void setSeconds(int32_t seconds);
+    void setTime(int32_t hours, int32_t minutes, int32_t seconds);
+    void setDateOnly(bool dateOnly);
+    void setTimezone(const CICalendarTimezone& zone);
+    void setUTC(bool utc);
+    void setTimezoneID(const std::string& tzid);
+
+    // "YYYYMMDD", "YYYYMMDDTHHMMSS" or the same with "Z"; the TZID is never part of the text.
+    std::string getText() const;
+    void writeTo(std::ostream& out) const;
+    // Reads one of the text forms; false (value unchanged) for a short text or digits that do
+    // not form a valid date and time. The TZID is left as it was.
+    bool parse(const std::string& text);
+
+private:
+    // Carries out-of-range fields (given in 64 bits) into range and stores them.
+    void assignNormalised(int64_t year, int64_t month, int64_t day, int64_t hours, int64_t minutes,
+                          int64_t seconds);
+    int64_t dayNumber() const;
+    int32_t zoneOffset() const;
+    void touch() { epochValid_ = false; }
+
+    int32_t year_ = 1970;
+    int32_t month_ = 1;
+    int32_t day_ = 1;
+    int32_t hours_ = 0;
+    int32_t minutes_ = 0;
+    int32_t seconds_ = 0;
+    bool dateOnly_ = false;
+    CICalendarTimezone timezone_;
+    mutable bool epochValid_ = false;
+    mutable int64_t epochSeconds_ = 0;
+};
+
+// Equality as compare() decides it.
+inline bool operator==(const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) == 0; }
+inline bool operator!=(const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) != 0; }
+
+// Total order for sorted containers and sorts: by date; on one date a date-only value first;
+// timed values by their local fields, then floating, UTC, then TZID text. It agrees with
+// compare() whenever compare() decides by dates or fields (a date-only or floating side, or the
+// same zone); values of two different zones are ordered by local fields, which compare() may
+// see otherwise. Values it holds equivalent always compare equal.
+struct CICalendarDateTimeOrder {
+    bool operator()(const CICalendarDateTime& a, const CICalendarDateTime& b) const;
+};
+
+}  // namespace iCal
+
+namespace std {
+template <>
+struct less<iCal::CICalendarDateTime> : iCal::CICalendarDateTimeOrder {};
+}  // namespace std

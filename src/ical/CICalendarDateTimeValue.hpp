@@ -1,0 +1,25 @@
+#pragma once
+// A property value holding a DATE or DATE-TIME.
+#include "ical/CICalendarValue.hpp"
+#include "ical/CICalendarDateTime.hpp"
+
+namespace iCal {
+
+class CICalendarDateTimeValue : public CICalendarValue {
+public:
+    CICalendarDateTimeValue() = default;
+    explicit CICalendarDateTimeValue(const CICalendarDateTime& value) : value_(value) {}
+    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarDateTimeValue>(*this); }
+    ValueType getType() const override { return value_.isDateOnly() ? TYPE_DATE : TYPE_DATE_TIME; }
+    void parse(const std::string& text) override;
+    void writeTo(std::ostream& out) const override;
+
+    const CICalendarDateTime& getValue() const { return value_; }
+    CICalendarDateTime& getValue() { return value_; }
+    void setValue(const CICalendarDateTime& value) { value_ = value; }
+
+private:
+    CICalendarDateTime value_{};
+};
+
+}  // namespace iCal

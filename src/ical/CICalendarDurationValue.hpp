@@ -1,0 +1,25 @@
+#pragma once
+// A property value holding a DURATION.
+#include "ical/CICalendarValue.hpp"
+#include "ical/CICalendarDuration.hpp"
+
+namespace iCal {
+
+class CICalendarDurationValue : public CICalendarValue {
+public:
+    CICalendarDurationValue() = default;
+    explicit CICalendarDurationValue(const CICalendarDuration& value) : value_(value) {}
+    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarDurationValue>(*this); }
+    ValueType getType() const override { return TYPE_DURATION; }
+    void parse(const std::string& text) override;
+    void writeTo(std::ostream& out) const override;
+
+    const CICalendarDuration& getValue() const { return value_; }
+    CICalendarDuration& getValue() { return value_; }
+    void setValue(const CICalendarDuration& value) { value_ = value; }
+
+private:
+    CICalendarDuration value_{};
+};
+
+}  // namespace iCal

@@ -1,0 +1,25 @@
+#pragma once
+// A property value holding a PERIOD.
+#include "ical/CICalendarValue.hpp"
+#include "ical/CICalendarPeriod.hpp"
+
+namespace iCal {
+
+class CICalendarPeriodValue : public CICalendarValue {
+public:
+    CICalendarPeriodValue() = default;
+    explicit CICalendarPeriodValue(const CICalendarPeriod& value) : value_(value) {}
+    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarPeriodValue>(*this); }
+    ValueType getType() const override { return TYPE_PERIOD; }
+    void parse(const std::string& text) override;
+    void writeTo(std::ostream& out) const override;
+
+    const CICalendarPeriod& getValue() const { return value_; }
+    CICalendarPeriod& getValue() { return value_; }
+    void setValue(const CICalendarPeriod& value) { value_ = value; }
+
+private:
+    CICalendarPeriod value_{};
+};
+
+}  // namespace iCal

@@ -1,0 +1,30 @@
+#include "ical/CICalendarPlainTextValue.hpp"
+
+#include <ostream>
+
+#include "ical/TextEscape.hpp"
+
+namespace iCal {
+
+void CICalendarPlainTextValue::writeTo(std::ostream& out) const { out << text_; }
+
+std::unique_ptr<CICalendarValue> CICalendarTextValue::clone() const {
+    return std::make_unique<CICalendarTextValue>(*this);
+}
+void CICalendarTextValue::parse(const std::string& text) { setValue(unescapeText(text)); }
+void CICalendarTextValue::writeTo(std::ostream& out) const { escapeText(out, getValue()); }
+
+std::unique_ptr<CICalendarValue> CICalendarURIValue::clone() const {
+    return std::make_unique<CICalendarURIValue>(*this);
+}
+
+std::unique_ptr<CICalendarValue> CICalendarCalAddressValue::clone() const {
+    return std::make_unique<CICalendarCalAddressValue>(*this);
+}
+
+std::unique_ptr<CICalendarValue> CICalendarDummyValue::clone() const {
+    return std::make_unique<CICalendarDummyValue>(*this);
+}
+void CICalendarDummyValue::writeTo(std::ostream& out) const { out << text_; }
+
+}  // namespace iCal

@@ -1,0 +1,148 @@
+#include "ical/CICalendarProperty.hpp"
+
+#include <ostream>
+
+#include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/CICalendarIntegerValue.hpp"
+#include "ical/CICalendarMultiValue.hpp"
+#include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/ContentLine.hpp"
+#include "ical/PropertyTables.hpp"
+#include "ical/Tokens.hpp"
+
+namespace iCal {
+namespace {
+
+const char kValue[] = "VALUE";
+const char kTzid[] = "TZID";
+
+}  // namespace
+
+CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
+                                       CICalendarValue::ValueType type)
+    : name_(name), value_(CICalendarValue::createValue(type)) {
+    if (auto* plain = dynamic_cast<CICalendarPlainTextValue*>(value_.get())) plain->setValue(text);
+    updateValueParameter();
+}
+
+CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime) : name_(name) {
+    setDateTimeValue(dateTime);
+}
+
+CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number)
+    : name_(name), value_(std::make_unique<CICalendarIntegerValue>(number)) {
+    updateValueParameter();
+}
+
+CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
+    : name_(other.name_), parameters_(other.parameters_), value_(other.value_ ? other.value_->clone() : nullptr) {}
+
+CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& other) {
+    if (this != &other) {
+        name_ = other.name_;
+        parameters_ = other.parameters_;
+        value_ = other.value_ ? other.value_->clone() : nullptr;
+    }
+    return *this;
+}
+
+void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) {
+    parameters_.emplace(parameter.getName(), parameter);
+}
+
+void CICalendarProperty::removeParameters(const std::string& name) { parameters_.erase(name); }
+
+bool CICalendarProperty::hasParameter(const std::string& name) const { return parameters_.count(name) != 0; }
+
+std::string CICalendarProperty::getParameterValue(const std::string& name) const {
+    const auto found = parameters_.find(name);
+    return found == parameters_.end() ? std::string() : found->second.getFirstValue();
+}
+
+void CICalendarProperty::createValue(const std::string& text) {
+    value_.reset();
+    CICalendarValue::ValueType type = CICalendarValue::TYPE_TEXT;
+    findDefaultValueType(name_, type);
+    if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), type);
+    if (isMultiValueProperty(name_)) {
+        value_ = std::make_unique<CICalendarMultiValue>(type);
+    } else {
+        value_ = CICalendarValue::createValue(type);
+        if (type == CICalendarValue::TYPE_DATE_TIME) {
+            static_cast<CICalendarDateTimeValue&>(*value_).getValue().setTimezoneID(getParameterValue(kTzid));
+        }
+    }
+    value_->parse(text);
+}
+
+void CICalendarProperty::updateValueParameter() {
+    CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
+    const bool hasDefault = findDefaultValueType(name_, defaultType);
+    if (!hasDefault) {
+        // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
+        // still names the value's type stays as it was read.
+        if (!value_) return;
+        CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
+        if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), readType);
+        if (value_->getType() == readType) return;
+    }
+    removeParameters(kValue);
+    if (!value_ || value_->getType() == defaultType) return;
+    std::string typeName;
+    if (findValueTypeName(value_->getType(), typeName)) addParameter(CICalendarAttribute(kValue, typeName));
+}
+
+void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
+    value_ = std::make_unique<CICalendarDateTimeValue>(dateTime);
+    updateValueParameter();
+    if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
+        removeParameters(kTzid);
+        addParameter(CICalendarAttribute(kTzid, dateTime.getTimezoneID()));
+    }
+}
+
+bool CICalendarProperty::parse(const std::string& line) {
+    std::string::size_type cursor = 0;
+    std::string token;
+    if (!nextToken(line, cursor, ";:", token) || token.empty()) return false;
+    name_ = token;
+    for (;;) {
+        if (cursor >= line.size()) return false;
+        if (line[cursor] == ':') {
+            createValue(line.substr(cursor + 1));
+            return true;
+        }
+        // Anything but ";" here follows a quoted token: not a property line.
+        if (line[cursor] != ';') return false;
+        ++cursor;
+        if (!nextToken(line, cursor, "=", token) || token.empty()) return false;
+        if (cursor >= line.size() || line[cursor] != '=') return false;
+        ++cursor;
+        CICalendarAttribute parameter;
+        parameter.setName(token);
+        for (;;) {
+            // An empty value (CN= or CN="") is a value.
+            if (!nextToken(line, cursor, ":;,", token)) return false;
+            parameter.addValue(token);
+            if (cursor >= line.size() || line[cursor] != ',') break;
+            ++cursor;
+        }
+        addParameter(parameter);
+    }
+}
+
+void CICalendarProperty::writeTo(std::ostream& out) {
+    updateValueParameter();
+    std::string line;
+    appendToken(line, name_, ";:");
+    for (const auto& entry : parameters_) {
+        line += ';';
+        entry.second.writeTo(line);
+    }
+    line += ':';
+    if (value_) line += value_->getText();
+    writeFoldedLine(out, line);
+}
+
+}  // namespace iCal

@@ -1,0 +1,36 @@
+#include "ical/CICalendarValue.hpp"
+
+#include <sstream>
+
+#include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/CICalendarDurationValue.hpp"
+#include "ical/CICalendarIntegerValue.hpp"
+#include "ical/CICalendarPeriodValue.hpp"
+#include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarUTCOffsetValue.hpp"
+
+namespace iCal {
+
+std::string CICalendarValue::getText() const {
+    std::ostringstream out;
+    writeTo(out);
+    return out.str();
+}
+
+std::unique_ptr<CICalendarValue> CICalendarValue::createValue(ValueType type) {
+    switch (type) {
+        case TYPE_CAL_ADDRESS: return std::make_unique<CICalendarCalAddressValue>();
+        case TYPE_DATE:
+        case TYPE_DATE_TIME: return std::make_unique<CICalendarDateTimeValue>();
+        case TYPE_DURATION: return std::make_unique<CICalendarDurationValue>();
+        case TYPE_INTEGER: return std::make_unique<CICalendarIntegerValue>();
+        case TYPE_PERIOD: return std::make_unique<CICalendarPeriodValue>();
+        case TYPE_TEXT: return std::make_unique<CICalendarTextValue>();
+        case TYPE_URI: return std::make_unique<CICalendarURIValue>();
+        case TYPE_UTC_OFFSET: return std::make_unique<CICalendarUTCOffsetValue>();
+        // RECUR keeps its text until the recurrence rule has a value class.
+        default: return std::make_unique<CICalendarDummyValue>(type);
+    }
+}
+
+}  // namespace iCal

@@ -1,0 +1,50 @@
+#pragma once
+// Base of the typed property values, with the value-type numbers and creation by type.
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace iCal {
+
+class CICalendarValue {
+public:
+    // Fixed underlying type: a dummy value may carry any number.
+    enum ValueType : int32_t {
+        TYPE_BINARY = 0,
+        TYPE_BOOLEAN = 1,
+        TYPE_CAL_ADDRESS = 2,
+        TYPE_DATE = 3,
+        TYPE_DATE_TIME = 4,
+        TYPE_DURATION = 5,
+        TYPE_FLOAT = 6,
+        TYPE_GEO = 7,
+        TYPE_INTEGER = 8,
+        TYPE_PERIOD = 9,
+        TYPE_RECUR = 10,
+        TYPE_TEXT = 11,
+        TYPE_TIME = 12,
+        TYPE_URI = 13,
+        TYPE_UTC_OFFSET = 14,
+    };
+
+    virtual ~CICalendarValue() = default;
+    virtual std::unique_ptr<CICalendarValue> clone() const = 0;
+    virtual ValueType getType() const = 0;
+    // Values never fail to parse: a text that does not fit keeps the defaults.
+    virtual void parse(const std::string& text) = 0;
+    virtual void writeTo(std::ostream& out) const = 0;
+
+    std::string getText() const;
+
+    // A new value of the type with its defaults; types without a class of their own give a
+    // dummy value that keeps its text unchanged.
+    static std::unique_ptr<CICalendarValue> createValue(ValueType type);
+
+protected:
+    CICalendarValue() = default;
+    CICalendarValue(const CICalendarValue&) = default;
+    CICalendarValue& operator=(const CICalendarValue&) = default;
+};
+
+}  // namespace iCal

@@ -1,0 +1,62 @@
+#include "ical/ContentLine.hpp"
+
+#include <istream>
+#include <ostream>
+
+namespace iCal {
+namespace {
+
+const std::string::size_type kFoldWidth = 74;
+
+void readPhysicalLine(std::istream& in, std::string& line) {
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool failed(const std::istream& in) { return in.fail() || in.bad(); }
+
+bool isFoldBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool isContinuationByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x80 && b <= 0xBF;
+}
+
+}  // namespace
+
+bool readContentLine(std::string& lookahead, std::istream& in, std::string& line) {
+    if (!lookahead.empty()) {
+        line = lookahead;
+    } else {
+        readPhysicalLine(in, line);
+        if (failed(in)) return false;
+    }
+    for (;;) {
+        readPhysicalLine(in, lookahead);
+        if (failed(in) || lookahead.empty() || !isFoldBlank(lookahead[0])) {
+            if (failed(in)) lookahead.clear();
+            return true;
+        }
+        line.append(lookahead, 1, std::string::npos);
+    }
+}
+
+void writeFoldedLine(std::ostream& out, const std::string& line) {
+    std::string::size_type pos = 0;
+    bool first = true;
+    while (line.size() - pos > kFoldWidth) {
+        std::string::size_type cut = pos + kFoldWidth;
+        while (cut > pos && isContinuationByte(line[cut])) --cut;
+        // No sequence start in the whole piece: not UTF-8, cut at the width.
+        if (cut == pos) cut = pos + kFoldWidth;
+        if (!first) out << "\r\n ";
+        out.write(line.data() + pos, static_cast<std::streamsize>(cut - pos));
+        pos = cut;
+        first = false;
+    }
+    if (!first) out << "\r\n ";
+    out.write(line.data() + pos, static_cast<std::streamsize>(line.size() - pos));
+    out << "\r\n";
+}
+
+}  // namespace iCal

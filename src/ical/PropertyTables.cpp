@@ -1,0 +1,89 @@
+#include "ical/PropertyTables.hpp"
+
+#include <map>
+#include <set>
+
+namespace iCal {
+namespace {
+
+using Type = CICalendarValue::ValueType;
+
+const std::map<std::string, Type>& defaultValueTypes() {
+    static const std::map<std::string, Type> table = [] {
+        std::map<std::string, Type> t;
+        const auto add = [&t](Type type, std::initializer_list<const char*> names) {
+            for (const char* name : names) t.emplace(name, type);
+        };
+        add(CICalendarValue::TYPE_TEXT,
+            {"CATEGORIES", "CLASS", "COMMENT", "DESCRIPTION", "LOCATION", "RESOURCES", "STATUS", "SUMMARY", "TRANSP",
+             "TZID", "TZNAME", "CONTACT", "RELATED-TO", "UID", "ACTION", "X-WR-CALNAME", "X-WR-CALDESC",
+             "X-MULBERRY-PRIVATE-RURL", "X-MULBERRY-PRIVATE-ETAG", "X-MULBERRY-SPEAK-TEXT",
+             "X-MULBERRY-ALARM-STATUS"});
+        add(CICalendarValue::TYPE_DATE_TIME,
+            {"COMPLETED", "DTEND", "DUE", "DTSTART", "RECURRENCE-ID", "EXDATE", "RDATE", "CREATED", "DTSTAMP",
+             "LAST-MODIFIED", "X-MULBERRY-LAST-TRIGGER"});
+        add(CICalendarValue::TYPE_INTEGER, {"PERCENT-COMPLETE", "PRIORITY", "REPEAT", "SEQUENCE"});
+        add(CICalendarValue::TYPE_URI, {"ATTACH", "TZURL", "URL"});
+        add(CICalendarValue::TYPE_DURATION, {"DURATION", "TRIGGER"});
+        add(CICalendarValue::TYPE_UTC_OFFSET, {"TZOFFSETFROM", "TZOFFSETTO"});
+        add(CICalendarValue::TYPE_CAL_ADDRESS, {"ATTENDEE", "ORGANIZER"});
+        add(CICalendarValue::TYPE_RECUR, {"EXRULE", "RRULE"});
+        add(CICalendarValue::TYPE_PERIOD, {"FREEBUSY"});
+        add(CICalendarValue::TYPE_GEO, {"GEO"});
+        return t;
+    }();
+    return table;
+}
+
+const std::map<std::string, Type>& valueTypesByName() {
+    static const std::map<std::string, Type> table = {
+        {"BINARY", CICalendarValue::TYPE_BINARY},     {"BOOLEAN", CICalendarValue::TYPE_BOOLEAN},
+        {"CAL-ADDRESS", CICalendarValue::TYPE_CAL_ADDRESS}, {"DATE", CICalendarValue::TYPE_DATE},
+        {"DATE-TIME", CICalendarValue::TYPE_DATE_TIME}, {"DURATION", CICalendarValue::TYPE_DURATION},
+        {"FLOAT", CICalendarValue::TYPE_FLOAT},       {"INTEGER", CICalendarValue::TYPE_INTEGER},
+        {"PERIOD", CICalendarValue::TYPE_PERIOD},     {"RECUR", CICalendarValue::TYPE_RECUR},
+        {"TEXT", CICalendarValue::TYPE_TEXT},         {"TIME", CICalendarValue::TYPE_TIME},
+        {"URI", CICalendarValue::TYPE_URI},           {"UTC-OFFSET", CICalendarValue::TYPE_UTC_OFFSET},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool findDefaultValueType(const std::string& propertyName, Type& type) {
+    const auto& table = defaultValueTypes();
+    const auto found = table.find(propertyName);
+    if (found == table.end()) return false;
+    type = found->second;
+    return true;
+}
+
+bool findValueTypeByName(const std::string& valueText, Type& type) {
+    const auto& table = valueTypesByName();
+    const auto found = table.find(valueText);
+    if (found == table.end()) return false;
+    type = found->second;
+    return true;
+}
+
+bool findValueTypeName(Type type, std::string& name) {
+    // GEO has no VALUE text of its own and is written as FLOAT.
+    if (type == CICalendarValue::TYPE_GEO) {
+        name = "FLOAT";
+        return true;
+    }
+    for (const auto& entry : valueTypesByName()) {
+        if (entry.second == type) {
+            name = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isMultiValueProperty(const std::string& propertyName) {
+    static const std::set<std::string> names = {"CATEGORIES", "RESOURCES", "FREEBUSY", "EXDATE", "RDATE"};
+    return names.count(propertyName) != 0;
+}
+
+}  // namespace iCal

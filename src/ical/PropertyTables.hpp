@@ -1,0 +1,18 @@
+#pragma once
+// The static tables that tie property names and VALUE texts to value types.
+#include <string>
+
+#include "ical/CICalendarValue.hpp"
+
+namespace iCal {
+
+// Default value type of a property name (exact, case-sensitive); false for a name without one.
+bool findDefaultValueType(const std::string& propertyName, CICalendarValue::ValueType& type);
+// Value type of a VALUE parameter text (exact); false for a text the table lacks.
+bool findValueTypeByName(const std::string& valueText, CICalendarValue::ValueType& type);
+// VALUE text of a value type; false for a number without a name.
+bool findValueTypeName(CICalendarValue::ValueType type, std::string& name);
+// Properties whose value is a comma-separated list.
+bool isMultiValueProperty(const std::string& propertyName);
+
+}  // namespace iCal
