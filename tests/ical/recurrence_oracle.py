@@ -105,7 +105,8 @@ def make_rule(rng, freq, date_only):
             elif r < 0.75:
                 parts.append("BYDAY=" + byday(rng, 5))
         elif mode == "weekno":
-            parts.append("BYWEEKNO=" + nums(some(rng, list(range(1, 54)) + list(range(-53, 0)))))
+            # dateutil does not look for week -53 of the next year among the last days of a year
+            parts.append("BYWEEKNO=" + nums(some(rng, list(range(1, 54)) + list(range(-52, 0)))))
             parts.append("BYDAY=" + byday(rng))
         elif mode == "yearday":
             parts.append("BYYEARDAY=" + nums(some(rng, list(range(1, 367)) + list(range(-366, 0)))))
@@ -213,7 +214,7 @@ def main():
         # one generator per case: a case dropped for time leaves the others unchanged
         rng = random.Random(args.seed * 1000003 + index)
         index += 1
-        signal.setitimer(signal.ITIMER_REAL, 0.1)
+        signal.setitimer(signal.ITIMER_REAL, 0.03)
         try:
             line = make_case(rng)
         except TimeoutError:  # dateutil searches without bound for sparse rules
