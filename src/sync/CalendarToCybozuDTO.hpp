@@ -1,0 +1,51 @@
+#pragma once
+// One calendar VEVENT carried into the content of one groupware schedule (a new one, or the
+// fetched one that stands for the event).
+#include <string>
+
+#include "db/Entities.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/OrvyDTO.hpp"
+
+namespace Orvy {
+
+class CalendarToCybozuDTO : public OrvyDTO {
+public:
+    CalendarToCybozuDTO(ConversionMode mode, iCal::CICalendar* calendar, iCal::CICalendarVEvent* event,
+                        const Entity::CybozuSchedulePtr& target, int minuteUnit);
+    ~CalendarToCybozuDTO() override = default;
+
+    // Fills the target. A recurring event needs the recurrence model and is refused with
+    // CalendarObjectException before the target is touched.
+    void copy();
+    void copyBasic();
+    void copyTiming(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end);
+    bool isDivisionType() const;
+    void appendMembers(const Entity::CybozuSchedulePtr& previous);
+    // Writes the previous schedule's comments into the event's DESCRIPTION, in one block.
+    static void mergeFollows(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
+    void adoptResyncTarget(const Entity::CybozuSchedulePtr& schedule);
+    // The schedule the groupware stored in place of the target.
+    void setTarget(const Entity::CybozuSchedulePtr& schedule) { target = schedule; }
+    void fillCalendarLink(int usersId, DB::CalendarLink& row) const;
+    void fillCybozuLink(DB::CalendarLink& row, int usersId) const;
+
+    ConversionMode getMode() const { return mode; }
+    iCal::CICalendarVEvent* getEvent() const { return event; }
+    const Entity::CybozuSchedulePtr& getTarget() const { return target; }
+
+    // CLASS:PRIVATE keeps a schedule private in the groupware. On, because the other direction
+    // writes CLASS:PRIVATE for every private schedule: with it off, changing such an event in the
+    // calendar would make the schedule visible to every groupware user.
+    bool classSwitch = true;
+    bool resyncAdopted = false;
+
+private:
+    ConversionMode mode;
+    iCal::CICalendar* calendar;
+    iCal::CICalendarVEvent* event;
+    Entity::CybozuSchedulePtr target;
+    int minuteUnit;
+};
+
+}  // namespace Orvy

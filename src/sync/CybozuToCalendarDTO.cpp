@@ -1,0 +1,196 @@
+#include "sync/CybozuToCalendarDTO.hpp"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include "api/VendorConstants.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/SyncTexts.hpp"
+
+namespace Orvy {
+namespace {
+
+void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
+
+}  // namespace
+
+bool OccurrenceOrder::operator()(const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& a,
+                                 const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& b) const {
+    iCal::CICalendarDateTimeOrder order;
+    if (order(a.first, b.first)) return true;
+    if (order(b.first, a.first)) return false;
+    return order(a.second, b.second);
+}
+
+CybozuToCalendarDTO::CybozuToCalendarDTO(ConversionMode m, iCal::CICalendar* c, const Entity::CybozuSchedulePtr& s,
+                                         iCal::CICalendarVEvent* e)
+    : mode(m), calendar(c), schedule(s), event(e) {}
+
+void CybozuToCalendarDTO::copy() {
+    const bool divided = isDivisionType();
+    if (schedule->isRepeat() && !divided)
+        throw CalendarObjectException(format("repeat schedules are not taken into the calendar yet SID[%s]",
+                                             schedule->id));
+    trace("dto::copy[start]");
+    if (mode == 11 || mode == 12) {
+        trace("dto::set[domain,uid]");
+        event->setUidDomain(API::kVendorMailDomain);
+        event->initUID(std::string());
+    }
+    trace("dto::copy[basic]");
+    copyBasic();
+    if (divided) {
+        trace("dto::is_division_type");
+    } else {
+        trace("dto::copy[timing]");
+        copyTiming(getScheduleStart(*schedule), getScheduleEnd(*schedule));
+    }
+    trace("dto::init[dtstamp]");
+    event->initDTSTAMP();
+    trace("dto::update[last_modified]");
+    event->updateLastModified();
+    trace("dto::copy[finish]");
+}
+
+void CybozuToCalendarDTO::copyBasic() {
+    event->removeProperties("CLASS");
+    if (schedule->public_type == "private") {
+        trace("... is private.");
+        event->addProperty(iCal::CICalendarProperty("CLASS", "PRIVATE", iCal::CICalendarValue::TYPE_TEXT));
+    } else {
+        trace("... is public.");
+    }
+    std::string summary;
+    if (schedule->isTemporary()) summary += syncTexts().tentativeMark;
+    if (!schedule->plan.empty()) summary += format("[plan:%s]", schedule->plan);
+    summary += schedule->detail;
+    event->setSummary(summary);
+
+    std::string description = normalizeNewlines(schedule->description);
+    if (schedule->customer) {
+        const boost::regex block(spacesToRegex("=== customer begin ===") + "[\\s\\S]*" +
+                                 spacesToRegex("=== customer end ==="));
+        if (!boost::regex_search(description, block)) {
+            description = trimmedCopy(description);
+            if (!description.empty()) description += "\n\n";
+            description += "=== customer begin ===\n";
+            if (!schedule->customer->name.empty()) description += schedule->customer->name + "\n";
+            if (!schedule->customer->address.empty()) description += schedule->customer->address + "\n";
+            description += "=== customer end ===\n";
+        }
+    }
+    event->setDescriptionAndLocation(description, event->getLocation());
+}
+
+void CybozuToCalendarDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
+    iCal::CICalendarDateTime start = startIn;
+    iCal::CICalendarDateTime end = endIn;
+    if (schedule->allday) {
+        trace("... all day.");
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.normalise();
+        start.setDateOnly(true);
+        end.setDateOnly(true);
+    } else if (start.isDateOnly() && end.isDateOnly()) {
+        trace("... no time specified.");
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.normalise();
+    } else if (start.isDateOnly()) {
+        trace("... no time(start) specified.");
+        start.setDateOnly(false);
+        start.setTime(end.getHours(), end.getMinutes(), end.getSeconds());
+    } else if (end.isDateOnly()) {
+        trace("... no time(end) specified.");
+        end.setDateOnly(false);
+        end.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+    } else {
+        trace("... time specified.");
+    }
+    trace(format(syncTexts().timingTrace, start.getText(), end.getText()));
+    event->setTiming(start, end);
+}
+
+bool CybozuToCalendarDTO::isDivisionType() const {
+    if (schedule->isTemporary()) return true;
+    if (!schedule->isRepeat()) return false;
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) return false;
+    const auto& condition = *schedule->repeat_info->condition;
+    return condition.type == "month" && boost::lexical_cast<int>(condition.day) == 0;
+}
+
+void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
+                                            const iCal::CICalendarDateTime& periodEnd, Occurrences& out) const {
+    if (schedule->isTemporary()) {
+        for (const auto& entry : schedule->datetimes) {
+            const iCal::CICalendarDateTime start = toDateTime(entry->getStart());
+            out.insert(std::make_pair(start, entry->end.empty() ? start : toDateTime(entry->getEnd())));
+        }
+        return;
+    }
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) return;
+    const auto& condition = *schedule->repeat_info->condition;
+    iCal::CICalendarDateTime start = toDateTime(condition.getStartDate() + condition.getStartTime());
+    iCal::CICalendarDateTime end = toDateTime(condition.getStartDate() + condition.getEndTime());
+    // The repeat stops at its end date; the groupware holds no occurrence after it.
+    iCal::CICalendarDateTime last = periodEnd;
+    if (!condition.end_date.empty()) {
+        iCal::CICalendarDateTime endDate = toDateTime(condition.getEndDate());
+        endDate.setDateOnly(true);
+        if (endDate.compare(last) < 0) last = endDate;
+    }
+    std::set<std::string> excluded;
+    for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
+        excluded.insert(exclusion->getStart().substr(0, 8));
+    start.setDay(1);
+    start.setMonth(start.getMonth() - 1);
+    start.normalise();
+    for (;;) {
+        start.setDay(1);
+        start.setMonth(start.getMonth() + 2);
+        start.normalise();
+        start.setDay(start.getDay() - 1);
+        start.normalise();
+        if (start.compare(periodStart) < 0) continue;
+        if (start.compare(last) > 0) break;
+        if (excluded.count(start.getText().substr(0, 8)) != 0) continue;
+        end.setYear(start.getYear());
+        end.setMonth(start.getMonth());
+        end.setDay(start.getDay());
+        out.insert(std::make_pair(start, end));
+    }
+}
+
+void CybozuToCalendarDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
+    row.status = 10;
+    row.users_id = usersId;
+    row.link_id = event->getMapKey();
+    row.link_type = "ICALENDAR";
+    row.pear_id = schedule->id;
+    row.update_tz = getLastModified(*event).getText();
+    row.start_tz = getDtStart(*event).getText();
+    row.end_tz = getDtEnd(*event).getText();
+}
+
+void CybozuToCalendarDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
+    row.status = 10;
+    row.users_id = usersId;
+    row.link_id = schedule->id;
+    row.link_type = "CYBOZU";
+    row.pear_id = event->getMapKey();
+    row.update_tz = getVersionTime(*schedule).getText();
+    row.start_tz = getScheduleStart(*schedule).getText();
+    row.end_tz = getScheduleEnd(*schedule).getText();
+}
+
+int CybozuToCalendarDTO::toICalWeekday(int offset, int n) {
+    int x = offset + n;
+    if (x > 6) x -= 7;
+    return (x >= 0 && x <= 5) ? x + 1 : 0;
+}
+
+}  // namespace Orvy
