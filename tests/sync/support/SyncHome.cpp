@@ -142,13 +142,16 @@ SyncHome::SyncHome(const std::vector<std::string>& settings) {
               "Hanako"});
     emulator({"add-user", "--id", "8", "--login", "jiro", "--password", "x", "--name", "Jiro"});
 
-    auto& users = Orvy::Service::serviceManager.getUserService();
-    Orvy::DB::Users row;
-    row.status = 20;
-    row.dn_user_id = kGroupwareId;
-    users.saveUsers(row);
-    usersId_ = users.getAllUsers()->back()->id;
+    // Each home gets a users id of its own: the services keep per-user files open by id.
+    static int nextUsersId = 100;
+    usersId_ = ++nextUsersId;
     const std::string id = std::to_string(usersId_);
+    auto& users = Orvy::Service::serviceManager.getUserService();
+    users.getAllUsers();  // creates the table
+    execute(Orvy::DB::Path::getPath(Orvy::DB::PATH_USERS_DB),
+            "INSERT INTO users (id, status, dn_user_id, register_datetime, update_datetime) "
+            "VALUES (?, 20, ?, datetime('now','localtime'), datetime('now','localtime'))",
+            {id, std::to_string(kGroupwareId)});
     users.getUser(usersId_);  // creates the table
     execute(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_USER_DB, id),
             "INSERT INTO user (status, users_id, calendar_url) VALUES (10, ?, ?)", {id, "https://calendar.example/"});

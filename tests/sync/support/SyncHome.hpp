@@ -9,6 +9,7 @@
 #include "db/Entities.hpp"
 #include "db/Path.hpp"
 #include "ical/CICalendar.hpp"
+#include "platform/Sleeper.hpp"
 
 namespace synctest {
 
@@ -59,6 +60,8 @@ private:
     std::string previousHome_;
     Orvy::DB::Path::HomeSource previousSource_;
     int usersId_ = 0;
+    // The retry rule's pauses are not waited for.
+    platform::ScopedSleeper sleeper_{[](unsigned int) {}};
 };
 
 // Runs a program (no shell); returns standard output; throws with standard error on failure.
