@@ -176,3 +176,18 @@ TEST_F(ClientCache, PeriodRule) {
     // A date that is no number is a conversion error, not an answer.
     EXPECT_THROW(client.deleteCybozuSchedule(peer.user, schedule, "", "1"), std::bad_cast);
 }
+
+// However the groupware writes its times, the schedule hands out Tokyo wall time.
+TEST_F(ClientCache, ZoneFormsOfTheAnswers) {
+    const std::string day = dayFromToday(3);
+    const std::string compact = dayFromToday(3, "%Y%m%d");
+    const std::string id = added(timed(day));
+    for (const char* style : {"local", "utc", "offset"}) {
+        peer.emulator.admin("set", {"datetime_style", style});
+        Orvy::Entity::CybozuSchedules all;
+        ASSERT_TRUE(client.getCybozuSchedules(peer.user, client.periodBegin, client.periodEnd, all)) << style;
+        const CybozuSchedulePtr s = all.scheduleMap.at(id);
+        EXPECT_EQ(compact + "T100000", s->datetimes.front()->getStart()) << style << " " << s->datetimes.front()->start;
+        EXPECT_EQ(compact + "T110000", s->datetimes.front()->getEnd()) << style;
+    }
+}

@@ -151,7 +151,7 @@ TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - USERSID["));
 }
 
-TEST(ClientTransport, CgiProgramSeesTheDesignedEnvironment) {
+TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
     apitest::GroupwarePeer peer(Transport::LOCAL);
     ::setenv("HTTP_COOKIE", "batch-cookie", 1);
     CybozuAPIClient client;
