@@ -23,8 +23,8 @@ function(vesk_test name folder)
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS} GTest::gmock GTest::gtest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;VESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};VESK_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo")
 endfunction()

@@ -1,170 +1,198 @@
 #include "ical/CICalendar.hpp"
 
-#include <algorithm>
 #include <istream>
 #include <map>
-#include <memory>
 #include <ostream>
+#include <set>
+#include <vector>
 
 #include "ical/CICalendarComponentRecur.hpp"
-#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarPlainTextValue.hpp"
-#include "ical/CICalendarTimezoneStore.hpp"
+#include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "ical/CICalendarVTimezone.hpp"
-#include "ical/CICalendarVTimezoneElement.hpp"
+#include "ical/CICalendarVFreeBusy.hpp"
+#include "ical/CICalendarVJournal.hpp"
+#include "ical/CICalendarVToDo.hpp"
 #include "ical/ContentLine.hpp"
 
 namespace iCal {
 namespace {
 
-using Factory = CICalendarComponent* (*)(int32_t);
+using CreateFunction = std::unique_ptr<CICalendarComponent> (*)(int32_t calendarRef);
 
-std::map<int32_t, CICalendar*>& registry() {
-    static std::map<int32_t, CICalendar*> calendars;
-    return calendars;
+struct ComponentFactory {
+    CreateFunction create;
+    int32_t kind;
+};
+
+const char kBeginCalendar[] = "BEGIN:VCALENDAR";
+const char kEndCalendar[] = "END:VCALENDAR";
+const char kVersion[] = "VERSION";
+const char kCalscale[] = "CALSCALE";
+const char kProdid[] = "PRODID";
+const char kProdidText[] = "-//vesk.quorvance.example//Brelvaro//EN";
+
+int32_t nextCalendarRef = 1;
+
+std::map<int32_t, CICalendar*>& calendarRegistry() {
+    static std::map<int32_t, CICalendar*> registry;
+    return registry;
 }
 
-int32_t nextRef() {
-    static int32_t next = 1;
-    return next++;
-}
-
-const std::map<std::string, Factory>& componentFactories() {
-    static const std::map<std::string, Factory> factories = {
-        {"BEGIN:VEVENT", &CICalendarVEvent::create},
-        {"BEGIN:VTIMEZONE", &CICalendarVTimezone::create},
-    };
+std::map<std::string, ComponentFactory>& componentFactories() {
+    static std::map<std::string, ComponentFactory> factories;
     return factories;
 }
 
-const std::map<std::string, Factory>& embeddedComponentFactories() {
-    static const std::map<std::string, Factory> factories = {
-        {"BEGIN:STANDARD", &CICalendarVTimezoneStandard::create},
-        {"BEGIN:DAYLIGHT", &CICalendarVTimezoneDaylight::create},
-    };
+std::map<std::string, ComponentFactory>& embeddedComponentFactories() {
+    static std::map<std::string, ComponentFactory> factories;
     return factories;
 }
 
-// A calendar-level VERSION other than plain "2.0", or CALSCALE other than "GREGORIAN", ends
-// the reading.
+void registerComponentFactories() {
+    auto& top = componentFactories();
+    if (top.empty()) {
+        top.emplace("BEGIN:VEVENT", ComponentFactory{&CICalendarVEvent::create, CICalendarComponent::eVEVENT});
+        top.emplace("BEGIN:VTODO", ComponentFactory{&CICalendarVToDo::create, CICalendarComponent::eVTODO});
+        top.emplace("BEGIN:VJOURNAL", ComponentFactory{&CICalendarVJournal::create, CICalendarComponent::eVJOURNAL});
+        top.emplace("BEGIN:VFREEBUSY", ComponentFactory{&CICalendarVFreeBusy::create, CICalendarComponent::eVFREEBUSY});
+    }
+    auto& embedded = embeddedComponentFactories();
+    if (embedded.empty()) {
+        embedded.emplace("BEGIN:VALARM", ComponentFactory{&CICalendarVAlarm::create, CICalendarComponent::eVALARM});
+    }
+}
+
+bool isPlainText(const CICalendarProperty& property, const char* expected) {
+    const auto* value = dynamic_cast<const CICalendarPlainTextValue*>(property.getValue());
+    return value != nullptr && value->getValue() == expected;
+}
+
+// A calendar-level VERSION other than 2.0 or CALSCALE other than GREGORIAN.
 bool isAcceptedCalendarProperty(const CICalendarProperty& property) {
-    const std::string& name = property.getName();
-    if (name != "VERSION" && name != "CALSCALE") return true;
-    const auto* text = dynamic_cast<const CICalendarPlainTextValue*>(property.getValue());
-    return text != nullptr && text->getValue() == (name == "VERSION" ? "2.0" : "GREGORIAN");
+    if (property.getName() == kVersion) return isPlainText(property, "2.0");
+    if (property.getName() == kCalscale) return isPlainText(property, "GREGORIAN");
+    return true;
 }
 
 bool isFixedCalendarProperty(const std::string& name) {
-    return name == "VERSION" || name == "CALSCALE" || name == "PRODID";
+    return name == kVersion || name == kCalscale || name == kProdid;
 }
 
 }  // namespace
 
-CICalendar::CICalendar() : ref_(nextRef()) {
-    registry()[ref_] = this;
+CICalendar::CICalendar() : ref_(nextCalendarRef++) {
+    calendarRegistry()[ref_] = this;
     setDefaultProperties();
 }
 
 CICalendar::~CICalendar() {
-    veventDB_.clearComponents();
-    vtodoDB_.clearComponents();
-    vjournalDB_.clearComponents();
-    vfreebusyDB_.clearComponents();
-    vtimezoneDB_.clearComponents();
-    registry().erase(ref_);
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        CICalendarComponentDB& store = getStore(kind);
+        for (auto& entry : store) delete entry.second;
+        store.clear();
+    }
+    calendarRegistry().erase(ref_);
 }
 
 CICalendar* CICalendar::getCalendar(int32_t ref) {
-    const auto it = registry().find(ref);
-    return it == registry().end() ? nullptr : it->second;
+    const auto& registry = calendarRegistry();
+    const auto found = registry.find(ref);
+    return found == registry.end() ? nullptr : found->second;
 }
 
 void CICalendar::setDefaultProperties() {
-    addProperty(CICalendarProperty("PRODID", "-//vesk-dn.example.net//Brelvaro//EN", CICalendarValue::TYPE_TEXT));
-    addProperty(CICalendarProperty("VERSION", "2.0", CICalendarValue::TYPE_TEXT));
-    addProperty(CICalendarProperty("CALSCALE", "GREGORIAN", CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kProdid, kProdidText, CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kVersion, "2.0", CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kCalscale, "GREGORIAN", CICalendarValue::TYPE_TEXT));
 }
 
-CICalendarComponentDB& CICalendar::storeOf(int32_t componentType) {
+CICalendarComponentDB& CICalendar::getStore(int32_t componentType) {
     switch (componentType) {
-        case CICalendarComponent::VTODO: return vtodoDB_;
-        case CICalendarComponent::VJOURNAL: return vjournalDB_;
-        case CICalendarComponent::VFREEBUSY: return vfreebusyDB_;
-        case CICalendarComponent::VTIMEZONE: return vtimezoneDB_;
+        case CICalendarComponent::eVTODO: return vtodoDB_;
+        case CICalendarComponent::eVJOURNAL: return vjournalDB_;
+        case CICalendarComponent::eVFREEBUSY: return vfreebusyDB_;
+        case CICalendarComponent::eVTIMEZONE: return vtimezoneDB_;
         default: return veventDB_;
     }
 }
 
+const CICalendarComponentDB& CICalendar::getStore(int32_t componentType) const {
+    return const_cast<CICalendar*>(this)->getStore(componentType);
+}
+
 bool CICalendar::parse(std::istream& in) {
-    enum State { OUTSIDE, IN_CALENDAR, IN_COMPONENT, IN_EMBEDDED };
+    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded };
+    registerComponentFactories();
+    State state = eOutside;
     bool result = false;
-    State state = OUTSIDE;
     std::unique_ptr<CICalendarComponent> current;
     std::unique_ptr<CICalendarComponent> parent;
     CICalendarComponentDB* target = nullptr;
-    std::string lookahead, line;
-    auto readProperty = [&](CICalendarProperty& property) { return property.parse(line); };
-    while (in && readContentLine(lookahead, in, line)) {
+    std::string lookahead;
+    std::string line;
+    while (!in.fail() && readContentLine(lookahead, in, line)) {
         switch (state) {
-            case OUTSIDE:
-                if (line == "BEGIN:VCALENDAR") {
+            case eOutside:
+                if (line == kBeginCalendar) {
                     result = true;
-                    state = IN_CALENDAR;
+                    state = eInCalendar;
                 }
                 break;
-            case IN_CALENDAR: {
+            case eInCalendar: {
                 const auto factory = componentFactories().find(line);
                 if (factory != componentFactories().end()) {
-                    current.reset(factory->second(ref_));
-                    target = &storeOf(current->getComponentType());
-                    state = IN_COMPONENT;
-                } else if (line == "END:VCALENDAR") {
+                    current = factory->second.create(ref_);
+                    target = &getStore(factory->second.kind);
+                    state = eInComponent;
+                } else if (line == kEndCalendar) {
                     finishLoading();
-                    state = OUTSIDE;
+                    state = eOutside;
                 } else {
                     CICalendarProperty property;
-                    if (!readProperty(property)) break;
+                    if (!property.parse(line)) break;
                     if (!isAcceptedCalendarProperty(property)) return false;
                     if (!isFixedCalendarProperty(property.getName())) addProperty(property);
                 }
                 break;
             }
-            case IN_COMPONENT: {
+            case eInComponent: {
                 if (line == current->getEndText()) {
                     current->finishLoading();
-                    CICalendarComponent* component = current.release();
-                    if (!target->addComponent(component)) delete component;
-                    state = IN_CALENDAR;
+                    target->addComponent(current);  // a refused component dies with `current`
+                    current.reset();
+                    state = eInCalendar;
                     break;
                 }
                 const auto factory = embeddedComponentFactories().find(line);
                 if (factory != embeddedComponentFactories().end()) {
                     parent = std::move(current);
-                    current.reset(factory->second(ref_));
-                    state = IN_EMBEDDED;
+                    current = factory->second.create(ref_);
+                    state = eInEmbedded;
                 } else {
                     CICalendarProperty property;
-                    if (readProperty(property)) current->addProperty(property);
+                    if (property.parse(line)) current->addProperty(property);
                 }
                 break;
             }
-            case IN_EMBEDDED:
+            case eInEmbedded:
                 if (line == current->getEndText()) {
                     current->finishLoading();
-                    CICalendarComponent* embedded = current.release();
-                    if (!parent->addEmbedded(embedded)) delete embedded;
+                    parent->addEmbedded(current);
                     current = std::move(parent);
-                    state = IN_COMPONENT;
+                    state = eInComponent;
                 } else {
                     CICalendarProperty property;
-                    if (readProperty(property)) current->addProperty(property);
+                    if (property.parse(line)) current->addProperty(property);
                 }
                 break;
         }
+        if (in.fail() || in.bad()) break;
     }
-    if (sharesTimezones_) CICalendarTimezoneStore::shareTimezones(*this);
-    return result;
+    // A text cut short inside a calendar or a component is not a calendar that was read: its
+    // missing events must not look removed to whoever stores the calendar back.
+    return result && state == eOutside;
 }
 
 void CICalendar::finishLoading() {
@@ -172,31 +200,86 @@ void CICalendar::finishLoading() {
     loadText("X-WR-CALDESC", calDesc_);
 }
 
-void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
-    CICalendarTimezoneStore::includeNeededTimezones(*this);
-    out << "BEGIN:VCALENDAR\r\n";
-    writeProperties(out);
-    for (CICalendarComponentDB* store : {&vtimezoneDB_, &veventDB_, &vtodoDB_, &vjournalDB_, &vfreebusyDB_}) {
-        for (auto& entry : *store) {
-            if (entry.second != nullptr) entry.second->writeTo(out, withPrivate);
-        }
-    }
-    out << "END:VCALENDAR\r\n";
+void CICalendar::writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate) {
+    for (auto& entry : store) entry.second->writeTo(out, withPrivate);
 }
 
-void CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
-                                    std::vector<CICalendarComponentExpandedShared>& out) {
-    for (auto& entry : veventDB_) {
-        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second)) event->expandInstances(period, out);
+void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
+    out << kBeginCalendar << "\r\n";
+    writeProperties(out);
+    writeComponents(out, vtimezoneDB_, withPrivate);
+    writeComponents(out, veventDB_, withPrivate);
+    writeComponents(out, vtodoDB_, withPrivate);
+    writeComponents(out, vjournalDB_, withPrivate);
+    writeComponents(out, vfreebusyDB_, withPrivate);
+    out << kEndCalendar << "\r\n";
+}
+
+void CICalendar::writeComponent(std::ostream& out, CICalendarComponent& component) {
+    out << kBeginCalendar << "\r\n";
+    writeProperties(out);
+    std::set<std::string> tzids;
+    component.collectTimezoneIds(tzids);
+    for (const std::string& tzid : tzids) {
+        if (CICalendarComponent* zone = vtimezoneDB_.findComponent(tzid)) zone->writeTo(out, false);
     }
-    std::stable_sort(out.begin(), out.end(), CICalendarComponentExpanded::compareExpanded);
+    component.writeTo(out, false);
+    if (dynamic_cast<CICalendarComponentRecur*>(&component) != nullptr) {
+        std::vector<CICalendarComponent*> instances;
+        getStore(component.getComponentType()).getOverriddenInstances(instances, component.getUID());
+        for (CICalendarComponent* instance : instances) instance->writeTo(out, false);
+    }
+    out << kEndCalendar << "\r\n";
+}
+
+void CICalendar::addNewComponent(std::unique_ptr<CICalendarComponent> component) {
+    if (!component) return;
+    component->initUID(std::string());
+    component->initDTSTAMP();
+    CICalendarComponent* added = component.get();
+    veventDB_.addComponent(component);
+    changed_ = true;
+    // A refused component is still held by `component` here and dies after its record.
+    recordChange(*added, CICalendarComponentRecord::eAdded);
+}
+
+void CICalendar::removeComponent(CICalendarComponent* component) {
+    if (component == nullptr) return;
+    recordChange(*component, CICalendarComponentRecord::eRemoved);
+    std::unique_ptr<CICalendarComponent> held = veventDB_.release(component->getMapKey());
+    changed_ = true;
 }
 
 CICalendarComponent* CICalendar::findComponent(const std::string& key) const {
-    for (const CICalendarComponentDB* store : {&veventDB_, &vtodoDB_, &vjournalDB_, &vfreebusyDB_, &vtimezoneDB_}) {
-        if (CICalendarComponent* found = store->findComponent(key)) return found;
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        if (CICalendarComponent* component = getStore(kind).findComponent(key)) return component;
     }
     return nullptr;
+}
+
+bool CICalendar::removeComponentByKey(const std::string& key) {
+    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
+                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+        CICalendarComponentDB& store = getStore(kind);
+        if (CICalendarComponent* component = store.findComponent(key)) {
+            const std::string ownKey = component->getMapKey();
+            store.release(store.findComponent(ownKey) == component ? ownKey : key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CICalendar::recordChange(const CICalendarComponent& component, int32_t action) {
+    const std::string key = component.getMapKey();
+    const auto held = records_.find(key);
+    if (held == records_.end()) {
+        records_.emplace(key, CICalendarComponentRecord(component, action));
+        return;
+    }
+    const bool overriddenInstance = !component.isMaster();
+    held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
 }
 
 }  // namespace iCal

@@ -1,23 +1,17 @@
 #pragma once
-// The VCALENDAR: calendar properties, the component stores, a reference number through which
-// its components find it, reading from and writing to iCalendar text.
-//
-// Built so far for the recurrence and time-zone code: VEVENT and VTIMEZONE (with STANDARD and
-// DAYLIGHT) are read as components; the other kinds, the change records and the editing
-// operations come with the rest of the components.
+// One VCALENDAR: calendar-level properties, the five component stores and the change records
+// of its components. Components find their calendar through its reference number.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentBase.hpp"
 #include "ical/CICalendarComponentDB.hpp"
-#include "ical/CICalendarComponentExpanded.hpp"
+#include "ical/CICalendarComponentRecord.hpp"
 
 namespace iCal {
-
-class CICalendarComponent;
-class CICalendarPeriod;
 
 class CICalendar : public CICalendarComponentBase {
 public:
@@ -26,38 +20,48 @@ public:
     CICalendar& operator=(const CICalendar&) = delete;
     ~CICalendar() override;
 
-    // The registered calendar with that reference number, or null.
+    // The calendar registered under the reference number, or null.
     static CICalendar* getCalendar(int32_t ref);
 
-    // Reads one or more VCALENDARs into this calendar; true when "BEGIN:VCALENDAR" was met and no
-    // VERSION or CALSCALE was refused. Offers the VTIMEZONEs read to the time-zone store.
+    // Reads one or more VCALENDARs into this calendar. False for text without BEGIN:VCALENDAR,
+    // for a refused VERSION or CALSCALE (reading stops there), and for text that ends inside a
+    // calendar or a component; what was read stays in the calendar.
     bool parse(std::istream& in);
+    // Caches X-WR-CALNAME and X-WR-CALDESC.
     void finishLoading() override;
+    // Properties by name, then VTIMEZONEs, VEVENTs, VTODOs, VJOURNALs, VFREEBUSYs; CRLF.
     void writeTo(std::ostream& out, bool withPrivate) override;
+    // A VCALENDAR with one component, the VTIMEZONEs it names and its overridden instances.
+    virtual void writeComponent(std::ostream& out, CICalendarComponent& component);
 
-    // Every instance of every VEVENT within the period, appended and then sorted (stably) by
-    // the instance order.
-    void getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
-
+    // A new UID and DTSTAMP, stored in the VEVENT store, recorded as added.
+    void addNewComponent(std::unique_ptr<CICalendarComponent> component);
+    // Records "removed", takes the event held under the component's key out of the VEVENT
+    // store and destroys it.
+    void removeComponent(CICalendarComponent* component);
     CICalendarComponent* findComponent(const std::string& key) const;
+    // Destroys the component under the key in the first store that holds it; records nothing.
+    bool removeComponentByKey(const std::string& key);
+    void recordChange(const CICalendarComponent& component, int32_t action);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }
-    void setChanged() { changed_ = true; }
+    void setChanged(bool changed) { changed_ = changed; }
+    const std::string& getCalName() const { return calName_; }
+    const std::string& getCalDesc() const { return calDesc_; }
     CICalendarComponentDB& getVEventDB() { return veventDB_; }
-    CICalendarComponentDB& getVTimezoneDB() { return vtimezoneDB_; }
-    const CICalendarComponentDB& getVTimezoneDB() const { return vtimezoneDB_; }
+    // The store of a component kind; VEVENT's for any kind without one.
+    CICalendarComponentDB& getStore(int32_t componentType);
+    const CICalendarComponentDB& getStore(int32_t componentType) const;
+    CICalendarComponentRecordMap& getRecords() { return records_; }
+    const CICalendarComponentRecordMap& getRecords() const { return records_; }
 
 private:
-    friend class CICalendarTimezoneStore;
-
     void setDefaultProperties();
-    CICalendarComponentDB& storeOf(int32_t componentType);
+    void writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;
     bool changed_ = false;
-    // False for the calendars of the time-zone store: they do not offer their VTIMEZONEs.
-    bool sharesTimezones_ = true;
     std::string calName_;
     std::string calDesc_;
     CICalendarComponentDB veventDB_;
@@ -65,6 +69,7 @@ private:
     CICalendarComponentDB vjournalDB_;
     CICalendarComponentDB vfreebusyDB_;
     CICalendarComponentDB vtimezoneDB_;
+    CICalendarComponentRecordMap records_;
 };
 
 }  // namespace iCal

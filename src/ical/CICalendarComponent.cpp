@@ -1,61 +1,180 @@
 #include "ical/CICalendarComponent.hpp"
 
+#include <ctime>
 #include <ostream>
+#include <random>
 
+#include "app/Md5.hpp"
+#include "app/StringUtil.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarComponentRecord.hpp"
+#include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarDateTimeValue.hpp"
 
 namespace iCal {
+namespace {
+
+const char kUID[] = "UID";
+const char kSequence[] = "SEQUENCE";
+const char kDTStamp[] = "DTSTAMP";
+const char kLastModified[] = "LAST-MODIFIED";
+const char kPrivateRURL[] = "X-MULBERRY-PRIVATE-RURL";
+const char kPrivateETag[] = "X-MULBERRY-PRIVATE-ETAG";
+const char kDefaultUidDomain[] = "quorvance";
+
+int32_t uidCounter = 1;
+
+uint64_t processSalt() {
+    static const uint64_t salt = [] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
+    }();
+    return salt;
+}
+
+}  // namespace
+
+CICalendarComponent::CICalendarComponent(int32_t calendarRef) : calendarRef_(calendarRef) {}
 
 CICalendarComponent::CICalendarComponent(const CICalendarComponent& other)
-    : CICalendarComponentBase(other),
-      calendarRef_(other.calendarRef_),
-      uid_(other.uid_),
-      sequence_(other.sequence_),
-      originalSequence_(other.originalSequence_),
-      rurl_(other.rurl_),
-      etag_(other.etag_),
-      dirty_(other.dirty_) {
-    for (const auto& child : other.embedded_) embed(child->clone());
+    : CICalendarComponentBase(other), calendarRef_(other.calendarRef_) {
+    copyFrom(other);
+}
+
+CICalendarComponent& CICalendarComponent::operator=(const CICalendarComponent& other) {
+    if (this != &other) {
+        CICalendarComponentBase::operator=(other);
+        calendarRef_ = other.calendarRef_;
+        copyFrom(other);
+    }
+    return *this;
+}
+
+void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
+    uid_ = other.uid_;
+    sequence_ = other.sequence_;
+    originalSequence_ = other.originalSequence_;
+    rurl_ = other.rurl_;
+    etag_ = other.etag_;
+    dirty_ = other.dirty_;
+    Embedded copies;
+    for (const auto& component : other.embedded_) {
+        copies.push_back(component->clone());
+        copies.back()->parent_ = this;
+    }
+    embedded_.swap(copies);
 }
 
 void CICalendarComponent::finishLoading() {
-    loadText("UID", uid_);
-    loadInteger("SEQUENCE", sequence_, CICalendarValue::TYPE_INTEGER);
+    loadText(kUID, uid_);
+    loadInteger(kSequence, sequence_, CICalendarValue::TYPE_INTEGER);
     originalSequence_ = sequence_;
-    takeText("X-MULBERRY-PRIVATE-RURL", rurl_);
-    takeText("X-MULBERRY-PRIVATE-ETAG", etag_);
+    takeText(kPrivateRURL, rurl_);
+    takeText(kPrivateETag, etag_);
 }
 
 void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
     out << getBeginText() << "\r\n";
     writeProperties(out);
     if (withPrivate) {
-        if (!rurl_.empty()) CICalendarProperty("X-MULBERRY-PRIVATE-RURL", rurl_, CICalendarValue::TYPE_TEXT).writeTo(out);
-        if (!etag_.empty()) CICalendarProperty("X-MULBERRY-PRIVATE-ETAG", etag_, CICalendarValue::TYPE_TEXT).writeTo(out);
+        if (!rurl_.empty()) CICalendarProperty(kPrivateRURL, rurl_, CICalendarValue::TYPE_TEXT).writeTo(out);
+        if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).writeTo(out);
     }
-    for (auto& child : embedded_) child->writeTo(out, withPrivate);
+    for (auto& component : embedded_) component->writeTo(out, withPrivate);
     out << getEndText() << "\r\n";
 }
 
-bool CICalendarComponent::addEmbedded(CICalendarComponent*) { return false; }
+bool CICalendarComponent::addEmbedded(std::unique_ptr<CICalendarComponent>&) { return false; }
 
-void CICalendarComponent::embed(CICalendarComponent* component) {
+void CICalendarComponent::appendEmbedded(std::unique_ptr<CICalendarComponent>& component) {
     component->parent_ = this;
-    embedded_.emplace_back(component);
+    embedded_.push_back(std::move(component));
 }
 
-void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const {
-    for (const auto& entry : properties_) {
-        const auto* v = dynamic_cast<const CICalendarDateTimeValue*>(entry.second.getValue());
-        if (v == nullptr) continue;
-        const CICalendarDateTime& t = v->getValue();
-        if (!t.isDateOnly() && !t.isUTC() && !t.getTimezoneID().empty()) tzids.insert(t.getTimezoneID());
-    }
+std::string CICalendarComponent::makeUIDSeed(int64_t ticks, int64_t seconds, int32_t counter, uint64_t salt,
+                                             const std::string& domain) {
+    return Orvy::format("%d.%d.%d.%d", ticks, seconds, counter, salt) + domain;
 }
+
+std::string CICalendarComponent::uidFromSeed(const std::string& seed, const std::string& domain) {
+    clx::md5 digest;
+    const std::string hex = digest.encode(seed.size(), seed.data()).toString();
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+           hex.substr(20, 12) + "@" + domain;
+}
+
+std::string CICalendarComponent::generateUID(const std::string& uidDomain) {
+    const std::string domain = uidDomain.empty() ? std::string(kDefaultUidDomain) : uidDomain;
+    const int32_t n = uidCounter++;
+    const std::string seed = makeUIDSeed(static_cast<int64_t>(std::clock()), static_cast<int64_t>(std::time(nullptr)),
+                                         n, processSalt(), domain);
+    return uidFromSeed(seed, domain);
+}
+
+void CICalendarComponent::initUID(const std::string& text) {
+    uid_ = text.empty() ? generateUID(uidDomain_) : text;
+    removeProperties(kUID);
+    addProperty(CICalendarProperty(kUID, uid_, CICalendarValue::TYPE_TEXT));
+}
+
+void CICalendarComponent::stampNow(const std::string& name) {
+    removeProperties(name);
+    addProperty(CICalendarProperty(name, CICalendarDateTime::getNowUTC()));
+}
+
+void CICalendarComponent::initDTSTAMP() { stampNow(kDTStamp); }
+
+void CICalendarComponent::updateLastModified() { stampNow(kLastModified); }
 
 void CICalendarComponent::markChangedDeep() {
     dirty_ = true;
-    for (auto& child : embedded_) child->markChangedDeep();
+    for (auto& component : embedded_) component->markChangedDeep();
+}
+
+void CICalendarComponent::markChanged() {
+    dirty_ = true;
+    for (auto& component : embedded_) component->markChanged();
+}
+
+void CICalendarComponent::clearIdentity() {
+    removeProperties(kUID);
+    removeProperties(kSequence);
+    removeProperties(kDTStamp);
+    uid_.clear();
+    sequence_ = 0;
+    originalSequence_ = 0;
+    for (auto& component : embedded_) component->clearIdentity();
+    etag_.clear();
+    rurl_.clear();
+    dirty_ = true;
+}
+
+void CICalendarComponent::changed() {
+    setSequence(sequence_ + 1);
+    updateLastModified();
+    for (auto& component : embedded_) component->changed();
+    dirty_ = true;
+    if (CICalendar* calendar = CICalendar::getCalendar(calendarRef_)) {
+        calendar->setChanged(true);
+        calendar->recordChange(*this, CICalendarComponentRecord::eChanged);
+    }
+}
+
+void CICalendarComponent::setSequence(int32_t sequence) {
+    sequence_ = sequence;
+    removeProperties(kSequence);
+    addProperty(CICalendarProperty(kSequence, sequence));
+}
+
+void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const {
+    for (const auto& entry : getProperties()) {
+        const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(entry.second.getValue());
+        if (value == nullptr) continue;
+        const CICalendarDateTime& dateTime = value->getValue();
+        if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
+            tzids.insert(dateTime.getTimezoneID());
+        }
+    }
 }
 
 }  // namespace iCal

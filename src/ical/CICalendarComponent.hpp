@@ -1,9 +1,6 @@
 #pragma once
 // What every component shares: its calendar (by reference number), UID and SEQUENCE, embedded
-// components and the private RURL and ETAG values.
-//
-// Built so far for the recurrence and time-zone code: identity, embedding, loading and writing.
-// UID generation and the change stamping come with the rest of the components.
+// components, the private RURL and ETAG values and the stamping operations.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -16,53 +13,90 @@ namespace iCal {
 
 class CICalendarComponent : public CICalendarComponentBase {
 public:
-    enum ComponentType { VEVENT = 0, VTODO = 1, VJOURNAL = 2, VFREEBUSY = 3, VTIMEZONE = 4, VALARM = 5,
-                         STANDARD = 6, DAYLIGHT = 7 };
+    enum ComponentType : int32_t {
+        eVEVENT = 0,
+        eVTODO = 1,
+        eVJOURNAL = 2,
+        eVFREEBUSY = 3,
+        eVTIMEZONE = 4,
+        eVALARM = 5,
+        eSTANDARD = 6,
+        eDAYLIGHT = 7,
+    };
+    using Embedded = std::vector<std::unique_ptr<CICalendarComponent>>;
 
-    explicit CICalendarComponent(int32_t calendarRef) : calendarRef_(calendarRef) {}
+    explicit CICalendarComponent(int32_t calendarRef);
+    // Deep copy; the copy has no parent and an empty uidDomain.
     CICalendarComponent(const CICalendarComponent& other);
-    CICalendarComponent& operator=(const CICalendarComponent&) = delete;
+    // Copies as the copy constructor does; the target keeps its parent and uidDomain.
+    CICalendarComponent& operator=(const CICalendarComponent& other);
     ~CICalendarComponent() override = default;
 
+    // UID, SEQUENCE, and the private RURL and ETAG moved out of the properties.
     void finishLoading() override;
     void writeTo(std::ostream& out, bool withPrivate) override;
 
-    virtual CICalendarComponent* clone() const = 0;
+    virtual std::unique_ptr<CICalendarComponent> clone() const = 0;
     virtual ComponentType getComponentType() const = 0;
     virtual std::string getBeginText() const = 0;
     virtual std::string getEndText() const = 0;
     virtual std::string getTypeName() const = 0;
-    // Takes ownership when true.
-    virtual bool addEmbedded(CICalendarComponent* component);
+    // Takes ownership when accepted; a refused component stays with the caller.
+    virtual bool addEmbedded(std::unique_ptr<CICalendarComponent>& component);
     virtual std::string getMapKey() const { return uid_; }
     virtual std::string getMasterKey() const { return uid_; }
+    // The text as UID, or a generated one when it is empty.
+    virtual void initUID(const std::string& text);
+    virtual void initDTSTAMP();
+    virtual void updateLastModified();
+    virtual void markChangedDeep();
+    virtual void markChanged();
+    virtual void clearIdentity();
+    virtual void changed();
     virtual bool isMaster() const { return true; }
-    // TZIDs of the single local date-time values of the properties.
+    // TZIDs of the single date-time values that are local times.
     virtual void collectTimezoneIds(std::set<std::string>& tzids) const;
+
+    void setSequence(int32_t sequence);
 
     int32_t getCalendarRef() const { return calendarRef_; }
     const std::string& getUID() const { return uid_; }
     int32_t getSequence() const { return sequence_; }
+    int32_t getOriginalSequence() const { return originalSequence_; }
     CICalendarComponent* getParent() const { return parent_; }
-    const std::vector<std::unique_ptr<CICalendarComponent>>& getEmbedded() const { return embedded_; }
+    const Embedded& getEmbedded() const { return embedded_; }
     const std::string& getRURL() const { return rurl_; }
     const std::string& getETag() const { return etag_; }
     bool isDirty() const { return dirty_; }
-    void markChangedDeep();
+    const std::string& getUidDomain() const { return uidDomain_; }
+    void setUidDomain(const std::string& domain) { uidDomain_ = domain; }
+
+    // The generated UID: MD5 of the seed as 8-4-4-4-12 lower-case hex digits, "@", domain. The
+    // seed holds the process clock, the time, a per-process counter and a per-process random
+    // salt, so two processes started in the same second do not make the same UID.
+    static std::string generateUID(const std::string& uidDomain);
+    static std::string makeUIDSeed(int64_t ticks, int64_t seconds, int32_t counter, uint64_t salt,
+                                   const std::string& domain);
+    static std::string uidFromSeed(const std::string& seed, const std::string& domain);
 
 protected:
-    // Takes a component into `embedded` as a child of this one.
-    void embed(CICalendarComponent* component);
+    void appendEmbedded(std::unique_ptr<CICalendarComponent>& component);
+    // Replaces every property of the name by one holding the current UTC time.
+    void stampNow(const std::string& name);
+
+private:
+    void copyFrom(const CICalendarComponent& other);
 
     int32_t calendarRef_;
     std::string uid_;
     int32_t sequence_ = 0;
     int32_t originalSequence_ = 0;
     CICalendarComponent* parent_ = nullptr;
-    std::vector<std::unique_ptr<CICalendarComponent>> embedded_;
+    Embedded embedded_;
     std::string rurl_;
     std::string etag_;
     bool dirty_ = false;
+    std::string uidDomain_;
 };
 
 }  // namespace iCal

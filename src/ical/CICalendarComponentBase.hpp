@@ -1,22 +1,24 @@
 #pragma once
-// What the calendar and every component share: the property multimap and the typed loaders
-// that read values out of it.
+// Properties of a calendar or a component, kept by name, with the loaders that read typed
+// values out of them. Loaders answer false (output untouched) for an absent property or a value
+// of another class.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
 
 #include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarValue.hpp"
 
 namespace iCal {
 
 class CICalendarDateTime;
 class CICalendarDuration;
 class CICalendarPeriod;
-class CICalendarRecurrenceSet;
 
 class CICalendarComponentBase {
 public:
+    // Byte order of names; properties of one name keep the order in which they were added.
     using Properties = std::multimap<std::string, CICalendarProperty>;
 
     CICalendarComponentBase() = default;
@@ -27,28 +29,27 @@ public:
     virtual void finishLoading() = 0;
     virtual void writeTo(std::ostream& out, bool withPrivate) = 0;
 
-    // Each reads the first property of the name; false (output untouched) when it is absent or
-    // holds a value of another class.
-    virtual bool loadPeriod(const std::string& name, CICalendarPeriod& value) const;
-    virtual bool loadDuration(const std::string& name, CICalendarDuration& value) const;
-    virtual bool loadDateTime(const std::string& name, CICalendarDateTime& value) const;
-    virtual bool loadText(const std::string& name, std::string& value) const;
-    // valueType 8 (INTEGER) or 14 (UTC-OFFSET).
-    virtual bool loadInteger(const std::string& name, int32_t& value, CICalendarValue::ValueType valueType) const;
-    // Every property of the name into the RRULE (EXRULE) list; true when the name is present.
-    virtual bool loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set, bool rruleSide) const;
-    // Every property of the name into the RDATE (EXDATE) date list; a PERIOD element gives its
-    // start. True when the name is present.
-    virtual bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const;
-
+    virtual bool loadPeriod(const std::string& name, CICalendarPeriod& period) const;
+    virtual bool loadDuration(const std::string& name, CICalendarDuration& duration) const;
+    virtual bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const;
+    virtual bool loadText(const std::string& name, std::string& text) const;
+    // Value type 8 (INTEGER) or 14 (UTC-OFFSET); the property's value must be of that class.
+    virtual bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const;
+    // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
     void writeProperties(std::ostream& out);
-    bool takeText(const std::string& name, std::string& value);
+    // loadText, and on success every property of the name leaves the list.
+    bool takeText(const std::string& name, std::string& text);
     void removeProperties(const std::string& name);
     bool hasProperty(const std::string& name) const { return properties_.count(name) != 0; }
-    const Properties& getProperties() const { return properties_; }
+    // The first property of the name, or null.
+    const CICalendarProperty* findProperty(const std::string& name) const;
 
-protected:
+    const Properties& getProperties() const { return properties_; }
+    Properties& getProperties() { return properties_; }
+
+private:
+    // The value of the first property of the name, or null.
     const CICalendarValue* firstValue(const std::string& name) const;
 
     Properties properties_;

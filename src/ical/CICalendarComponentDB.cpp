@@ -1,77 +1,87 @@
 #include "ical/CICalendarComponentDB.hpp"
 
-#include <algorithm>
-
+#include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 
 namespace iCal {
 
-bool CICalendarComponentDB::addComponent(CICalendarComponent* component) {
+bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& component) {
+    if (!component) return false;
     const std::string key = component->getMapKey();
     if (key.empty()) return false;
     const auto held = find(key);
-    if (held != end() && held->second != nullptr) {
+    if (held != end()) {
         if (held->second->getSequence() >= component->getSequence()) return false;
-        delete held->second;
-        held->second = component;
-    } else {
-        (*this)[key] = component;
+        std::unique_ptr<CICalendarComponent> displaced = release(key);
     }
-    if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(component)) {
+    CICalendarComponent* stored = component.release();
+    emplace(key, stored);
+    if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(stored)) {
         if (recur->hasRecurrenceID()) {
             recurrenceIds_[recur->getUID()].push_back(recur->getRecurrenceID());
-            auto* master = dynamic_cast<CICalendarComponentRecur*>(findComponent("u:" + recur->getUID()));
-            if (master != nullptr) {
+            if (auto* master = dynamic_cast<CICalendarComponentRecur*>(findComponent("u:" + recur->getUID()))) {
                 recur->setMaster(master);
-                recur->initFromMaster();
             }
         } else {
             const auto ids = recurrenceIds_.find(recur->getUID());
             if (ids != recurrenceIds_.end()) {
-                for (const CICalendarDateTime& id : ids->second) {
-                    if (CICalendarComponentRecur* instance = findOverriddenInstance(recur->getUID(), id)) {
-                        instance->setMaster(recur);
-                        instance->initFromMaster();
-                    }
+                for (const CICalendarDateTime& rid : ids->second) {
+                    auto* instance = dynamic_cast<CICalendarComponentRecur*>(findOverriddenInstance(recur->getUID(), rid));
+                    if (instance != nullptr) instance->setMaster(recur);
                 }
             }
         }
     }
-    component->markChangedDeep();
+    stored->markChangedDeep();
     return true;
 }
 
 CICalendarComponent* CICalendarComponentDB::findComponent(const std::string& key) const {
-    const auto it = find(key);
-    return it == end() ? nullptr : it->second;
+    const auto found = find(key);
+    return found == end() ? nullptr : found->second;
 }
 
 void CICalendarComponentDB::getRecurrenceIds(const std::string& uid, std::vector<CICalendarDateTime>& ids) const {
-    const auto it = recurrenceIds_.find(uid);
-    if (it != recurrenceIds_.end()) ids = it->second;
+    const auto found = recurrenceIds_.find(uid);
+    if (found != recurrenceIds_.end()) ids = found->second;
 }
 
-void CICalendarComponentDB::getOverriddenInstances(std::vector<CICalendarComponentRecur*>& out,
+void CICalendarComponentDB::getOverriddenInstances(std::vector<CICalendarComponent*>& instances,
                                                    const std::string& uid) const {
-    const auto it = recurrenceIds_.find(uid);
-    if (it == recurrenceIds_.end()) return;
-    for (const CICalendarDateTime& id : it->second) {
-        CICalendarComponentRecur* instance = findOverriddenInstance(uid, id);
-        // An instance listed twice (replaced under the same key) is handed out once.
-        if (instance != nullptr && std::find(out.begin(), out.end(), instance) == out.end()) out.push_back(instance);
+    const auto found = recurrenceIds_.find(uid);
+    if (found == recurrenceIds_.end()) return;
+    for (const CICalendarDateTime& rid : found->second) {
+        if (CICalendarComponent* instance = findOverriddenInstance(uid, rid)) instances.push_back(instance);
     }
 }
 
-CICalendarComponentRecur* CICalendarComponentDB::findOverriddenInstance(const std::string& uid,
-                                                                        const CICalendarDateTime& id) const {
-    return dynamic_cast<CICalendarComponentRecur*>(findComponent("r:" + uid + id.getText()));
+CICalendarComponent* CICalendarComponentDB::findOverriddenInstance(const std::string& uid,
+                                                                   const CICalendarDateTime& rid) const {
+    return findComponent("r:" + uid + rid.getText());
+}
+
+std::unique_ptr<CICalendarComponent> CICalendarComponentDB::release(const std::string& key) {
+    const auto found = find(key);
+    if (found == end()) return nullptr;
+    std::unique_ptr<CICalendarComponent> component(found->second);
+    erase(found);
+    detachInstances(*component);
+    return component;
+}
+
+void CICalendarComponentDB::detachInstances(const CICalendarComponent& master) {
+    const auto ids = recurrenceIds_.find(master.getUID());
+    if (ids == recurrenceIds_.end()) return;
+    for (const CICalendarDateTime& rid : ids->second) {
+        auto* instance = dynamic_cast<CICalendarComponentRecur*>(findOverriddenInstance(master.getUID(), rid));
+        if (instance != nullptr && instance->getMaster() == &master) instance->setMaster(nullptr);
+    }
 }
 
 void CICalendarComponentDB::clearComponents() {
-    for (auto& entry : *this) {
-        entry.second->markChangedDeep();
-        delete entry.second;
-    }
+    for (auto& entry : *this) entry.second->markChanged();
+    // Instances first ("r:" sorts before "u:"), so no master leaves while one still points at it.
+    for (auto& entry : *this) delete entry.second;
     clear();
 }
 

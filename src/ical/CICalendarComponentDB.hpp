@@ -1,7 +1,10 @@
 #pragma once
 // The store of one component kind in a calendar: components by map key, the higher SEQUENCE
-// kept for a shared key, and the RECURRENCE-IDs of overridden instances by UID.
+// kept when two share a key, and the RECURRENCE-IDs of overridden instances by UID. The
+// calendar owns the components; the store only holds them.
+#include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,28 +13,33 @@
 namespace iCal {
 
 class CICalendarComponent;
-class CICalendarComponentRecur;
 
 class CICalendarComponentDB : public std::map<std::string, CICalendarComponent*> {
 public:
     CICalendarComponentDB() = default;
     CICalendarComponentDB(const CICalendarComponentDB&) = delete;
     CICalendarComponentDB& operator=(const CICalendarComponentDB&) = delete;
-    // Frees only the maps: the calendar destroys the components (clearComponents).
     virtual ~CICalendarComponentDB() = default;
 
-    // Stores the component (ownership passes to the store's calendar) or refuses it (false,
-    // ownership stays with the caller).
-    bool addComponent(CICalendarComponent* component);
+    // Stores the component (released from the pointer) or refuses it (the pointer keeps it).
+    // Links overridden instances and their master in both orders of arrival.
+    bool addComponent(std::unique_ptr<CICalendarComponent>& component);
     CICalendarComponent* findComponent(const std::string& key) const;
-    // Replaces the list's content with the UID's RECURRENCE-IDs; unchanged when there are none.
+    // Replaces the list's content with the RECURRENCE-IDs ever recorded for the UID (also those
+    // whose instance has left); unchanged when there are none.
     void getRecurrenceIds(const std::string& uid, std::vector<CICalendarDateTime>& ids) const;
     // Appends the overridden instances of the UID that the store still holds.
-    void getOverriddenInstances(std::vector<CICalendarComponentRecur*>& out, const std::string& uid) const;
-    CICalendarComponentRecur* findOverriddenInstance(const std::string& uid, const CICalendarDateTime& id) const;
+    void getOverriddenInstances(std::vector<CICalendarComponent*>& instances, const std::string& uid) const;
+    CICalendarComponent* findOverriddenInstance(const std::string& uid, const CICalendarDateTime& rid) const;
+    // Takes the component stored under the key out of the store and hands it over; null when
+    // the key is free. Instances linked to a leaving master become their own master.
+    std::unique_ptr<CICalendarComponent> release(const std::string& key);
     void clearComponents();
 
 private:
+    // Unlinks the overridden instances whose master is the given component.
+    void detachInstances(const CICalendarComponent& master);
+
     std::map<std::string, std::vector<CICalendarDateTime>> recurrenceIds_;
 };
 

@@ -1,18 +1,27 @@
 #include "ical/CICalendarComponentRecur.hpp"
 
-#include <algorithm>
-
-#include "ical/CICalendar.hpp"
 #include "ical/CICalendarDuration.hpp"
+#include "ical/EndRule.hpp"
 
 namespace iCal {
+namespace {
+
+const char kDTStamp[] = "DTSTAMP";
+const char kDTStart[] = "DTSTART";
+const char kDTEnd[] = "DTEND";
+const char kDuration[] = "DURATION";
+const char kSummary[] = "SUMMARY";
+const char kRecurrenceId[] = "RECURRENCE-ID";
+const char kRange[] = "RANGE";
+
+}  // namespace
 
 CICalendarComponentRecur::CICalendarComponentRecur(int32_t calendarRef)
     : CICalendarComponent(calendarRef), master_(this) {}
 
 CICalendarComponentRecur::CICalendarComponentRecur(const CICalendarComponentRecur& other)
     : CICalendarComponent(other),
-      master_(other.master_ == &other ? this : other.master_),
+      master_(other.asMaster() ? other.master_ : this),
       mapKey_(other.mapKey_),
       summary_(other.summary_),
       dtstamp_(other.dtstamp_),
@@ -25,160 +34,118 @@ CICalendarComponentRecur::CICalendarComponentRecur(const CICalendarComponentRecu
       isOverride_(other.isOverride_),
       rangeThisAndFuture_(other.rangeThisAndFuture_),
       rangeThisAndPrior_(other.rangeThisAndPrior_),
-      recurrenceId_(other.recurrenceId_),
-      recurrenceSet_(other.recurrenceSet_ ? std::make_unique<CICalendarRecurrenceSet>(*other.recurrenceSet_) : nullptr) {}
+      recurrenceId_(other.recurrenceId_) {}
 
-// An overridden instance reads what it lacks from its master.
-#define VESK_LOAD_WITH_FALLBACK(Loader, ...)                                   \
-    if (CICalendarComponent::Loader(name, __VA_ARGS__)) return true;           \
-    return master_ != this && master_ != nullptr && master_->Loader(name, __VA_ARGS__);
+CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarComponentRecur& other) {
+    if (this == &other) return *this;
+    CICalendarComponent::operator=(other);
+    master_ = other.asMaster() ? other.master_ : this;
+    mapKey_ = other.mapKey_;
+    summary_ = other.summary_;
+    dtstamp_ = other.dtstamp_;
+    hasDTSTAMP_ = other.hasDTSTAMP_;
+    start_ = other.start_;
+    hasStart_ = other.hasStart_;
+    end_ = other.end_;
+    hasEnd_ = other.hasEnd_;
+    endFromDuration_ = other.endFromDuration_;
+    isOverride_ = other.isOverride_;
+    rangeThisAndFuture_ = other.rangeThisAndFuture_;
+    rangeThisAndPrior_ = other.rangeThisAndPrior_;
+    recurrenceId_ = other.recurrenceId_;
+    return *this;
+}
 
-bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& value) const {
-    VESK_LOAD_WITH_FALLBACK(loadPeriod, value)
+bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
+    return CICalendarComponent::loadPeriod(name, period) || (asMaster() && master_->loadPeriod(name, period));
 }
-bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& value) const {
-    VESK_LOAD_WITH_FALLBACK(loadDuration, value)
+
+bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& duration) const {
+    return CICalendarComponent::loadDuration(name, duration) || (asMaster() && master_->loadDuration(name, duration));
 }
-bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& value) const {
-    VESK_LOAD_WITH_FALLBACK(loadDateTime, value)
+
+bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
+    return CICalendarComponent::loadDateTime(name, dateTime) || (asMaster() && master_->loadDateTime(name, dateTime));
 }
-bool CICalendarComponentRecur::loadText(const std::string& name, std::string& value) const {
-    VESK_LOAD_WITH_FALLBACK(loadText, value)
+
+bool CICalendarComponentRecur::loadText(const std::string& name, std::string& text) const {
+    return CICalendarComponent::loadText(name, text) || (asMaster() && master_->loadText(name, text));
 }
-bool CICalendarComponentRecur::loadInteger(const std::string& name, int32_t& value,
-                                           CICalendarValue::ValueType valueType) const {
-    VESK_LOAD_WITH_FALLBACK(loadInteger, value, valueType)
+
+bool CICalendarComponentRecur::loadInteger(const std::string& name, int32_t& number,
+                                           CICalendarValue::ValueType type) const {
+    return CICalendarComponent::loadInteger(name, number, type) ||
+           (asMaster() && master_->loadInteger(name, number, type));
 }
-bool CICalendarComponentRecur::loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set,
-                                                   bool rruleSide) const {
-    VESK_LOAD_WITH_FALLBACK(loadRecurrenceRules, set, rruleSide)
-}
-bool CICalendarComponentRecur::loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set,
-                                                   bool rdateSide) const {
-    VESK_LOAD_WITH_FALLBACK(loadRecurrenceDates, set, rdateSide)
-}
-#undef VESK_LOAD_WITH_FALLBACK
 
 void CICalendarComponentRecur::finishLoading() {
     CICalendarComponent::finishLoading();
-    hasDTSTAMP_ = loadDateTime("DTSTAMP", dtstamp_);
-    hasStart_ = loadDateTime("DTSTART", start_);
-    if (loadDateTime("DTEND", end_)) {
+    hasDTSTAMP_ = loadDateTime(kDTStamp, dtstamp_);
+    hasStart_ = loadDateTime(kDTStart, start_);
+    CICalendarDuration duration;
+    if (loadDateTime(kDTEnd, end_)) {
         hasEnd_ = true;
         endFromDuration_ = false;
+    } else if (loadDuration(kDuration, duration)) {
+        end_ = start_.plusDuration(duration);
+        endFromDuration_ = true;
     } else {
-        CICalendarDuration duration;
-        if (loadDuration("DURATION", duration)) {
-            end_ = start_.plusDuration(duration);
-            endFromDuration_ = true;
-        } else {
-            end_ = start_;
-        }
+        end_ = start_;
     }
-    adjustEnd();
-    loadText("SUMMARY", summary_);
-    isOverride_ = loadDateTime("RECURRENCE-ID", recurrenceId_);
+    if (hasStart_) applyEndRule(start_, end_, endFromDuration_, false);
+    loadText(kSummary, summary_);
+    isOverride_ = loadDateTime(kRecurrenceId, recurrenceId_);
     if (isOverride_) {
-        mapKey_ = "r:" + uid_ + recurrenceId_.getText();
-        const auto it = properties_.find("RECURRENCE-ID");
-        const std::string range = it == properties_.end() ? std::string() : it->second.getParameterValue("RANGE");
-        const bool hasRange = it != properties_.end() && it->second.hasParameter("RANGE");
+        const CICalendarProperty* rid = findProperty(kRecurrenceId);
+        // An instance that has no RECURRENCE-ID of its own reads its master's; it has no range.
+        const std::string range = rid != nullptr ? rid->getParameterValue(kRange) : std::string();
+        const bool hasRange = rid != nullptr && rid->hasParameter(kRange);
         rangeThisAndFuture_ = hasRange && range == "THISANDFUTURE";
         rangeThisAndPrior_ = hasRange && range == "THISANDPRIOR";
-    } else {
-        mapKey_ = "u:" + uid_;
     }
-    if (hasProperty("RRULE") || hasProperty("RDATE") || hasProperty("EXRULE") || hasProperty("EXDATE")) {
-        // Built afresh: this runs again when an overridden instance is linked to its master.
-        recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
-        CICalendarComponent::loadRecurrenceRules("RRULE", *recurrenceSet_, true);
-        CICalendarComponent::loadRecurrenceDates("RDATE", *recurrenceSet_, true);
-        CICalendarComponent::loadRecurrenceRules("EXRULE", *recurrenceSet_, false);
-        CICalendarComponent::loadRecurrenceDates("EXDATE", *recurrenceSet_, false);
-    }
+    rebuildMapKey();
 }
 
-void CICalendarComponentRecur::adjustEnd() {
-    if (!hasStart_ || end_.compare(start_) >= 0) return;
-    end_ = start_;
+void CICalendarComponentRecur::rebuildMapKey() {
+    mapKey_ = isOverride_ ? "r:" + getUID() + recurrenceId_.getText() : "u:" + getUID();
+}
+
+void CICalendarComponentRecur::initUID(const std::string& text) {
+    CICalendarComponent::initUID(text);
+    rebuildMapKey();
+}
+
+void CICalendarComponentRecur::initDTSTAMP() {
+    CICalendarComponent::initDTSTAMP();
+    hasDTSTAMP_ = loadDateTime(kDTStamp, dtstamp_);
+}
+
+void CICalendarComponentRecur::setTimingMembers(const CICalendarDateTime& start, const CICalendarDateTime& end) {
+    hasEnd_ = true;
+    hasStart_ = true;
+    start_ = start;
+    end_ = end;
     endFromDuration_ = false;
-    end_.setDay(end_.getDay() + 1);
-    end_.normalise();
-    if (start_.isDateOnly())
-        endFromDuration_ = true;
-    else
-        end_.setTime(0, 0, 0);
+    applyEndRule(start_, end_, endFromDuration_, false);
+}
+
+void CICalendarComponentRecur::setMaster(CICalendarComponentRecur* master) {
+    master_ = master != nullptr ? master : this;
+    if (asMaster()) initFromMaster();
 }
 
 void CICalendarComponentRecur::initFromMaster() {
     finishLoading();
-    if (master_ == this || master_ == nullptr) return;
-    const bool ownStart = hasProperty("DTSTART");
+    const bool ownStart = hasProperty(kDTStart);
+    const bool ownDuration = hasProperty(kDuration);
     if (!ownStart) start_ = recurrenceId_;
-    if (!hasProperty("DTEND") && !hasProperty("DURATION")) {
+    if (!hasProperty(kDTEnd) && !ownDuration) {
         end_ = start_.plusDuration(master_->end_.difference(master_->start_));
-    } else if (hasProperty("DURATION") && !ownStart) {
+    } else if (ownDuration && !ownStart) {
         CICalendarDuration duration;
-        if (CICalendarComponent::loadDuration("DURATION", duration)) end_ = start_.plusDuration(duration);
+        if (loadDuration(kDuration, duration)) end_ = start_.plusDuration(duration);
     }
-}
-
-bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
-    if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty())
-        return end_.compare(period.getStart()) > 0 && start_.compare(period.getEnd()) < 0;
-    std::vector<CICalendarDateTime> starts;
-    recurrenceSet_->expand(start_, period, starts);
-    return !starts.empty();
-}
-
-void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
-                                               std::vector<CICalendarComponentExpandedShared>& out) {
-    if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty() || isOverride_) {
-        if (isWithinPeriod(period))
-            out.push_back(std::make_shared<CICalendarComponentExpanded>(this, isOverride_ ? &recurrenceId_ : nullptr));
-        return;
-    }
-    std::vector<CICalendarDateTime> starts;
-    recurrenceSet_->expand(start_, period, starts);
-    CICalendar* calendar = CICalendar::getCalendar(calendarRef_);
-    if (calendar == nullptr) return;
-    std::vector<CICalendarDateTime> ids;
-    calendar->getVEventDB().getRecurrenceIds(uid_, ids);
-    if (!ids.empty()) {
-        // Those instances are the overridden components themselves, expanded on their own.
-        starts.erase(std::remove_if(starts.begin(), starts.end(),
-                                    [&](const CICalendarDateTime& t) {
-                                        return std::any_of(ids.begin(), ids.end(), [&](const CICalendarDateTime& id) {
-                                            return id.compare(t) == 0;
-                                        });
-                                    }),
-                     starts.end());
-    }
-    std::vector<CICalendarComponentRecur*> overrides, prior, future;
-    if (!ids.empty()) calendar->getVEventDB().getOverriddenInstances(overrides, uid_);
-    for (CICalendarComponentRecur* o : overrides) {
-        if (o->rangeThisAndPrior_) prior.push_back(o);
-        if (o->rangeThisAndFuture_) future.push_back(o);
-    }
-    std::stable_sort(prior.begin(), prior.end(), compareByStart);
-    std::stable_sort(future.begin(), future.end(), compareByStart);
-    for (const CICalendarDateTime& t : starts) {
-        CICalendarComponentRecur* governing = this;
-        if (!prior.empty() && prior.back()->start_.compare(t) > 0) governing = prior.back();
-        for (auto it = future.rbegin(); it != future.rend(); ++it) {
-            if ((*it)->start_.compare(t) < 0) {
-                governing = *it;
-                break;
-            }
-        }
-        out.push_back(std::make_shared<CICalendarComponentExpanded>(governing, &t));
-    }
-}
-
-bool CICalendarComponentRecur::compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b) {
-    const int order = a->start_.compare(b->start_);
-    if (order != 0) return order < 0;
-    return a->start_.isDateOnly() && !b->start_.isDateOnly();
 }
 
 }  // namespace iCal
+

@@ -1,63 +1,68 @@
 #pragma once
 // The common part of the kinds that can recur (VEVENT, VTODO, VJOURNAL): typed start, end,
-// RECURRENCE-ID and recurrence set, the store key, the link of an overridden instance to its
-// master, and the expansion into instances within a period.
-#include <memory>
+// summary and RECURRENCE-ID, the store key, and the link from an overridden instance to its
+// master, whose values stand in for those the instance lacks.
 #include <string>
-#include <vector>
 
 #include "ical/CICalendarComponent.hpp"
-#include "ical/CICalendarComponentExpanded.hpp"
 #include "ical/CICalendarDateTime.hpp"
-#include "ical/CICalendarRecurrenceSet.hpp"
 
 namespace iCal {
 
 class CICalendarComponentRecur : public CICalendarComponent {
 public:
     explicit CICalendarComponentRecur(int32_t calendarRef);
+    // The copy follows the source's master unless the source is its own master.
     CICalendarComponentRecur(const CICalendarComponentRecur& other);
+    CICalendarComponentRecur& operator=(const CICalendarComponentRecur& other);
     ~CICalendarComponentRecur() override = default;
 
     void finishLoading() override;
-    bool loadPeriod(const std::string& name, CICalendarPeriod& value) const override;
-    bool loadDuration(const std::string& name, CICalendarDuration& value) const override;
-    bool loadDateTime(const std::string& name, CICalendarDateTime& value) const override;
-    bool loadText(const std::string& name, std::string& value) const override;
-    bool loadInteger(const std::string& name, int32_t& value, CICalendarValue::ValueType valueType) const override;
-    bool loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set, bool rruleSide) const override;
-    bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const override;
+
+    // Own properties first, then the master's.
+    bool loadPeriod(const std::string& name, CICalendarPeriod& period) const override;
+    bool loadDuration(const std::string& name, CICalendarDuration& duration) const override;
+    bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const override;
+    bool loadText(const std::string& name, std::string& text) const override;
+    bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const override;
+
+    // "u:" + UID for a master, "r:" + UID + RECURRENCE-ID text for an overridden instance.
     std::string getMapKey() const override { return mapKey_; }
-    std::string getMasterKey() const override { return "u:" + uid_; }
+    std::string getMasterKey() const override { return "u:" + getUID(); }
+    void initUID(const std::string& text) override;
+    void initDTSTAMP() override;
     bool isMaster() const override { return !isOverride_; }
 
-    // Instances within the period, one shared object each.
-    void expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
-    bool isWithinPeriod(const CICalendarPeriod& period);
-    // Completes an overridden instance from its master (set first with setMaster).
+    // Links an overridden instance to its master (null: the instance is its own master again)
+    // and completes its start and end from the master.
+    void setMaster(CICalendarComponentRecur* master);
+    const CICalendarComponentRecur* getMaster() const { return master_; }
     void initFromMaster();
-    void setMaster(CICalendarComponentRecur* master) { master_ = master; }
 
-    // a before b: the earlier DTSTART; on equal ones a date-only DTSTART first.
-    static bool compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b);
-
-    const CICalendarDateTime& getStart() const { return start_; }
-    const CICalendarDateTime& getEnd() const { return end_; }
+    const std::string& getSummary() const { return summary_; }
     const CICalendarDateTime& getStamp() const { return dtstamp_; }
+    bool hasStamp() const { return hasDTSTAMP_; }
+    const CICalendarDateTime& getStart() const { return start_; }
     bool hasStart() const { return hasStart_; }
+    const CICalendarDateTime& getEnd() const { return end_; }
     bool hasEnd() const { return hasEnd_; }
+    bool isEndFromDuration() const { return endFromDuration_; }
     bool hasRecurrenceID() const { return isOverride_; }
     const CICalendarDateTime& getRecurrenceID() const { return recurrenceId_; }
-    bool isThisAndFuture() const { return rangeThisAndFuture_; }
-    bool isThisAndPrior() const { return rangeThisAndPrior_; }
-    CICalendarRecurrenceSet* getRecurrenceSet() const { return recurrenceSet_.get(); }
-    const std::string& getSummary() const { return summary_; }
-    CICalendarComponentRecur* getMaster() const { return master_; }
+    bool isRangeThisAndFuture() const { return rangeThisAndFuture_; }
+    bool isRangeThisAndPrior() const { return rangeThisAndPrior_; }
 
 protected:
-    // A later start than the end: the end becomes 00:00 of the day after the start (a date-only
-    // start: the day after, marked as from a duration).
-    void adjustEnd();
+    void setSummaryMember(const std::string& summary) { summary_ = summary; }
+    void setTimingMembers(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    void setEndMember(const CICalendarDateTime& end, bool hasEnd) {
+        end_ = end;
+        hasEnd_ = hasEnd;
+    }
+
+private:
+    bool asMaster() const { return master_ != nullptr && master_ != this; }
+    void rebuildMapKey();
 
     CICalendarComponentRecur* master_;
     std::string mapKey_;
@@ -73,7 +78,6 @@ protected:
     bool rangeThisAndFuture_ = false;
     bool rangeThisAndPrior_ = false;
     CICalendarDateTime recurrenceId_;
-    std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
 };
 
 }  // namespace iCal

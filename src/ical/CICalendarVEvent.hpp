@@ -1,30 +1,46 @@
 #pragma once
-// VEVENT. Built so far: reading (STATUS) and copying; the editing operations come with the rest
-// of the components.
+// VEVENT: a recurring component with STATUS and the editing operations through which the
+// synchronisation builds and changes events. The operations change properties and members
+// only; stamps, SEQUENCE and change records are the caller's business.
+#include <memory>
+#include <string>
+
 #include "ical/CICalendarComponentRecur.hpp"
 
 namespace iCal {
 
 class CICalendarVEvent : public CICalendarComponentRecur {
 public:
-    enum Status { STATUS_NONE = 0, STATUS_CONFIRMED = 1, STATUS_TENTATIVE = 2, STATUS_CANCELLED = 3 };
+    enum Status : int32_t { eStatusNone = 0, eConfirmed = 1, eTentative = 2, eCancelled = 3 };
 
     explicit CICalendarVEvent(int32_t calendarRef) : CICalendarComponentRecur(calendarRef) {}
     CICalendarVEvent(const CICalendarVEvent&) = default;
+    // Leaves status alone: callers copying whole events copy it beside.
+    CICalendarVEvent& operator=(const CICalendarVEvent& other);
     ~CICalendarVEvent() override = default;
 
-    static CICalendarComponent* create(int32_t calendarRef) { return new CICalendarVEvent(calendarRef); }
+    static std::unique_ptr<CICalendarComponent> create(int32_t calendarRef);
 
     void finishLoading() override;
-    CICalendarComponent* clone() const override { return new CICalendarVEvent(*this); }
-    ComponentType getComponentType() const override { return VEVENT; }
+    std::unique_ptr<CICalendarComponent> clone() const override;
+    ComponentType getComponentType() const override { return eVEVENT; }
     std::string getBeginText() const override { return "BEGIN:VEVENT"; }
     std::string getEndText() const override { return "END:VEVENT"; }
     std::string getTypeName() const override { return "vevent"; }
-    int32_t getStatus() const { return status_; }
+    // VALARMs only.
+    bool addEmbedded(std::unique_ptr<CICalendarComponent>& component) override;
+    virtual int32_t getStatus() const { return status_; }
+    void setStatus(int32_t status) { status_ = status; }
+
+    void setSummary(const std::string& summary);
+    void setDescriptionAndLocation(const std::string& description, const std::string& location);
+    // DTSTART and DTEND as given; the members follow the end rule.
+    void setTiming(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    std::string getDescription() const;
+    std::string getLocation() const;
 
 private:
-    int32_t status_ = STATUS_NONE;
+    int32_t status_ = eStatusNone;
 };
 
 }  // namespace iCal

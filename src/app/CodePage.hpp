@@ -1,0 +1,12 @@
+#pragma once
+// The only place where text changes code page: CP932 (ICU "MS932") inside, UTF-8 outside.
+#include <string>
+
+namespace Orvy {
+
+// Both stop at the input's first zero byte. Characters the target cannot hold become the
+// converter's substitution character; an unusable converter gives an empty text.
+std::string utf8ToSjis(const std::string& utf8);
+std::string sjisToUtf8(const std::string& sjis);
+
+}  // namespace Orvy

@@ -1,0 +1,273 @@
+#include "app/Logger.hpp"
+
+#include <boost/filesystem/path.hpp>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "app/Clock.hpp"
+#include "platform/RenameFile.hpp"
+
+namespace Orvy {
+namespace {
+
+constexpr int kUnconfigured = INT_MAX;
+constexpr std::int64_t kNoSizeLimit = INT_MAX;
+const char kAbsent[] = ".*.*NULL.*.*";
+
+struct State {
+    int threshold = kUnconfigured;
+    std::string filePath = "./logger.log";
+    std::string settingsFolder;
+    std::string programTag;
+    int generations = 0;
+    std::int64_t sizeLimit = kNoSizeLimit;
+    bool display = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string trimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The leading decimal integer in the manner of atoi (0 when there is none), saturated
+// instead of overflowing.
+std::int64_t leadingInteger(const std::string& text, std::int64_t low, std::int64_t high) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (!negative && value > (high - digit) / 10) {
+            return high;
+        }
+        if (negative && -value < (low + digit) / 10) {
+            return low;
+        }
+        value = value * 10 + digit;
+    }
+    value = negative ? -value : value;
+    return value < low ? low : (value > high ? high : value);
+}
+
+int levelFromText(const std::string& text, int current) {
+    static const std::map<std::string, int> levels = {
+        {"TRACE", Logger::TRACE_LEVEL}, {"trace", Logger::TRACE_LEVEL}, {"DEBUG", Logger::DEBUG_LEVEL},
+        {"debug", Logger::DEBUG_LEVEL}, {"INFO", Logger::INFO_LEVEL},   {"info", Logger::INFO_LEVEL},
+        {"WARN", Logger::WARN_LEVEL},   {"warn", Logger::WARN_LEVEL},   {"ERROR", Logger::ERROR_LEVEL},
+        {"error", Logger::ERROR_LEVEL}, {"FATAL", Logger::FATAL_LEVEL}, {"fatal", Logger::FATAL_LEVEL},
+    };
+    const auto it = levels.find(text);
+    return it == levels.end() ? current : it->second;
+}
+
+// KEY=VALUE lines of every section; the first value of a key wins.
+std::map<std::string, std::string> readPairs(std::istream& in) {
+    std::map<std::string, std::string> pairs;
+    std::string line;
+    while (std::getline(in, line)) {
+        // Files edited on Windows: the CR of a CR LF line end is not part of the value.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == '#' || line[0] == ';') {
+            continue;
+        }
+        const auto equals = line.find('=');
+        const std::string key = trimBlanks(line.substr(0, equals));
+        const std::string value = equals == std::string::npos ? kAbsent : trimBlanks(line.substr(equals + 1));
+        if (key != kAbsent && value != kAbsent) {
+            pairs.emplace(key, value);
+        }
+    }
+    return pairs;
+}
+
+void apply(const std::map<std::string, std::string>& pairs) {
+    auto value = [&](const char* key) {
+        const auto it = pairs.find(key);
+        return it == pairs.end() ? std::string(kAbsent) : it->second;
+    };
+    State& s = state();
+    const std::string level = value("LOG_LEVEL");
+    if (level == kAbsent) {
+        return;
+    }
+    s.threshold = levelFromText(level, s.threshold);
+    const std::string path = value("FILE_PATH");
+    if (path != kAbsent) {
+        s.filePath = s.settingsFolder + "/" + path;
+    }
+    const std::string generations = value("LOTATE_GENERATION");
+    if (generations != kAbsent) {
+        s.generations = static_cast<int>(leadingInteger(generations, INT_MIN, INT_MAX));
+    }
+    const std::string size = value("LOTATE_SIZE");
+    if (size != kAbsent) {
+        s.sizeLimit = leadingInteger(size, INT64_MIN, INT64_MAX);
+    }
+    const std::string display = value("LOG_DISPLAY");
+    s.display = display == "true" || display == "TRUE";
+}
+
+std::int64_t fileSize(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        return 0;
+    }
+    std::int64_t size = 0;
+    if (::fseeko(f, 0, SEEK_END) == 0) {
+        size = static_cast<std::int64_t>(::ftello(f));
+    }
+    std::fclose(f);
+    return size;
+}
+
+std::string timeStamp() {
+    const std::tm now = Clock::localNow();
+    char buffer[255] = {0};
+    if (std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &now) == 0) {
+        return std::string();
+    }
+    return buffer;
+}
+
+}  // namespace
+
+void Logger::configure(const std::string& settingsPath, const std::string& programName) {
+    State& s = state();
+    s.settingsFolder = boost::filesystem::path(settingsPath).parent_path().string();
+    s.programTag = programName;
+    if (s.threshold != kUnconfigured) {
+        return;
+    }
+    try {
+        std::ifstream in(settingsPath);
+        if (!in.is_open()) {
+            std::fprintf(stderr, "Logger configure file open failed : %s\n", settingsPath.c_str());
+            std::fflush(stderr);
+            return;
+        }
+        const auto pairs = readPairs(in);
+        in.close();
+        apply(pairs);
+    } catch (...) {
+        // A logger that cannot read its settings stays quiet; the program goes on.
+    }
+}
+
+void Logger::trace(const std::string& message, const std::string& file, int line) {
+    if (state().threshold <= TRACE_LEVEL) write(TRACE_LEVEL, message, file, line);
+}
+
+void Logger::debug(const std::string& message, const std::string& file, int line) {
+    if (state().threshold <= DEBUG_LEVEL) write(DEBUG_LEVEL, message, file, line);
+}
+
+void Logger::info(const std::string& message, const std::string& file, int line) {
+    if (state().threshold <= INFO_LEVEL) write(INFO_LEVEL, message, file, line);
+}
+
+void Logger::warn(const std::string& message, const std::string& file, int line) {
+    if (state().threshold <= WARN_LEVEL) write(WARN_LEVEL, message, file, line);
+}
+
+void Logger::error(const std::string& message, const std::string& file, int line) {
+    if (state().threshold <= ERROR_LEVEL) write(ERROR_LEVEL, message, file, line);
+}
+
+void Logger::write(int level, const std::string& message, const std::string& file, int line) {
+    try {
+        const State& s = state();
+        std::string source = file;
+        const auto slash = source.find_last_of('/');
+        if (slash != std::string::npos) {
+            source = source.substr(slash + 1);
+        }
+        rotate();
+        FILE* out = std::fopen(s.filePath.c_str(), "ab");
+        if (!out) {
+            return;
+        }
+        std::string text = timeStamp() + "[" + levelLetter(level) + "]";
+        if (!s.programTag.empty()) {
+            text += "[" + s.programTag + "]";
+        }
+        if (!source.empty()) {
+            text += "\t" + source;
+        }
+        if (line != 0) {
+            text += "(" + std::to_string(line) + ")";
+        }
+        text += " - " + message;
+        // The line end of the log file is CR LF on every platform.
+        const std::string fileLine = text + "\r\n";
+        std::fwrite(fileLine.data(), 1, fileLine.size(), out);
+        std::fclose(out);
+        if (s.display) {
+            const std::string echo = text + "\n\n";
+            std::fwrite(echo.data(), 1, echo.size(), stdout);
+            std::fflush(stdout);
+        }
+    } catch (...) {
+        // A failing logger never disturbs its caller.
+    }
+}
+
+void Logger::rotate() {
+    const State& s = state();
+    if (s.sizeLimit == kNoSizeLimit && s.generations == 0) {
+        return;
+    }
+    FILE* touch = std::fopen(s.filePath.c_str(), "ab");
+    if (!touch) {
+        return;
+    }
+    std::fclose(touch);
+    if (fileSize(s.filePath) <= s.sizeLimit) {
+        return;
+    }
+    std::remove((s.filePath + "." + std::to_string(s.generations)).c_str());
+    for (int i = s.generations; i >= 2; --i) {
+        platform::renameNoReplace(s.filePath + "." + std::to_string(i - 1), s.filePath + "." + std::to_string(i));
+    }
+    // Never over an existing copy: with no free ".1" the file keeps growing instead of losing history.
+    platform::renameNoReplace(s.filePath, s.filePath + ".1");
+}
+
+std::string Logger::levelLetter(int level) {
+    switch (level) {
+        case TRACE_LEVEL: return "T";
+        case DEBUG_LEVEL: return "D";
+        case INFO_LEVEL: return "I";
+        case WARN_LEVEL: return "W";
+        case ERROR_LEVEL: return "E";
+        case FATAL_LEVEL: return "F";
+        default: return "UNKNOWN";
+    }
+}
+
+int Logger::threshold() { return state().threshold; }
+
+std::string Logger::filePath() { return state().filePath; }
+
+void Logger::reset() { state() = State(); }
+
+}  // namespace Orvy

@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide text-file logger. Nothing is written until configure() has read a level.
+// Logging never throws to its caller.
+#include <cstdint>
+#include <string>
+
+namespace Orvy {
+
+class Logger {
+public:
+    static constexpr int TRACE_LEVEL = 1;
+    static constexpr int DEBUG_LEVEL = 2;
+    static constexpr int INFO_LEVEL = 4;
+    static constexpr int WARN_LEVEL = 8;
+    static constexpr int ERROR_LEVEL = 16;
+    static constexpr int FATAL_LEVEL = 17;  // a threshold only: silences every entry
+
+    // Reads LOG_LEVEL, FILE_PATH, LOTATE_GENERATION, LOTATE_SIZE and LOG_DISPLAY from the settings
+    // file as KEY=VALUE lines of any section. Only the first call that finds a level takes effect;
+    // later calls refresh the settings folder and the program tag.
+    static void configure(const std::string& settingsPath, const std::string& programName);
+
+    static void trace(const std::string& message, const std::string& file = std::string(), int line = 0);
+    static void debug(const std::string& message, const std::string& file = std::string(), int line = 0);
+    static void info(const std::string& message, const std::string& file = std::string(), int line = 0);
+    static void warn(const std::string& message, const std::string& file = std::string(), int line = 0);
+    static void error(const std::string& message, const std::string& file = std::string(), int line = 0);
+
+    static void write(int level, const std::string& message, const std::string& file, int line);
+    // Moves the file to ".1" (and older copies one generation up) once it exceeds the size limit.
+    static void rotate();
+
+    // "T", "D", "I", "W", "E", "F"; "UNKNOWN" for any other value.
+    static std::string levelLetter(int level);
+    static int threshold();
+    static std::string filePath();
+
+    // Back to the start-up state (unconfigured), so tests can configure again.
+    static void reset();
+};
+
+}  // namespace Orvy

@@ -1,0 +1,42 @@
+#include "app/OrvyAppBatch.hpp"
+
+#include <string>
+
+#include "app/AppTexts.hpp"
+#include "app/CybozuApplication.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+
+namespace Orvy {
+
+int OrvyAppBatch::AppRun(int argc, char* argv[]) {
+    AppInit(argc, argv);
+    AppMain();
+    return 0;
+}
+
+int OrvyAppBatch::AppInit(int argc, char* argv[]) {
+    Logger::debug(appTexts().appInitStart);
+    std::string arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments += argv[i] ? argv[i] : "";
+        arguments += ",";
+    }
+    Logger::trace(format("VeskAppBatch::AppInit() iargc[%d] cargv[%s]", argc, arguments));
+    Logger::debug(appTexts().appInitEnd);
+    return 0;
+}
+
+int OrvyAppBatch::AppMain() {
+    Logger::debug(appTexts().appMainStart);
+    {
+        CybozuApplication application(usersId_);
+        application.init();
+        application.run();
+        application.fini();
+    }
+    Logger::debug(appTexts().appMainEnd);
+    return 0;
+}
+
+}  // namespace Orvy

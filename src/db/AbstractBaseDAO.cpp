@@ -1,0 +1,98 @@
+#include "db/AbstractBaseDAO.hpp"
+
+#include <sqlite3.h>
+
+#include "platform/Sleeper.hpp"
+
+namespace Orvy {
+namespace DB {
+
+void AbstractBaseDAO::setPath(const std::string& path) {
+    if (path.empty() || path == path_) return;
+    connection_.close();
+    initialised_ = false;
+    path_ = path;
+    connection_.open(path_);
+    if (!initialised_) {
+        ensureTable();
+        initialised_ = true;
+    }
+}
+
+sqlitepp::SqliteConnection& AbstractBaseDAO::getConnection() {
+    if (connection_.isOpen()) return connection_;
+    connection_.open(path_);
+    if (!initialised_) {
+        ensureTable();
+        initialised_ = true;
+    }
+    return connection_;
+}
+
+std::unique_ptr<sqlitepp::SqliteStatement> AbstractBaseDAO::createStatement(const std::string& sql) {
+    sqlitepp::SqliteConnection& connection = getConnection();
+    return retry([&] { return connection.createStatement(sql); });
+}
+
+void AbstractBaseDAO::executeSql(const std::string& sql) {
+    sqlitepp::SqliteConnection& connection = getConnection();
+    retry([&] { connection.executeStatement(sql); });
+}
+
+void AbstractBaseDAO::executeUpdate(sqlitepp::SqliteStatement& statement) {
+    getConnection();
+    retry([&] {
+        int result = sqlite3_step(statement.handle());
+        if (result != SQLITE_ROW && result != SQLITE_DONE) statement.checkResult(result);
+    });
+}
+
+std::unique_ptr<sqlitepp::SqliteCursor> AbstractBaseDAO::createCursor(sqlitepp::SqliteStatement& statement) {
+    getConnection();
+    return retry([&] { return std::make_unique<sqlitepp::SqliteCursor>(statement); });
+}
+
+void AbstractBaseDAO::beginTransaction() { executeSql("BEGIN TRANSACTION"); }
+
+void AbstractBaseDAO::endTransaction() { executeSql("END TRANSACTION"); }
+
+void AbstractBaseDAO::rollbackTransaction() {
+    if (!connection_.inTransaction()) return;
+    try {
+        connection_.executeStatement("ROLLBACK TRANSACTION");
+    } catch (const sqlitepp::SqliteException&) {
+        // Closing the connection is the last way to drop the transaction and its locks.
+        connection_.close();
+    }
+}
+
+void AbstractBaseDAO::ensureTable() {
+    if (tableExists(tableName())) return;
+    inTransaction([&] { executeSql(createTableSql()); });
+}
+
+bool AbstractBaseDAO::tableExists(const std::string& name) {
+    auto statement = createStatement("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?");
+    statement->bindString(1, name);
+    auto cursor = createCursor(*statement);
+    return cursor->next() && cursor->getInt(0) >= 1;
+}
+
+bool AbstractBaseDAO::existsWhere(const std::string& condition, const std::string& table) {
+    auto statement = createStatement("SELECT count(*) FROM " + table + " WHERE " + condition);
+    auto cursor = createCursor(*statement);
+    return cursor->next() && cursor->getInt(0) >= 1;
+}
+
+void AbstractBaseDAO::sleepSeconds(double seconds) {
+    platform::sleepMilliseconds(static_cast<unsigned int>(seconds * 1000));
+}
+
+std::string AbstractBaseDAO::placeholderList(std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += i == 0 ? "?" : ",?";
+    return list;
+}
+
+}  // namespace DB
+}  // namespace Orvy

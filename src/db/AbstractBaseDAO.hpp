@@ -1,0 +1,91 @@
+#pragma once
+// Base of the table access objects: one SQLite file each, its table created on first use,
+// and the retry rule around the basic database steps.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/sqlitepp/SqliteConnection.hpp"
+#include "db/sqlitepp/SqliteCursor.hpp"
+#include "db/sqlitepp/SqliteException.hpp"
+#include "db/sqlitepp/SqliteStatement.hpp"
+
+namespace Orvy {
+namespace DB {
+
+class AbstractBaseDAO {
+public:
+    // A step is tried this often before its last failure reaches the caller (one pause after each other failure).
+    static constexpr int kMaxAttempts = 602;
+
+    AbstractBaseDAO() = default;
+    AbstractBaseDAO(const AbstractBaseDAO&) = delete;
+    AbstractBaseDAO& operator=(const AbstractBaseDAO&) = delete;
+    virtual ~AbstractBaseDAO() = default;
+
+    // Switches to another file and opens it at once; the same or an empty path changes nothing.
+    virtual void setPath(const std::string& path);
+    virtual sqlitepp::SqliteConnection& getConnection();
+    virtual std::string createTableSql() const = 0;
+    virtual std::string tableName() const = 0;
+
+    const std::string& getPath() const { return path_; }
+
+    // Retried steps.
+    std::unique_ptr<sqlitepp::SqliteStatement> createStatement(const std::string& sql);
+    void executeSql(const std::string& sql);
+    void executeUpdate(sqlitepp::SqliteStatement& statement);
+    std::unique_ptr<sqlitepp::SqliteCursor> createCursor(sqlitepp::SqliteStatement& statement);
+
+    void beginTransaction();
+    void endTransaction();
+    // Rolls back a transaction left open by a failed write; never raises.
+    void rollbackTransaction();
+
+    // BEGIN, the work, END; on any failure the transaction is rolled back and the failure rethrown,
+    // so the connection stays usable and no half-written rows remain.
+    template <class Work>
+    void inTransaction(Work&& work) {
+        beginTransaction();
+        try {
+            work();
+            endTransaction();
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
+
+    bool tableExists(const std::string& name);
+    // The condition is complete SQL; callers build it only from numbers.
+    bool existsWhere(const std::string& condition, const std::string& table);
+
+    static void sleepSeconds(double seconds);
+
+    // "?,?,?" for an IN list of count bound values.
+    static std::string placeholderList(std::size_t count);
+
+protected:
+    void ensureTable();
+
+    // Runs the step under the retry rule.
+    template <class Step>
+    auto retry(Step&& step) -> decltype(step()) {
+        for (int failures = 0;; ++failures) {
+            try {
+                return step();
+            } catch (const sqlitepp::SqliteException&) {
+                if (failures + 1 >= kMaxAttempts) throw;
+                sleepSeconds(1.0);
+            }
+        }
+    }
+
+private:
+    bool initialised_ = false;
+    std::string path_;
+    sqlitepp::SqliteConnection connection_;
+};
+
+}  // namespace DB
+}  // namespace Orvy

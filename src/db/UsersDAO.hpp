@@ -1,0 +1,25 @@
+#pragma once
+// The users table: one row per synchronised user.
+#include <string>
+
+#include "db/AbstractBaseDAO.hpp"
+#include "db/Entities.hpp"
+
+namespace Orvy {
+namespace DB {
+
+class UsersDAO : public AbstractBaseDAO {
+public:
+    std::string tableName() const override;
+    std::string createTableSql() const override;
+
+    // An id below 1 raises SelectException "ID IS NULL" before touching the file.
+    UsersPtr findById(int id);
+    UsersListPtr findAll();
+    void insert(const Users& users);
+    // Writes status and trigger; dn_user_id is never changed.
+    void update(const Users& users);
+};
+
+}  // namespace DB
+}  // namespace Orvy

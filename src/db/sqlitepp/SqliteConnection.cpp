@@ -1,0 +1,57 @@
+#include "db/sqlitepp/SqliteConnection.hpp"
+
+#include <sqlite3.h>
+
+#include "db/sqlitepp/SqliteException.hpp"
+
+namespace sqlitepp {
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::open(const std::string& path) {
+    close();
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK) {
+        std::string message = "SqliteConnection::open() : ";
+        message += db ? sqlite3_errmsg(db) : sqlite3_errstr(result);
+        // A handle kept after a failed open would count as open and block every later attempt.
+        sqlite3_close(db);
+        throw ConnectionException(message);
+    }
+    db_ = db;
+}
+
+void SqliteConnection::close() {
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqliteConnection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+std::unique_ptr<SqliteStatement> SqliteConnection::createStatement(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int result = sqlite3_prepare(db_, sql.c_str(), -1, &stmt, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw QueryException(std::string("SqliteConnection::createStatement() : ") + sqlite3_errmsg(db_), result);
+    }
+    return std::make_unique<SqliteStatement>(sql, stmt, db_);
+}
+
+void SqliteConnection::executeStatement(const std::string& sql) {
+    char* error = nullptr;
+    int result = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK) {
+        std::string message = "SqliteConnection::executeStatement() : ";
+        if (error) {
+            message += error;
+            sqlite3_free(error);
+        }
+        throw QueryException(message, result);
+    }
+}
+
+}  // namespace sqlitepp

@@ -1,0 +1,29 @@
+#include "ical/CICalendarComponentRecord.hpp"
+
+#include "ical/CICalendarComponent.hpp"
+
+namespace iCal {
+
+CICalendarComponentRecord::CICalendarComponentRecord(const CICalendarComponent& component, int32_t action)
+    : action_(action),
+      uid_(component.getUID()),
+      seq_(component.getSequence()),
+      rurl_(component.getRURL()),
+      etag_(component.getETag()) {}
+
+CICalendarComponentRecord::CICalendarComponentRecord(int32_t action, const std::string& uid, int32_t seq,
+                                                     const std::string& rid, const std::string& rurl,
+                                                     const std::string& etag)
+    : action_(action), uid_(uid), seq_(seq), rid_(rid), rurl_(rurl), etag_(etag) {}
+
+int32_t CICalendarComponentRecord::mergeAction(int32_t held, int32_t incoming, bool overriddenInstance) {
+    switch (held) {
+        case eAdded: return incoming == eRemoved ? eRemovedAdded : eAdded;
+        case eChanged: return incoming == eRemoved ? eRemoved : eChanged;
+        case eRemoved: return incoming == eAdded && overriddenInstance ? eChanged : eRemoved;
+        case eRemovedAdded: return incoming == eAdded && overriddenInstance ? eAdded : eRemovedAdded;
+        default: return held;
+    }
+}
+
+}  // namespace iCal

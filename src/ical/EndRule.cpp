@@ -1,0 +1,19 @@
+#include "ical/EndRule.hpp"
+
+namespace iCal {
+
+void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration,
+                  bool moveEqualEnd) {
+    const int order = end.compare(start);
+    if (order > 0 || (order == 0 && !moveEqualEnd)) return;
+    end = start;
+    endFromDuration = false;
+    end.offsetByUnit(CICalendarDateTime::DAYS, 1);
+    if (start.isDateOnly()) {
+        endFromDuration = true;
+    } else if (end.getHours() != 0 || end.getMinutes() != 0 || end.getSeconds() != 0) {
+        end.setTime(0, 0, 0);
+    }
+}
+
+}  // namespace iCal

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "app/Clock.hpp"
+#include "app/Logger.hpp"
+#include "support/FrameFixtures.hpp"
+
+using Orvy::Logger;
+using frametest::exists;
+using frametest::readFile;
+using frametest::writeFile;
+
+namespace {
+
+// 2014-02-15 10:20:30 in Asia/Tokyo.
+constexpr std::time_t kFixedNow = 1392427230;
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Logger::reset(); }
+    void TearDown() override { Logger::reset(); }
+
+    std::string configure(const std::string& settings) {
+        const std::string ini = dir / "vesk.ini";
+        writeFile(ini, settings);
+        Logger::configure(ini, "vesk_dn.exe");
+        return ini;
+    }
+    std::string log() const { return readFile(dir / "test.log"); }
+
+    frametest::TempFolder dir;
+    Orvy::ScopedClock clock{kFixedNow};
+};
+
+const char kStamp[] = "2014/02/15 10:20:30";
+
+}  // namespace
+
+TEST_F(LoggerTest, LineFormatWithCrLfAndTheProgramTag) {
+    configure("LOG_LEVEL=TRACE\nFILE_PATH=test.log\n");
+    Logger::debug("first");
+    Logger::error("second", "src/app/Place.cpp", 12);
+    EXPECT_EQ(log(), std::string(kStamp) + "[D][vesk_dn.exe] - first\r\n" + kStamp +
+                         "[E][vesk_dn.exe]\tPlace.cpp(12) - second\r\n");
+}
+
+TEST_F(LoggerTest, ThresholdDecidesWhichEntriesWrite) {
+    struct Case {
+        const char* level;
+        const char* letters;  // letters of the lines written by trace, debug, info, warn, error
+    };
+    const Case cases[] = {
+        {"TRACE", "TDIWE"}, {"debug", "DIWE"}, {"INFO", "IWE"}, {"warn", "WE"},
+        {"ERROR", "E"},     {"FATAL", ""},     {"Info", ""},    {"", ""},
+    };
+    for (const auto& c : cases) {
+        Logger::reset();
+        std::remove((dir / "test.log").c_str());
+        configure(std::string("LOG_LEVEL=") + c.level + "\nFILE_PATH=test.log\n");
+        Logger::trace("m");
+        Logger::debug("m");
+        Logger::info("m");
+        Logger::warn("m");
+        Logger::error("m");
+        std::string letters;
+        const std::string text = log();
+        for (std::size_t at = text.find("]["); at != std::string::npos; at = text.find("][", at + 1)) {
+            letters += text[at - 1];
+        }
+        EXPECT_EQ(letters, c.letters) << c.level;
+        // No line, no file.
+        EXPECT_EQ(exists(dir / "test.log"), *c.letters != '\0') << c.level;
+    }
+    EXPECT_EQ(Logger::levelLetter(17), "F");
+    EXPECT_EQ(Logger::levelLetter(3), "UNKNOWN");
+}
+
+TEST_F(LoggerTest, SettingsLinesBlanksTabsDuplicatesSectionsAndCrLf) {
+    struct Case {
+        const char* settings;
+        int threshold;
+    };
+    const Case cases[] = {
+        {"LOG_LEVEL   =   DEBUG   \n", Logger::DEBUG_LEVEL},
+        {"LOG_LEVEL=\tDEBUG\n", INT_MAX},
+        {"LOG_LEVEL=ERROR\nLOG_LEVEL=TRACE\n", Logger::ERROR_LEVEL},
+        {"[SETTINGS]\nHOST_URI=http://x\n[OTHER]\nLOG_LEVEL=WARN\n", Logger::WARN_LEVEL},
+        {"#LOG_LEVEL=TRACE\n;LOG_LEVEL=DEBUG\nLOG_LEVEL=INFO\n", Logger::INFO_LEVEL},
+        {"LOG_LEVEL\nLOG_LEVEL=INFO\n", Logger::INFO_LEVEL},
+        {"LOG_LEVEL=DEBUG\r\n", Logger::DEBUG_LEVEL},
+        {"\x01\xffgarbage\n=\n==\nLOG_LEVEL=INFO=x\nLOG_LEVEL=INFO\n", INT_MAX},
+    };
+    for (const auto& c : cases) {
+        Logger::reset();
+        configure(c.settings);
+        EXPECT_EQ(Logger::threshold(), c.threshold) << c.settings;
+    }
+}
+
+TEST_F(LoggerTest, FilePathIsBesideTheSettingsFileAndLosesTheCarriageReturn) {
+    configure("LOG_LEVEL=INFO\r\nFILE_PATH=test.log\r\n");
+    EXPECT_EQ(Logger::filePath(), dir / "test.log");
+    Logger::info("x");
+    EXPECT_TRUE(exists(dir / "test.log"));
+}
+
+TEST_F(LoggerTest, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNothing) {
+    configure("LOG_LEVEL=Info\nFILE_PATH=test.log\n");
+    EXPECT_EQ(Logger::threshold(), INT_MAX);
+    EXPECT_EQ(Logger::filePath(), dir / "test.log");
+    Logger::reset();
+    configure("FILE_PATH=test.log\n");
+    EXPECT_EQ(Logger::filePath(), "./logger.log");
+}
+
+TEST_F(LoggerTest, MissingSettingsFileIsReportedOnStandardErrorOnly) {
+    const std::string ini = dir / "missing.ini";
+    testing::internal::CaptureStderr();
+    Logger::configure(ini, "vesk_dn.exe");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logger configure file open failed : " + ini + "\n");
+    EXPECT_EQ(Logger::threshold(), INT_MAX);
+}
+
+TEST_F(LoggerTest, SecondConfigureOnlyRefreshesTheProgramTag) {
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\n");
+    writeFile(dir / "other.ini", "LOG_LEVEL=TRACE\nFILE_PATH=other.log\n");
+    Logger::configure(dir / "other.ini", "setup.exe");
+    EXPECT_EQ(Logger::threshold(), Logger::INFO_LEVEL);
+    Logger::info("x");
+    EXPECT_EQ(log(), std::string(kStamp) + "[I][setup.exe] - x\r\n");
+}
+
+TEST_F(LoggerTest, DisplayEchoesExactlyWhenTrueOrUpperCaseTrue) {
+    for (const char* value : {"TRUE", "true", "True"}) {
+        Logger::reset();
+        configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOG_DISPLAY=") + value + "\n");
+        testing::internal::CaptureStdout();
+        Logger::info("echo");
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (std::string(value) == "True") {
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_EQ(out, std::string(kStamp) + "[I][vesk_dn.exe] - echo\n\n");
+        }
+    }
+}
+
+TEST_F(LoggerTest, RotationKeepsThreeGenerations) {
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=10\nLOTATE_GENERATION=3\n");
+    const std::string base = dir / "test.log";
+    writeFile(base, "current-over-ten-bytes");
+    writeFile(base + ".1", "one");
+    writeFile(base + ".2", "two");
+    writeFile(base + ".3", "three");
+    Logger::info("new");
+    EXPECT_EQ(readFile(base + ".1"), "current-over-ten-bytes");
+    EXPECT_EQ(readFile(base + ".2"), "one");
+    EXPECT_EQ(readFile(base + ".3"), "two");
+    EXPECT_FALSE(exists(base + ".4"));
+    EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - new\r\n");
+}
+
+TEST_F(LoggerTest, RotationNeverReplacesAnExistingCopy) {
+    // Generation 0: the file moves to ".1" once; after that ".1" is taken and the file keeps growing.
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=10\nLOTATE_GENERATION=0\n");
+    const std::string base = dir / "test.log";
+    Logger::info("one");
+    Logger::info("two");
+    Logger::info("three");
+    Logger::info("four");
+    const std::string first = std::string(kStamp) + "[I][vesk_dn.exe] - one\r\n";
+    EXPECT_EQ(readFile(base + ".1"), first);
+    EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - two\r\n" + kStamp + "[I][vesk_dn.exe] - three\r\n" +
+                         kStamp + "[I][vesk_dn.exe] - four\r\n");
+}
+
+TEST_F(LoggerTest, GenerationsWithoutSizeNeverRotate) {
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_GENERATION=2\n");
+    writeFile(dir / "test.log", std::string(5000, 'x'));
+    Logger::info("x");
+    EXPECT_FALSE(exists(dir / "test.log.1"));
+}
+
+TEST_F(LoggerTest, RotationMeasuresFilesOver2GiB) {
+    // 4 GiB + 10 bytes: its low 32 bits alone would read as 10 bytes and never rotate.
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=1000\nLOTATE_GENERATION=1\n");
+    const std::string base = dir / "test.log";
+    writeFile(base, "");
+    ASSERT_EQ(::truncate(base.c_str(), (off_t(1) << 32) + 10), 0);
+    Logger::info("after");
+    EXPECT_TRUE(exists(base + ".1"));
+    EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - after\r\n");
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "db/AbstractBaseDAO.hpp"
+#include "platform/Sleeper.hpp"
+#include "support/DbTempFolder.hpp"
+
+namespace {
+
+class ProbeDAO : public Orvy::DB::AbstractBaseDAO {
+public:
+    std::string tableName() const override { return "probe"; }
+    std::string createTableSql() const override { return "CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE);"; }
+
+    void insert(const std::string& k) {
+        auto statement = createStatement("INSERT INTO probe(k) VALUES(?)");
+        statement->bindString(1, k);
+        executeUpdate(*statement);
+    }
+};
+
+class TableAccess : public ::testing::Test {
+protected:
+    dbtest::DbTempFolder folder;
+    std::vector<unsigned int> pauses;
+    platform::ScopedSleeper sleeper{[this](unsigned int ms) { pauses.push_back(ms); }};
+    ProbeDAO dao;
+};
+
+TEST_F(TableAccess, NewFileGetsTheTableWithExactlyItsText) {
+    dao.setPath(folder.file("p"));
+    dbtest::RawDb raw(folder.file("p"));
+    EXPECT_EQ(dao.createTableSql(), raw.text("SELECT sql FROM sqlite_master WHERE name='probe'") + ";");
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(TableAccess, ExistingTableIsNotCreatedAgain) {
+    {
+        dbtest::RawDb raw(folder.file("p"));
+        raw.exec("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT, extra TEXT)");
+    }
+    dao.setPath(folder.file("p"));
+    dao.insert("a");
+    dbtest::RawDb raw(folder.file("p"));
+    EXPECT_EQ("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT, extra TEXT)",
+              raw.text("SELECT sql FROM sqlite_master WHERE name='probe'"));
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(TableAccess, SameOrEmptyPathKeepsTheConnection) {
+    dao.setPath(folder.file("p"));
+    dao.beginTransaction();
+    dao.setPath(folder.file("p"));
+    dao.setPath("");
+    // A reopened connection would have lost the open transaction.
+    EXPECT_TRUE(dao.getConnection().inTransaction());
+    dao.endTransaction();
+}
+
+TEST_F(TableAccess, AnotherPathSwitchesFilesAndEnsuresItsTable) {
+    dao.setPath(folder.file("p"));
+    dao.insert("a");
+    dao.setPath(folder.file("q"));
+    dao.insert("b");
+    dbtest::RawDb p(folder.file("p")), q(folder.file("q"));
+    EXPECT_EQ("a", p.text("SELECT group_concat(k) FROM probe"));
+    EXPECT_EQ("b", q.text("SELECT group_concat(k) FROM probe"));
+}
+
+TEST_F(TableAccess, GetConnectionOpensLazily) {
+    dao.setPath(folder.file("p"));
+    EXPECT_TRUE(dao.tableExists("probe"));
+    EXPECT_FALSE(dao.tableExists("other"));
+    EXPECT_FALSE(dao.existsWhere("id=1", "probe"));
+    dao.insert("a");
+    EXPECT_TRUE(dao.existsWhere("id=1", "probe"));
+}
+
+TEST_F(TableAccess, StepFailingTwiceSucceedsAfterTwoPauses) {
+    dao.setPath(folder.file("p"));
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("BEGIN EXCLUSIVE");
+    platform::ScopedSleeper releaseOnSecondPause([&](unsigned int ms) {
+        pauses.push_back(ms);
+        if (pauses.size() == 2) other.exec("COMMIT");
+    });
+    dao.executeSql("INSERT INTO probe(k) VALUES('a')");
+    EXPECT_EQ((std::vector<unsigned int>{1000, 1000}), pauses);
+    EXPECT_EQ(1, other.count("SELECT count(*) FROM probe"));
+}
+
+TEST_F(TableAccess, StepFailingAlwaysIsTried602TimesThenRaisesItsLastFailure) {
+    dao.setPath(folder.file("p"));
+    try {
+        dao.executeSql("SELEC 1");
+        FAIL();
+    } catch (const sqlitepp::QueryException& e) {
+        EXPECT_EQ(SQLITE_ERROR, e.code());
+    }
+    EXPECT_EQ(601u, pauses.size());
+    for (unsigned int ms : pauses) ASSERT_EQ(1000u, ms);
+
+    pauses.clear();
+    EXPECT_THROW(dao.createStatement("SELEC 1"), sqlitepp::QueryException);
+    EXPECT_EQ(601u, pauses.size());
+}
+
+TEST_F(TableAccess, LockedNewFileFailsTableCreationAfterTheRetries) {
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("CREATE TABLE other(x)");
+    other.exec("BEGIN EXCLUSIVE");
+    try {
+        dao.setPath(folder.file("p"));
+        FAIL();
+    } catch (const sqlitepp::QueryException& e) {
+        EXPECT_EQ(SQLITE_BUSY, e.code() & 0xff);
+    }
+    EXPECT_EQ(601u, pauses.size());
+    other.exec("COMMIT");
+}
+
+TEST_F(TableAccess, FailedWriteInsideATransactionIsRolledBackAndTheConnectionStaysUsable) {
+    dao.setPath(folder.file("p"));
+    dao.insert("dup");
+    pauses.clear();
+    EXPECT_THROW(dao.inTransaction([&] {
+        dao.insert("first");
+        dao.executeSql("INSERT INTO probe(k) VALUES('dup')");
+    }),
+                 sqlitepp::QueryException);
+    EXPECT_FALSE(dao.getConnection().inTransaction());
+    pauses.clear();
+    dao.inTransaction([&] { dao.insert("later"); });
+    EXPECT_TRUE(pauses.empty());
+    dbtest::RawDb raw(folder.file("p"));
+    EXPECT_EQ("dup,later", raw.text("SELECT group_concat(k) FROM (SELECT k FROM probe ORDER BY id)"));
+}
+
+TEST_F(TableAccess, PreconditionFailureInsideATransactionReleasesTheWriteLock) {
+    dao.setPath(folder.file("p"));
+    EXPECT_THROW(dao.inTransaction([&] {
+        dao.insert("x");
+        throw std::runtime_error("precondition");
+    }),
+                 std::runtime_error);
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("INSERT INTO probe(k) VALUES('other')");
+    EXPECT_EQ(1, other.count("SELECT count(*) FROM probe"));
+}
+
+TEST(TableAccessHelpers, PlaceholderList) {
+    EXPECT_EQ("", Orvy::DB::AbstractBaseDAO::placeholderList(0));
+    EXPECT_EQ("?", Orvy::DB::AbstractBaseDAO::placeholderList(1));
+    EXPECT_EQ("?,?,?", Orvy::DB::AbstractBaseDAO::placeholderList(3));
+}
+
+}  // namespace

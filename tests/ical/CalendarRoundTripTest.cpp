@@ -1,0 +1,83 @@
+// Calendars in the styles of common desktop, web and phone clients go through
+// parse -> writeTo -> parse -> writeTo: the second text equals the first, and no property is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "CalendarTestText.hpp"
+#include "ical/ContentLine.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Property names of every unfolded line but BEGIN/END of components and the calendar's own
+// PRODID, VERSION and CALSCALE, with their counts.
+std::map<std::string, int> propertyNames(const std::string& text) {
+    std::map<std::string, int> names;
+    std::istringstream in(text);
+    std::string lookahead, line;
+    while (iCal::readContentLine(lookahead, in, line)) {
+        const std::string name = line.substr(0, line.find_first_of(";:"));
+        if (name == "PRODID" || name == "VERSION" || name == "CALSCALE") continue;
+        ++names[name];
+        if (in.fail()) break;
+    }
+    return names;
+}
+
+std::vector<fs::path> corpus() {
+    const char* source = std::getenv("VESK_SOURCE_DIR");
+    std::vector<fs::path> files;
+    if (source == nullptr) return files;
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "tests/ical/corpus")) {
+        if (entry.path().extension() == ".ics") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+TEST(CalendarRoundTrip, CorpusIsStableAndLosesNoProperty) {
+    const auto files = corpus();
+    ASSERT_GE(files.size(), 5u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string original = readFile(file);
+        iCal::CICalendar first;
+        ASSERT_TRUE(icaltest::parseInto(first, original));
+        const std::string once = icaltest::written(first);
+        iCal::CICalendar second;
+        ASSERT_TRUE(icaltest::parseInto(second, once));
+        const std::string twice = icaltest::written(second);
+        EXPECT_EQ(once, twice);
+
+        const auto before = propertyNames(original);
+        const auto after = propertyNames(once);
+        for (const auto& entry : before) {
+            const auto found = after.find(entry.first);
+            EXPECT_EQ(entry.second, found == after.end() ? 0 : found->second) << entry.first;
+        }
+        // Every line ends in CRLF.
+        size_t lf = 0, crlf = 0;
+        for (size_t i = 0; i < once.size(); ++i) {
+            if (once[i] != '\n') continue;
+            ++lf;
+            if (i > 0 && once[i - 1] == '\r') ++crlf;
+        }
+        EXPECT_EQ(lf, crlf);
+    }
+}

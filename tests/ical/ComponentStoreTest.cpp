@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "CalendarTestText.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "ical/CICalendarVToDo.hpp"
+
+using iCal::CICalendar;
+using iCal::CICalendarComponent;
+using iCal::CICalendarComponentDB;
+using iCal::CICalendarDateTime;
+using iCal::CICalendarVEvent;
+using icaltest::calendarText;
+using icaltest::find;
+using icaltest::parseInto;
+
+namespace {
+
+std::unique_ptr<CICalendarComponent> event(const std::string& uid, int32_t sequence, const std::string& summary) {
+    auto made = CICalendarVEvent::create(0);
+    made->initUID(uid);
+    made->setSequence(sequence);
+    static_cast<CICalendarVEvent&>(*made).setSummary(summary);
+    return made;
+}
+
+const char* const kMasterLines[] = {"BEGIN:VEVENT", "UID:s1", "SUMMARY:Master", "DESCRIPTION:Master text",
+                                    "DTSTART:20240108T090000", "DTEND:20240108T100000", "RRULE:FREQ=WEEKLY",
+                                    "END:VEVENT"};
+const char* const kInstanceLines[] = {"BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20240115T090000",
+                                      "DTSTART:20240115T110000", "END:VEVENT"};
+
+std::string lines(std::initializer_list<const char* const*> parts, std::initializer_list<size_t> sizes) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    auto size = sizes.begin();
+    for (const char* const* part : parts) {
+        for (size_t i = 0; i < *size; ++i) text += std::string(part[i]) + "\r\n";
+        ++size;
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+std::string masterThenInstance() { return lines({kMasterLines, kInstanceLines}, {8, 5}); }
+std::string instanceThenMaster() { return lines({kInstanceLines, kMasterLines}, {5, 8}); }
+
+}  // namespace
+
+TEST(ComponentStore, HigherSequenceReplacesEqualOrLowerIsRefused) {
+    CICalendarComponentDB store;
+    auto first = event("q", 3, "three");
+    ASSERT_TRUE(store.addComponent(first));
+    EXPECT_EQ(nullptr, first);
+    auto same = event("q", 3, "three again");
+    EXPECT_FALSE(store.addComponent(same));
+    ASSERT_NE(nullptr, same);  // the caller keeps a refused component
+    auto lower = event("q", 2, "two");
+    EXPECT_FALSE(store.addComponent(lower));
+    auto higher = event("q", 4, "four");
+    EXPECT_TRUE(store.addComponent(higher));
+    EXPECT_EQ("four", static_cast<CICalendarVEvent*>(store.findComponent("u:q"))->getSummary());
+    EXPECT_TRUE(store.findComponent("u:q")->isDirty());
+    store.clearComponents();
+    EXPECT_TRUE(store.empty());
+}
+
+TEST(ComponentStore, EmptyKeyIsRefused) {
+    CICalendarComponentDB store;
+    std::unique_ptr<CICalendarComponent> todo = iCal::CICalendarVToDo::create(0);  // plain kinds key by UID
+    EXPECT_FALSE(store.addComponent(todo));
+}
+
+TEST(ComponentStore, InstanceIsLinkedInEitherOrderOfArrival) {
+    for (const std::string& text : {masterThenInstance(), instanceThenMaster()}) {
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, text));
+        auto* master = find<CICalendarVEvent>(calendar, "u:s1");
+        auto* instance = find<CICalendarVEvent>(calendar, "r:s120240115T090000");
+        ASSERT_NE(nullptr, master);
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(master, instance->getMaster());
+        // Values the instance lacks come from the master.
+        EXPECT_EQ("Master", instance->getSummary());
+        EXPECT_EQ("Master text", instance->getDescription());
+        // Its own start, and the master's length.
+        EXPECT_EQ("20240115T110000", instance->getStart().getText());
+        EXPECT_EQ("20240115T120000", instance->getEnd().getText());
+    }
+}
+
+TEST(ComponentStore, InstanceWithoutStartStartsAtItsRecurrenceId) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s2", "DTSTART:20240108T090000",
+                                                  "DURATION:PT30M", "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT",
+                                                  "UID:s2", "RECURRENCE-ID:20240110T090000", "SUMMARY:Own",
+                                                  "END:VEVENT"})));
+    auto* instance = find<CICalendarVEvent>(calendar, "r:s220240110T090000");
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ("20240110T090000", instance->getStart().getText());
+    EXPECT_EQ("20240110T093000", instance->getEnd().getText());
+    EXPECT_EQ("Own", instance->getSummary());
+}
+
+TEST(ComponentStore, RecurrenceIdsOutliveTheirInstances) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, masterThenInstance()));
+    ASSERT_TRUE(calendar.removeComponentByKey("r:s120240115T090000"));
+    std::vector<CICalendarDateTime> ids;
+    calendar.getVEventDB().getRecurrenceIds("s1", ids);
+    ASSERT_EQ(1u, ids.size());
+    EXPECT_EQ("20240115T090000", ids[0].getText());
+    std::vector<CICalendarComponent*> instances;
+    calendar.getVEventDB().getOverriddenInstances(instances, "s1");
+    EXPECT_TRUE(instances.empty());
+    ids.assign(2, CICalendarDateTime());
+    calendar.getVEventDB().getRecurrenceIds("unknown", ids);
+    EXPECT_EQ(2u, ids.size());
+}
+
+// A master that leaves the store must not stay the master of the instances that remain.
+TEST(ComponentStore, RemovedMasterLeavesNoDanglingInstanceLink) {
+    enum class How { removeComponent, removeComponentByKey, replacedByHigherSequence };
+    for (How how : {How::removeComponent, How::removeComponentByKey, How::replacedByHigherSequence}) {
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, masterThenInstance()));
+        auto* instance = find<CICalendarVEvent>(calendar, "r:s120240115T090000");
+        ASSERT_NE(nullptr, instance);
+        switch (how) {
+            case How::removeComponent: calendar.removeComponent(calendar.findComponent("u:s1")); break;
+            case How::removeComponentByKey: ASSERT_TRUE(calendar.removeComponentByKey("u:s1")); break;
+            case How::replacedByHigherSequence:
+                ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s1", "SEQUENCE:1",
+                                                              "SUMMARY:New master", "DTSTART:20240108T090000",
+                                                              "RRULE:FREQ=WEEKLY", "END:VEVENT"})));
+                break;
+        }
+        const CICalendarComponent* master = calendar.findComponent("u:s1");
+        EXPECT_EQ(master != nullptr ? master : instance, instance->getMaster());
+        std::string text = "none";
+        // With a freed master this fallback would read freed memory.
+        const bool found = instance->loadText("DESCRIPTION", text);
+        EXPECT_FALSE(found);
+        EXPECT_EQ("none", text);
+        if (how == How::replacedByHigherSequence) {
+            EXPECT_EQ("New master", instance->getSummary());
+        }
+    }
+}

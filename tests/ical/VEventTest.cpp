@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "CalendarTestText.hpp"
+#include "ical/CICalendarVAlarm.hpp"
+#include "ical/CICalendarVEvent.hpp"
+
+using iCal::CICalendar;
+using iCal::CICalendarDateTime;
+using iCal::CICalendarVEvent;
+using icaltest::find;
+using icaltest::parseInto;
+
+namespace {
+
+// One VEVENT with the UID "e" and the given lines, read through a calendar.
+struct ReadEvent {
+    explicit ReadEvent(const std::string& lines) {
+        EXPECT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\n" + lines +
+                                            "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+        event = dynamic_cast<CICalendarVEvent*>(calendar.findComponent("u:e"));
+        if (event == nullptr) {
+            for (auto& entry : calendar.getVEventDB()) event = dynamic_cast<CICalendarVEvent*>(entry.second);
+        }
+    }
+    CICalendar calendar;
+    CICalendarVEvent* event = nullptr;
+};
+
+}  // namespace
+
+TEST(VEventEnd, EndRulesOnLoading) {
+    struct Case {
+        const char* lines;
+        const char* end;
+        bool dateOnly, hasEnd, endFromDuration;
+    };
+    const Case cases[] = {
+        // timed end before start: midnight after the start's day
+        {"DTSTART:20240110T100000\r\nDTEND:20240110T090000\r\n", "20240111T000000", false, true, false},
+        // date-only end one day early: the day after the start
+        {"DTSTART;VALUE=DATE:20240110\r\nDTEND;VALUE=DATE:20240109\r\n", "20240111", true, true, true},
+        {"DTSTART:20240110T100000\r\nDURATION:PT1H\r\n", "20240110T110000", false, false, true},
+        {"DTSTART:20240110T100000\r\n", "20240110T100000", false, false, false},
+        {"DTSTART:20240110T100000\r\nDTEND:20240110T100000\r\n", "20240110T100000", false, true, false},
+        // DTEND wins over DURATION
+        {"DTSTART:20240110T100000\r\nDURATION:PT1H\r\nDTEND:20240110T120000\r\n", "20240110T120000", false, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        ReadEvent read(c.lines);
+        ASSERT_NE(nullptr, read.event) << c.lines;
+        EXPECT_EQ(c.end, read.event->getEnd().getText()) << c.lines;
+        EXPECT_EQ(c.dateOnly, read.event->getEnd().isDateOnly()) << c.lines;
+        EXPECT_EQ(c.hasEnd, read.event->hasEnd()) << c.lines;
+        EXPECT_EQ(c.endFromDuration, read.event->isEndFromDuration()) << c.lines;
+    }
+    ReadEvent backwards("DTSTART:20240110T100000\r\nDTEND:20240110T090000\r\n");
+    CICalendarDateTime property;
+    ASSERT_TRUE(backwards.event->loadDateTime("DTEND", property));
+    EXPECT_EQ("20240110T090000", property.getText());
+}
+
+TEST(VEventRecurrenceId, KeyAndRangeFlags) {
+    struct Case {
+        const char* line;
+        const char* key;
+        bool future, prior;
+    };
+    const Case cases[] = {
+        {"RECURRENCE-ID;RANGE=THISANDFUTURE:20240110T100000Z", "r:e20240110T100000Z", true, false},
+        {"RECURRENCE-ID;RANGE=THISANDPRIOR;TZID=Asia/Tokyo:20240110T100000", "r:e20240110T100000", false, true},
+        {"RECURRENCE-ID;RANGE=thisandfuture;VALUE=DATE:20240110", "r:e20240110", false, false},
+        {"RECURRENCE-ID:20240110T100000", "r:e20240110T100000", false, false},
+    };
+    for (const Case& c : cases) {
+        ReadEvent read(std::string(c.line) + "\r\nDTSTART:20240110T100000\r\n");
+        auto* event = find<CICalendarVEvent>(read.calendar, c.key);
+        ASSERT_NE(nullptr, event) << c.line;
+        EXPECT_TRUE(event->hasRecurrenceID());
+        EXPECT_FALSE(event->isMaster());
+        EXPECT_EQ(c.future, event->isRangeThisAndFuture()) << c.line;
+        EXPECT_EQ(c.prior, event->isRangeThisAndPrior()) << c.line;
+        EXPECT_EQ("u:e", event->getMasterKey());
+    }
+}
+
+TEST(VEventStatus, ExactUpperCaseOnly) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"STATUS:CONFIRMED\r\n", 1}, {"STATUS:TENTATIVE\r\n", 2}, {"STATUS:CANCELLED\r\n", 3},
+        {"STATUS:confirmed\r\n", 0}, {"STATUS:DONE\r\n", 0},      {"", 0},
+    };
+    for (const auto& c : cases) {
+        ReadEvent read(c.first);
+        EXPECT_EQ(c.second, read.event->getStatus()) << c.first;
+    }
+}
+
+TEST(VEventEditing, SummaryDescriptionLocationAndTiming) {
+    CICalendarVEvent event(0);
+    event.setSummary("Plan");
+    event.setDescriptionAndLocation("Long text", "");
+    EXPECT_EQ("Plan", event.getSummary());
+    EXPECT_EQ("Long text", event.getDescription());
+    EXPECT_FALSE(event.hasProperty("LOCATION"));
+    event.setSummary("");
+    EXPECT_EQ("", event.getSummary());
+    EXPECT_FALSE(event.hasProperty("SUMMARY"));
+    event.setDescriptionAndLocation("", "Room 1");
+    EXPECT_FALSE(event.hasProperty("DESCRIPTION"));
+    EXPECT_EQ("Room 1", event.getLocation());
+
+    event.addProperty(iCal::CICalendarProperty("DURATION", "", iCal::CICalendarValue::TYPE_DURATION));
+    const CICalendarDateTime start(2024, 3, 1, 10, 0, 0);
+    const CICalendarDateTime end(2024, 3, 1, 9, 30, 0);
+    event.setTiming(start, end);
+    EXPECT_FALSE(event.hasProperty("DURATION"));
+    EXPECT_TRUE(event.hasStart());
+    EXPECT_TRUE(event.hasEnd());
+    EXPECT_EQ("20240302T000000", event.getEnd().getText());  // members follow the end rule
+    CICalendarDateTime written;
+    ASSERT_TRUE(event.loadDateTime("DTEND", written));
+    EXPECT_EQ("20240301T093000", written.getText());  // the property carries the argument
+}
+
+TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText({"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM",
+                                                            "BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY",
+                                                            "END:VALARM", "BEGIN:VTODO", "X-IN:todo", "END:VTODO",
+                                                            "END:VEVENT"})));
+    auto* event = find<CICalendarVEvent>(calendar, "u:a");
+    ASSERT_NE(nullptr, event);
+    ASSERT_EQ(1u, event->getEmbedded().size());
+    EXPECT_EQ(event, event->getEmbedded()[0]->getParent());
+    EXPECT_EQ(iCal::CICalendarComponent::eVALARM, event->getEmbedded()[0]->getComponentType());
+    // Lines of components that have no place there become properties.
+    EXPECT_EQ(1u, event->getProperties().count("BEGIN"));
+    EXPECT_EQ(1u, event->getProperties().count("X-IN"));
+    EXPECT_EQ(2u, calendar.getProperties().count("BEGIN") + calendar.getProperties().count("END"));
+    EXPECT_EQ(1u, calendar.getProperties().count("ACTION"));
+}
+
+TEST(VEventCopy, CopiesFollowTheMasterAndAssignmentKeepsStatus) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:m", "SUMMARY:M", "STATUS:CANCELLED",
+                                                            "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM",
+                                                            "END:VEVENT", "BEGIN:VEVENT", "UID:m",
+                                                            "RECURRENCE-ID:20240101T000000", "END:VEVENT"})));
+    auto* master = find<CICalendarVEvent>(calendar, "u:m");
+    auto* instance = find<CICalendarVEvent>(calendar, "r:m20240101T000000");
+    CICalendarVEvent masterCopy(*master);
+    EXPECT_EQ(&masterCopy, masterCopy.getMaster());
+    EXPECT_EQ(3, masterCopy.getStatus());
+    ASSERT_EQ(1u, masterCopy.getEmbedded().size());
+    EXPECT_EQ(&masterCopy, masterCopy.getEmbedded()[0]->getParent());
+    CICalendarVEvent instanceCopy(*instance);
+    EXPECT_EQ(master, instanceCopy.getMaster());
+    CICalendarVEvent target(calendar.getRef());
+    target = *master;
+    EXPECT_EQ(0, target.getStatus());
+    EXPECT_EQ("M", target.getSummary());
+    EXPECT_EQ(&target, target.getMaster());
+    auto cloned = master->clone();
+    EXPECT_EQ(3, static_cast<CICalendarVEvent&>(*cloned).getStatus());
+}

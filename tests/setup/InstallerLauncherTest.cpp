@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/InstallerLauncher.hpp"
+#include "setup/SetupTexts.hpp"
+#include "FakeSetupHost.hpp"
+
+using platform::MessageIcon;
+using platform::ServiceEntry;
+using platform::ServiceEnumeration;
+using Status = platform::ServiceEnumeration::Status;
+
+namespace {
+
+const std::string kFirstPackage = "/opt/vesk setup/msi/setup1.msi";
+const std::string kSecondPackage = "/opt/vesk setup/msi/setup2.msi";
+
+enum class Step { Warning, Thanks, DoneRestartService, DoneInitialSettings, RunFirst, RunSecond };
+
+std::string eventOf(Step step) {
+    const setup::SetupTexts& t = setup::setupTexts();
+    switch (step) {
+        case Step::Warning: return FakeSetupHost::boxEvent(MessageIcon::Warning, t.caption, t.serviceRunning);
+        case Step::Thanks: return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.firstPackageInstalled);
+        case Step::DoneRestartService:
+            return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.doneRestartService);
+        case Step::DoneInitialSettings:
+            return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.doneInitialSettings);
+        case Step::RunFirst: return "run msiexec /I " + kFirstPackage;
+        case Step::RunSecond: return "run msiexec /I " + kSecondPackage;
+    }
+    return std::string();
+}
+
+struct FlowCase {
+    const char* name;
+    bool serviceRegistered;
+    std::optional<int> firstExit;   // nothing: the installer cannot be started
+    std::optional<int> secondExit;
+    std::vector<Step> expected;
+};
+
+const int kFailed = 1603;
+const int kCancelled = 1602;
+
+const FlowCase kFlowCases[] = {
+    {"NoServiceBothSucceed", false, 0, 0,
+     {Step::RunFirst, Step::Thanks, Step::RunSecond, Step::DoneInitialSettings}},
+    {"ServiceBothSucceed", true, 0, 0,
+     {Step::Warning, Step::RunFirst, Step::Thanks, Step::RunSecond, Step::DoneRestartService}},
+    {"ServiceFirstFails", true, kFailed, 0, {Step::Warning, Step::RunFirst}},
+    {"NoServiceFirstFails", false, kFailed, 0, {Step::RunFirst}},
+    {"ServiceFirstCancelled", true, kCancelled, 0, {Step::Warning, Step::RunFirst}},
+    {"NoServiceFirstCancelled", false, kCancelled, 0, {Step::RunFirst}},
+    {"NoServiceFirstCannotStart", false, std::nullopt, std::nullopt, {Step::RunFirst}},
+    {"ServiceFirstCannotStart", true, std::nullopt, std::nullopt, {Step::Warning, Step::RunFirst}},
+    {"ServiceSecondFails", true, 0, kFailed, {Step::Warning, Step::RunFirst, Step::Thanks, Step::RunSecond}},
+    {"NoServiceSecondFails", false, 0, kFailed, {Step::RunFirst, Step::Thanks, Step::RunSecond}},
+    {"NoServiceSecondCannotStart", false, 0, std::nullopt, {Step::RunFirst, Step::Thanks, Step::RunSecond}},
+    {"FirstExitsWithOne", false, 1, 0, {Step::RunFirst}},
+};
+
+class LauncherFlow : public testing::TestWithParam<FlowCase> {};
+
+TEST_P(LauncherFlow, ShowsTheBoxesAndRunsThePackagesInOrder) {
+    const FlowCase& c = GetParam();
+    FakeSetupHost host;
+    std::vector<ServiceEntry> services{{"other_srv", "Other"}};
+    if (c.serviceRegistered) services.push_back({"vesk_neo_srv", "Brelvaro service"});
+    host.answers = {{Status::Complete, services}};
+    if (c.firstExit) host.exitCodes["setup1.msi"] = c.firstExit;
+    if (c.secondExit) host.exitCodes["setup2.msi"] = c.secondExit;
+
+    EXPECT_EQ(0, setup::InstallerLauncher(host).run());
+
+    std::vector<std::string> expected;
+    for (Step step : c.expected) expected.push_back(eventOf(step));
+    EXPECT_EQ(expected, host.events);
+    EXPECT_EQ(0, host.openManagers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherFlow, testing::ValuesIn(kFlowCases),
+                         [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+TEST(LauncherFlow, ServiceManagerThatCannotBeOpenedCountsAsNoService) {
+    FakeSetupHost host;
+    host.managerOpens = false;
+    host.exitCodes = {{"setup1.msi", 0}, {"setup2.msi", 0}};
+    EXPECT_EQ(0, setup::InstallerLauncher(host).run());
+    EXPECT_EQ((std::vector<std::string>{eventOf(Step::RunFirst), eventOf(Step::Thanks), eventOf(Step::RunSecond),
+                                        eventOf(Step::DoneInitialSettings)}),
+              host.events);
+}
+
+// The installer gets the package's full path as one argument, whatever the path holds and
+// however long it is (the program's own name is not cut at a fixed length).
+TEST(LauncherFlow, PackagePathIsOneWholeArgument) {
+    const std::string folder = "/srv/" + std::string(1500, 'x') + "/a \"quoted\" folder";
+    FakeSetupHost host;
+    host.module = folder + "/setup";
+    host.exitCodes = {{"setup1.msi", 0}, {"setup2.msi", 0}};
+    setup::InstallerLauncher(host).run();
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"/I", folder + "/msi/setup1.msi"},
+                                                     {"/I", folder + "/msi/setup2.msi"}}),
+              host.runArguments);
+}
+
+struct ServiceCase {
+    const char* name;
+    std::vector<ServiceEnumeration> answers;
+    bool installed;
+    int enumerations;
+};
+
+const ServiceCase kServiceCases[] = {
+    {"EmptyList", {{Status::Complete, {}}}, false, 1},
+    {"FirstOfMany", {{Status::Complete, {{"vesk_neo_srv", "B"}, {"a", "A"}}}}, true, 1},
+    {"OnlyTheDisplayNameMatches", {{Status::Complete, {{"other", "vesk_neo_srv"}}}}, false, 1},
+    {"OtherCase", {{Status::Complete, {{"VESK_NEO_SRV", "B"}}}}, false, 1},
+    {"TrailingBlank", {{Status::Complete, {{"vesk_neo_srv ", "B"}}}}, false, 1},
+    {"LongerName", {{Status::Complete, {{"vesk_neo_srv2", "B"}}}}, false, 1},
+    {"EnumerationFails", {{Status::Failed, {}}}, false, 1},
+    {"FoundAfterMoreData", {{Status::MoreData, {{"a", "A"}}}, {Status::Complete, {{"a", "A"}, {"vesk_neo_srv", "B"}}}},
+     true, 2},
+    {"FoundInThePartOfMoreData", {{Status::MoreData, {{"vesk_neo_srv", "B"}}}, {Status::Complete, {}}}, true, 1},
+    {"MoreDataThenFailure", {{Status::MoreData, {{"a", "A"}}}, {Status::Failed, {}}}, false, 2},
+    {"MoreDataThenAbsent", {{Status::MoreData, {}}, {Status::Complete, {{"a", "A"}}}}, false, 2},
+};
+
+class ServiceLookup : public testing::TestWithParam<ServiceCase> {};
+
+TEST_P(ServiceLookup, FindsTheServiceByItsExactNameAndClosesTheManager) {
+    const ServiceCase& c = GetParam();
+    FakeSetupHost host;
+    host.answers = c.answers;
+    EXPECT_EQ(c.installed, setup::InstallerLauncher(host).isServiceInstalled());
+    EXPECT_EQ(c.enumerations, host.enumerations);
+    EXPECT_EQ(0, host.openManagers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceLookup, testing::ValuesIn(kServiceCases),
+                         [](const testing::TestParamInfo<ServiceCase>& info) { return std::string(info.param.name); });
+
+TEST(ServiceLookup, WritesEveryEntryUpToTheFoundOneToTheDebugger) {
+    FakeSetupHost host;
+    host.answers = {{Status::MoreData, {{"a", "Alpha"}}},
+                    {Status::Complete, {{"a", "Alpha"}, {"vesk_neo_srv", "Brelvaro service"}, {"z", "Zeta"}}}};
+    EXPECT_TRUE(setup::InstallerLauncher(host).isServiceInstalled());
+    EXPECT_EQ(
+        "lpServiceName:a\nlpDisplayName:Alpha\n"
+        "lpServiceName:a\nlpDisplayName:Alpha\n"
+        "lpServiceName:vesk_neo_srv\nlpDisplayName:Brelvaro service\n",
+        host.debugOutput);
+}
+
+TEST(SetupTexts, AreCp932Bytes) {
+    const setup::SetupTexts& t = setup::setupTexts();
+    EXPECT_EQ("Brelvaro", t.caption);
+    // Bytes written down independently of the converter.
+    const std::string expected =
+        "\x82\xb1\x82\xea\x82\xc5\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x82\xcd\x8a\xae\x97\xb9\x82\xc5"
+        "\x82\xb7\x81\x42\r\n\x92\xe2\x8e\x7e\x82\xb5\x82\xbd Brelvaro service \x82\xf0\x8a\x4a\x8e\x6e\x82\xb5"
+        "\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
+    EXPECT_EQ(expected, t.doneRestartService);
+    EXPECT_NE(std::string::npos,
+              t.doneInitialSettings.find("\x81\x75\x33.1.1.2 \x8f\x89\x8a\xfa\x90\xdd\x92\xe8\x81\x76"));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+"""Test peer that plays the groupware server and its CGI program."""
