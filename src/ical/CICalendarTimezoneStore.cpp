@@ -1,5 +1,6 @@
 #include "ical/CICalendarTimezoneStore.hpp"
 
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -25,8 +26,8 @@ const char kBuiltInTokyo[] =
     "END:VCALENDAR\r\n";
 
 void addCopy(CICalendar& calendar, const CICalendarVTimezone& timezone) {
-    CICalendarComponent* copy = timezone.clone();
-    if (!calendar.getVTimezoneDB().addComponent(copy)) delete copy;
+    std::unique_ptr<CICalendarComponent> copy = timezone.clone();
+    calendar.getVTimezoneDB().addComponent(copy);
 }
 
 }  // namespace

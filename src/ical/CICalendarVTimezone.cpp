@@ -8,7 +8,8 @@ namespace iCal {
 
 void CICalendarVTimezone::finishLoading() {
     loadText("TZID", tzid_);
-    std::stable_sort(embedded_.begin(), embedded_.end(), [](const auto& a, const auto& b) {
+    Embedded& observances = getEmbeddedList();
+    std::stable_sort(observances.begin(), observances.end(), [](const auto& a, const auto& b) {
         const auto* x = dynamic_cast<const CICalendarVTimezoneElement*>(a.get());
         const auto* y = dynamic_cast<const CICalendarVTimezoneElement*>(b.get());
         return x != nullptr && y != nullptr && x->getStart().compare(y->getStart()) < 0;
@@ -16,10 +17,10 @@ void CICalendarVTimezone::finishLoading() {
     CICalendarComponent::finishLoading();
 }
 
-bool CICalendarVTimezone::addEmbedded(CICalendarComponent* component) {
+bool CICalendarVTimezone::addEmbedded(std::unique_ptr<CICalendarComponent>& component) {
     const ComponentType type = component->getComponentType();
-    if (type != STANDARD && type != DAYLIGHT) return false;
-    embed(component);
+    if (type != eSTANDARD && type != eDAYLIGHT) return false;
+    appendEmbedded(component);
     return true;
 }
 
@@ -29,10 +30,10 @@ CICalendarVTimezoneElement* CICalendarVTimezone::findObservance(const CICalendar
     t.setUTC(false);
     CICalendarVTimezoneElement* standard = nullptr;
     CICalendarVTimezoneElement* daylight = nullptr;
-    for (const auto& child : embedded_) {
+    for (const auto& child : getEmbedded()) {
         auto* observance = dynamic_cast<CICalendarVTimezoneElement*>(child.get());
         if (observance == nullptr || observance->getStart().compare(t) >= 0) continue;
-        (observance->getComponentType() == STANDARD ? standard : daylight) = observance;
+        (observance->getComponentType() == eSTANDARD ? standard : daylight) = observance;
     }
     CICalendarVTimezoneElement* result = nullptr;
     CICalendarDateTime resultOnset;

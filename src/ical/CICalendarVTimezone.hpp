@@ -1,6 +1,7 @@
 #pragma once
 // VTIMEZONE with its STANDARD and DAYLIGHT observances: which observance is in effect at a
 // local time, and so the UTC offset of a TZID.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,19 @@ public:
     CICalendarVTimezone(const CICalendarVTimezone&) = default;
     ~CICalendarVTimezone() override = default;
 
-    static CICalendarComponent* create(int32_t calendarRef) { return new CICalendarVTimezone(calendarRef); }
+    static std::unique_ptr<CICalendarComponent> create(int32_t calendarRef) {
+        return std::make_unique<CICalendarVTimezone>(calendarRef);
+    }
 
     // TZID, then the observances sorted by their DTSTART.
     void finishLoading() override;
-    CICalendarComponent* clone() const override { return new CICalendarVTimezone(*this); }
-    ComponentType getComponentType() const override { return VTIMEZONE; }
+    std::unique_ptr<CICalendarComponent> clone() const override { return std::make_unique<CICalendarVTimezone>(*this); }
+    ComponentType getComponentType() const override { return eVTIMEZONE; }
     std::string getBeginText() const override { return "BEGIN:VTIMEZONE"; }
     std::string getEndText() const override { return "END:VTIMEZONE"; }
     std::string getTypeName() const override { return std::string(); }
     // Takes STANDARD and DAYLIGHT only.
-    bool addEmbedded(CICalendarComponent* component) override;
+    bool addEmbedded(std::unique_ptr<CICalendarComponent>& component) override;
     std::string getMapKey() const override { return tzid_; }
 
     const std::string& getTZID() const { return tzid_; }

@@ -17,7 +17,7 @@ public:
     ~CICalendarVTimezoneElement() override = default;
 
     void finishLoading() override;
-    bool addEmbedded(CICalendarComponent*) override { return false; }
+    bool addEmbedded(std::unique_ptr<CICalendarComponent>&) override { return false; }
 
     // The latest onset before the local time t (DTSTART when there is none, or when t is not
     // after it).
@@ -41,9 +41,13 @@ private:
 class CICalendarVTimezoneStandard : public CICalendarVTimezoneElement {
 public:
     explicit CICalendarVTimezoneStandard(int32_t calendarRef) : CICalendarVTimezoneElement(calendarRef) {}
-    static CICalendarComponent* create(int32_t calendarRef) { return new CICalendarVTimezoneStandard(calendarRef); }
-    CICalendarComponent* clone() const override { return new CICalendarVTimezoneStandard(*this); }
-    ComponentType getComponentType() const override { return STANDARD; }
+    static std::unique_ptr<CICalendarComponent> create(int32_t calendarRef) {
+        return std::make_unique<CICalendarVTimezoneStandard>(calendarRef);
+    }
+    std::unique_ptr<CICalendarComponent> clone() const override {
+        return std::make_unique<CICalendarVTimezoneStandard>(*this);
+    }
+    ComponentType getComponentType() const override { return eSTANDARD; }
     std::string getBeginText() const override { return "BEGIN:STANDARD"; }
     std::string getEndText() const override { return "END:STANDARD"; }
 };
@@ -51,9 +55,13 @@ public:
 class CICalendarVTimezoneDaylight : public CICalendarVTimezoneElement {
 public:
     explicit CICalendarVTimezoneDaylight(int32_t calendarRef) : CICalendarVTimezoneElement(calendarRef) {}
-    static CICalendarComponent* create(int32_t calendarRef) { return new CICalendarVTimezoneDaylight(calendarRef); }
-    CICalendarComponent* clone() const override { return new CICalendarVTimezoneDaylight(*this); }
-    ComponentType getComponentType() const override { return DAYLIGHT; }
+    static std::unique_ptr<CICalendarComponent> create(int32_t calendarRef) {
+        return std::make_unique<CICalendarVTimezoneDaylight>(calendarRef);
+    }
+    std::unique_ptr<CICalendarComponent> clone() const override {
+        return std::make_unique<CICalendarVTimezoneDaylight>(*this);
+    }
+    ComponentType getComponentType() const override { return eDAYLIGHT; }
     std::string getBeginText() const override { return "BEGIN:DAYLIGHT"; }
     std::string getEndText() const override { return "END:DAYLIGHT"; }
 };
