@@ -1,5 +1,7 @@
 #include "ical/CICalendarVEvent.hpp"
 
+#include "ical/CICalendarRecurrenceValue.hpp"
+
 namespace iCal {
 namespace {
 
@@ -74,6 +76,30 @@ std::string CICalendarVEvent::getLocation() const {
     std::string text;
     loadText(kLocation, text);
     return text;
+}
+
+void CICalendarVEvent::setRecurrence(const CICalendarRecurrenceSet& set) {
+    recurrenceSetMember() = set;
+    for (const char* name : {"RRULE", "EXRULE", "RDATE", "EXDATE"}) removeProperties(name);
+    auto addRules = [&](const char* name, const std::vector<CICalendarRecurrence>& rules) {
+        for (const CICalendarRecurrence& rule : rules) {
+            CICalendarProperty property(name, std::string(), CICalendarValue::TYPE_RECUR);
+            property.setValue(std::make_unique<CICalendarRecurrenceValue>(rule));
+            property.updateValueParameter();
+            addProperty(property);
+        }
+    };
+    addRules("RRULE", set.getRules());
+    addRules("EXRULE", set.getExrules());
+    for (const CICalendarDateTime& t : set.getDates()) addProperty(CICalendarProperty("RDATE", t));
+    for (const CICalendarDateTime& t : set.getExdates()) addProperty(CICalendarProperty("EXDATE", t));
+}
+
+void CICalendarVEvent::addExcludedDate(const CICalendarDateTime& dateTime) {
+    CICalendarRecurrenceSet* set = getRecurrenceSet();
+    if (set == nullptr) return;
+    set->getExdates().push_back(dateTime);
+    addProperty(CICalendarProperty("EXDATE", dateTime));
 }
 
 }  // namespace iCal

@@ -36,6 +36,11 @@ public:
     void setDescriptionAndLocation(const std::string& description, const std::string& location);
     // DTSTART and DTEND as given; the members follow the end rule.
     void setTiming(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    // The set's six lists become the event's; RRULE and EXRULE properties for its rules, one
+    // RDATE or EXDATE property per date-time (the period lists make no property).
+    void setRecurrence(const CICalendarRecurrenceSet& set);
+    // Appended to the EXDATE list with an EXDATE property; ignored without a recurrence set.
+    void addExcludedDate(const CICalendarDateTime& dateTime);
     std::string getDescription() const;
     std::string getLocation() const;
 

@@ -6,6 +6,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
 #include "ical/CalendarTestText.hpp"
 
 using iCal::CICalendar;
@@ -103,6 +104,38 @@ TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
     // all-day instances first, whatever their dates
     EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")),
               "20130405-20130406 allday\n20130401T100000-20130401T110000 timed\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VEventRecurrence, SetRecurrenceWritesPropertiesThatReadBack) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:r", "SUMMARY:r", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=YEARLY", "END:VEVENT"})));
+    auto* event = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:r");
+    ASSERT_NE(event, nullptr);
+    iCal::CICalendarRecurrenceSet set;
+    set.getRules().emplace_back();
+    set.getRules().back().parse("FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE");
+    set.getDates().push_back(at("20130420T100000"));
+    set.getDates().push_back(at("20130421T100000"));
+    event->setRecurrence(set);
+    event->addExcludedDate(at("20130403T100000"));
+    EXPECT_EQ(event->getProperties().count("RDATE"), 2u);
+    EXPECT_EQ(event->getProperties().count("RRULE"), 1u);
+    const std::string expected =
+        "20130401T100000-20130401T110000 r\n20130408T100000-20130408T110000 r\n"
+        "20130420T100000-20130420T110000 r\n20130421T100000-20130421T110000 r\n";
+    EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")), expected);
+
+    const std::string text = icaltest::written(calendar);
+    EXPECT_NE(text.find("RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE\r\n"), std::string::npos) << text;
+    CICalendar again;
+    ASSERT_TRUE(icaltest::parseInto(again, text));
+    EXPECT_EQ(instances(again, period("20130301T000000", "20130501T000000")), expected);
 }
 
 }  // namespace
