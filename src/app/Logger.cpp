@@ -160,7 +160,9 @@ void Logger::configure(const std::string& settingsPath, const std::string& progr
     }
     try {
         std::ifstream in(settingsPath);
-        if (!in.is_open()) {
+        // A folder opens here but cannot be read: it is as unreadable as a missing file.
+        in.peek();
+        if (!in.is_open() || in.bad()) {
             std::fprintf(stderr, "Logger configure file open failed : %s\n", settingsPath.c_str());
             std::fflush(stderr);
             return;

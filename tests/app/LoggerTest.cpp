@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
+
 #include <climits>
 
 #include "app/Clock.hpp"
@@ -116,11 +118,22 @@ TEST_F(LoggerTest, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNoth
     EXPECT_EQ(Logger::filePath(), "./logger.log");
 }
 
-TEST_F(LoggerTest, MissingSettingsFileIsReportedOnStandardErrorOnly) {
-    const std::string ini = dir / "missing.ini";
+TEST_F(LoggerTest, MissingOrUnreadableSettingsFileIsReportedOnStandardErrorOnly) {
+    // A folder in the settings file's place opens but cannot be read.
+    boost::filesystem::create_directory(dir / "folder.ini");
+    for (const std::string& ini : {dir / "missing.ini", dir / "folder.ini"}) {
+        Logger::reset();
+        testing::internal::CaptureStderr();
+        Logger::configure(ini, "vesk_dn.exe");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logger configure file open failed : " + ini + "\n");
+        EXPECT_EQ(Logger::threshold(), INT_MAX);
+    }
+}
+
+TEST_F(LoggerTest, EmptySettingsFileIsNoReadFailure) {
     testing::internal::CaptureStderr();
-    Logger::configure(ini, "vesk_dn.exe");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logger configure file open failed : " + ini + "\n");
+    configure("");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Logger::threshold(), INT_MAX);
 }
 
