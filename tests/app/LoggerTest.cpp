@@ -190,6 +190,32 @@ TEST_F(LoggerTest, RotationNeverReplacesAnExistingCopy) {
                          kStamp + "[I][vesk_dn.exe] - four\r\n");
 }
 
+TEST_F(LoggerTest, RotationSettingsReadTheLeadingNumberAndSaturate) {
+    // LOTATE_SIZE, and whether a line of about 40 bytes on an empty file rotates it once more.
+    struct Case {
+        const char* size;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {"10 bytes", true},
+        {"x10", true},  // no number: 0
+        {"  +100", false},
+        {"-9223372036854775808", true},
+        {"-99999999999999999999999", true},
+        {"99999999999999999999999", false},
+    };
+    const std::string base = dir / "test.log";
+    for (const auto& c : cases) {
+        Logger::reset();
+        std::remove(base.c_str());
+        std::remove((base + ".1").c_str());
+        configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_GENERATION=1\nLOTATE_SIZE=") + c.size + "\n");
+        Logger::info("one");
+        Logger::info("two");
+        EXPECT_EQ(exists(base + ".1"), c.rotates) << c.size;
+    }
+}
+
 TEST_F(LoggerTest, GenerationsWithoutSizeNeverRotate) {
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_GENERATION=2\n");
     writeFile(dir / "test.log", std::string(5000, 'x'));
