@@ -65,6 +65,9 @@ void LogService::write(int level, const std::string& code, const std::string& me
 
 DB::LogDAO& LogService::getLogDAO(int userId) {
     if (userId == currentUserId_) return logDAO_;
+    // A switch that fails halfway leaves the object on neither file; the old user id must not
+    // claim it, or that user's next row would go to the file of the failed switch.
+    currentUserId_ = -1;
     std::tm now = Clock::localNow();
     logDAO_.setPath(logPath(userId, formatTime(now, "%Y%m")));
     std::tm previous = now;
