@@ -118,4 +118,13 @@ TEST_F(LogServiceTest, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) 
     EXPECT_EQ("a,c", raw.text("SELECT group_concat(code) FROM (SELECT code FROM log ORDER BY id)"));
 }
 
+TEST_F(LogServiceTest, EmptyProgramNameIsStoredAsNull) {
+    Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
+    Orvy::Service::serviceManager.setProgramName("");
+    service.warning("", "", 5, 30);
+    dbtest::RawDb raw(logFile("201402", "5"));
+    EXPECT_EQ("<null>|||5", raw.text("SELECT ifnull(process,'<null>')||'|'||code||'|'||message||'|'||user_id FROM log"));
+    EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code IS NOT NULL AND message IS NOT NULL"));
+}
+
 }  // namespace
