@@ -1,6 +1,7 @@
 #pragma once
 // The application of one batch run: everything the program does for the user of the command line.
 #include "app/Application.hpp"
+#include "db/Entities.hpp"
 
 namespace Orvy {
 
@@ -10,6 +11,9 @@ public:
     void run() override;
 
 private:
+    // Checks that the user may be synchronised; a user without credentials gets status 11.
+    void syncUser(const DB::UsersPtr& users);
+
     int usersId_;
 };
 

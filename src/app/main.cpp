@@ -11,6 +11,7 @@
 #include "app/OrvyAppBatch.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
+#include "db/ServiceManager.hpp"
 #include "platform/TimerResolution.hpp"
 
 namespace {
@@ -19,6 +20,9 @@ namespace {
 const platform::TimerResolution timerResolution(1);
 
 const char kRule[] = "--------------------";
+
+// Log-table code of a failure that reaches the entry point.
+const std::string kFailureCode = Orvy::Service::LogService::makeCode("11", "10", "1000");
 
 }  // namespace
 
@@ -46,7 +50,8 @@ int main(int argc, char* argv[]) {
         }
 
         const std::string home = options["HOME"].as<std::string>();
-        DB::Path::setHomeSource([home] { return home; });
+        Service::serviceManager.setHomePath(home);
+        Service::serviceManager.setProgramName(PROGRAM_NAME);
         Logger::configure(DB::Path::getPath(DB::PATH_SETTINGS_FILE), PROGRAM_NAME);
     } catch (const std::exception& e) {
         Logger::error(format("CONFIGURATION ERROR[%s]", e.what()));
@@ -76,9 +81,11 @@ int main(int argc, char* argv[]) {
         return 0;
     } catch (const std::exception& e) {
         Logger::error(format("ERROR[%s]", e.what()));
+        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0, 30);
         return -1;
     } catch (...) {
         Logger::error("ERROR[SYSTEM ERROR]");
+        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0, 30);
         return -1;
     }
 }

@@ -84,8 +84,16 @@ void CalendarLinkDAO::update(const CalendarLink& link) {
     executeUpdate(*statement);
 }
 
-void CalendarLinkDAO::remove(int id) {
+void CalendarLinkDAO::checkRowId(int id) {
     if (id < 1) BOOST_THROW_EXCEPTION(UpdateException(kInvalidId));
+}
+
+void CalendarLinkDAO::checkIds(const IdList& ids) {
+    if (ids.empty()) BOOST_THROW_EXCEPTION(UpdateException(kInvalidId));
+}
+
+void CalendarLinkDAO::remove(int id) {
+    checkRowId(id);
     auto statement = createStatement("DELETE FROM " + tableName() + " WHERE id=?");
     statement->bindInt(1, id);
     executeUpdate(*statement);
@@ -100,7 +108,7 @@ void CalendarLinkDAO::removeByPearId(const IdList& pearIds, int usersId, const s
 }
 
 void CalendarLinkDAO::removeByColumn(const char* column, const IdList& ids, int usersId, const std::string& type) {
-    if (ids.empty()) BOOST_THROW_EXCEPTION(UpdateException(kInvalidId));
+    checkIds(ids);
     forEachSlice(ids, [&](IdList::const_iterator first, IdList::const_iterator last) {
         auto statement = createStatement("DELETE FROM " + tableName() + " WHERE users_id=? AND link_type=? AND " +
                                          column + " IN (" + placeholderList(last - first) + ")");

@@ -34,6 +34,10 @@ public:
     // True when one of the user's rows with one of the link ids has exactly that start text.
     bool existsByStartTz(const IdList& linkIds, const std::string& startTz, int usersId);
 
+    // The argument checks of remove and of the removals by list, for callers that check before BEGIN.
+    static void checkRowId(int id);
+    static void checkIds(const IdList& ids);
+
 private:
     void removeByColumn(const char* column, const IdList& ids, int usersId, const std::string& type);
     void bindLinkColumns(sqlitepp::SqliteStatement& statement, const CalendarLink& link);

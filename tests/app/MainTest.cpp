@@ -98,8 +98,7 @@ TEST_F(MainTest, BadCommandLineEndsWithMinusOneAndNoOutputEvenWithHelp) {
 TEST_F(MainTest, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
     writeSettings("[SETTINGS]\r\nLOG_LEVEL=TRACE\r\nFILE_PATH=vesk_dn.log\r\n");
     const auto result = run({"-u", "5", "-h", home});
-    // Until the data store exists, the users lookup fails and reaches the entry point's handler.
-    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     const std::string tag = "[vesk_dn.exe] - ";
@@ -114,7 +113,12 @@ TEST_F(MainTest, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
         "[D]" + tag + sjis("▲VeskAppBatch::AppInit END"),
         "[D]" + tag + sjis("▼VeskAppBatch::AppMain START"),
         "[D]" + tag + sjis("▼バッチ処理開始"),
-        "[E]" + tag + "ERROR[USERS SERVICE NOT AVAILABLE]",
+        "[D]" + tag + "USERSID[5] USER NOT FOUND ",
+        "[D]" + tag + sjis("▲バッチ処理終了"),
+        "[D]" + tag + sjis("▲VeskAppBatch::AppMain END"),
+        "[D]" + tag + "--------------------",
+        "[D]" + tag + sjis("▲メイン処理処理終了"),
+        "[D]" + tag + "--------------------",
     };
     EXPECT_EQ(logLines(), expected);
 }
@@ -122,7 +126,7 @@ TEST_F(MainTest, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
 TEST_F(MainTest, DefaultHomeIsTwoLevelsAboveTheWorkingDirectory) {
     writeSettings("LOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n");
     const auto result = run({"-u", "5"}, home + "/vesk/bin");
-    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.exitCode, 0);
     const auto lines = logLines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[4], "[D][vesk_dn.exe] - HOME[" + home + "]");
@@ -130,7 +134,7 @@ TEST_F(MainTest, DefaultHomeIsTwoLevelsAboveTheWorkingDirectory) {
 
 TEST_F(MainTest, MissingSettingsFileIsReportedOnStandardErrorAndNothingIsLogged) {
     const auto result = run({"-u", "5", "-h", home});
-    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Logger configure file open failed : " + home + "/vesk/bin/vesk.ini\n");
     EXPECT_TRUE(boost::filesystem::is_directory(home + "/vesk/bin"));

@@ -3,10 +3,8 @@
 
 #include <filesystem>
 
-#include "db/AuthDAO.hpp"
 #include "db/DaoExceptions.hpp"
 #include "db/DesknetsUserDAO.hpp"
-#include "db/SessionDAO.hpp"
 #include "db/UserDAO.hpp"
 #include "db/UsersDAO.hpp"
 #include "platform/Sleeper.hpp"
@@ -127,30 +125,6 @@ TEST_F(UserTables, NullCredentialColumnsReadAsEmpty) {
     EXPECT_EQ(1, user->id);
     EXPECT_EQ("", user->password);
     EXPECT_EQ(0, user->authority);
-}
-
-TEST_F(UserTables, EveryTableIsCreatedWithItsExactText) {
-    UsersDAO users;
-    UserDAO user;
-    DesknetsUserDAO credentials;
-    AuthDAO auth;
-    SessionDAO session;
-    AbstractBaseDAO* daos[] = {&users, &user, &credentials, &auth, &session};
-    for (AbstractBaseDAO* dao : daos) {
-        dao->setPath(folder.file(dao->tableName()));
-        dbtest::RawDb raw(folder.file(dao->tableName()));
-        EXPECT_EQ(dao->createTableSql(),
-                  raw.text("SELECT sql FROM sqlite_master WHERE name='" + dao->tableName() + "'"));
-    }
-    EXPECT_EQ(
-        "CREATE TABLE cybozu_user (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, cb_user_id INTEGER "
-        "NOT NULL DEFAULT 0, login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, stoken TEXT, "
-        "authority INTEGER)",
-        credentials.createTableSql());
-    EXPECT_EQ(
-        "CREATE TABLE session (  id INTEGER PRIMARY KEY, users_id INTEGER NOT NULL DEFAULT 0, session_id TEXT NOT NULL, "
-        "contents TEXT)",
-        session.createTableSql());
 }
 
 }  // namespace

@@ -251,3 +251,24 @@ TEST(PropertyRoundTrip, TrickyProperties) {
         }
     }
 }
+
+TEST(PropertyValue, CreatedByType) {
+    struct Case {
+        int type;
+        int madeType;
+        const char* text;
+    };
+    const Case cases[] = {{0, 0, ""},      {1, 1, ""},         {2, 2, ""},  {3, 4, "19700101T000000"},
+                          {4, 4, "19700101T000000"}, {5, 5, "PT0S"}, {6, 6, ""},   {7, 7, ""},
+                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, ""},
+                          {11, 11, ""},    {12, 12, ""},       {13, 13, ""}, {14, 14, "+0000"},
+                          {99, 99, ""}};
+    for (const auto& c : cases) {
+        const auto value = CICalendarValue::createValue(static_cast<CICalendarValue::ValueType>(c.type));
+        EXPECT_EQ(c.madeType, value->getType()) << c.type;
+        EXPECT_EQ(c.text, value->getText()) << c.type;
+        EXPECT_EQ(c.madeType, value->clone()->getType()) << c.type;
+    }
+    // RECUR keeps its text unchanged until the rule has a value class.
+    EXPECT_EQ("RRULE:FREQ=DAILY;COUNT=3", rewritten("RRULE:FREQ=DAILY;COUNT=3"));
+}

@@ -1,33 +1,23 @@
 #pragma once
-// A temporary folder for data-store tests, removed with everything in it afterwards.
+// Data-store test helpers: a temporary folder as a filesystem path, and direct SQLite access.
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "support/FrameFixtures.hpp"
+
 namespace dbtest {
 
 class DbTempFolder {
 public:
-    DbTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesk-db-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~DbTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    DbTempFolder(const DbTempFolder&) = delete;
-    DbTempFolder& operator=(const DbTempFolder&) = delete;
-
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
-    std::filesystem::path path_;
+    frametest::TempFolder folder_;
+    std::filesystem::path path_{folder_.path()};
 };
 
 // Direct access to a database file, independent of the code under test.

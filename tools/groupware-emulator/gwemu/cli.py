@@ -230,6 +230,6 @@ def main(argv=None):
     args = parser().parse_args(argv)
     try:
         return args.func(args) or 0
-    except (StoreError, SchemaError, ValueError) as error:
+    except (StoreError, SchemaError, ValueError, OSError) as error:
         sys.stderr.write("error: %s\n" % error)
         return 2

@@ -66,6 +66,9 @@ def read_event(element):
     }
     for field in TEXT_FIELDS:
         event[field] = a.get(field, "")
+    # What the groupware fills in when the client leaves them out.
+    event["public_type"] = event["public_type"] or "public"
+    event["timezone"] = event["timezone"] or "Asia/Tokyo"
     if event["event_type"] not in EVENT_TYPES:
         raise SchemaError("unknown event_type: %r" % event["event_type"])
 

@@ -1,5 +1,6 @@
 """One request through the emulator, whichever face it came in by."""
 import time
+import traceback
 
 from . import actions, soap
 from .schedule_xml import local
@@ -46,13 +47,16 @@ def _injected(injection):
 
 
 def handle(store_path, body, face, transport, page=None):
-    """Answers one request body and logs it; never raises for anything the request holds."""
+    """Answers one request body and logs it; never raises."""
     try:
         store = Store(store_path)
     except StoreError as error:
         return Outcome(str(error).encode("utf-8"), 500)
     try:
         return _handle(store, body, face, transport, page)
+    except Exception:
+        # A fault of the emulator itself (or a broken store) must show, not look like silence.
+        return Outcome(traceback.format_exc().encode("utf-8"), 500)
     finally:
         store.close()
 

@@ -1,7 +1,7 @@
 """Each action through the CGI face, with envelopes written as the client writes them."""
 import unittest
 
-from tests.support import (StoreCase, elements, path, repeat_xml, schedule_xml, text)
+from tests.support import StoreCase, elements, envelope, path, repeat_xml, schedule_xml
 
 
 def period(start, end):
@@ -56,7 +56,6 @@ class Envelope(StoreCase):
         self.assertEqual(self.call("ScheduleDoMagic").fault_code, "10002")
 
     def test_action_header_must_name_the_body_element(self):
-        from tests.support import envelope
         body = envelope("ScheduleGetEvents", attributes=period("2026-12-01T00:00:00Z",
                                                                 "2026-12-31T00:00:00Z"))
         body = body.replace(b">ScheduleGetEvents</Action>", b">ScheduleRemoveEvents</Action>")

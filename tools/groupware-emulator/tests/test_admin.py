@@ -6,7 +6,7 @@ import subprocess
 import sys
 import unittest
 
-from tests.support import EMULATOR, StoreCase, envelope, split_cgi, Answer
+from tests.support import EMULATOR, Answer, StoreCase, envelope, split_cgi
 
 
 class SeedDemo(StoreCase):

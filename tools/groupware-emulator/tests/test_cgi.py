@@ -29,9 +29,16 @@ class Reply(StoreCase):
         out, _ = self.cgi_raw(USERS_BY_ID, method="GET")
         self.assertTrue(out.startswith(b"Status: 405 "))
 
-    def test_missing_store_is_status_500(self):
-        out, _ = self.cgi_raw(USERS_BY_ID, env={"GROUPWARE_EMULATOR_DB": self.db + ".missing"})
-        self.assertTrue(out.startswith(b"Status: 500 "))
+    def test_missing_or_broken_store_is_status_500_with_the_reason(self):
+        broken = self.db + ".broken"
+        with open(broken, "wb") as f:
+            f.write(b"this is no database" * 100)
+        for path, reason in [(self.db + ".missing", b"store not found"),
+                             (broken, b"file is not a database")]:
+            with self.subTest(reason):
+                out, _ = self.cgi_raw(USERS_BY_ID, env={"GROUPWARE_EMULATOR_DB": path})
+                self.assertTrue(out.startswith(b"Status: 500 "))
+                self.assertIn(reason, split_cgi(out)[1])
 
 
 class Installed(StoreCase):

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from tests.support import (Answer, Server, StoreCase, envelope, http_connection, make_certificates,
-                           post)
+                           post, schedule_xml, split_cgi)
 
 USERS_BY_ID = envelope("BaseGetUsersById", "<user_id>7</user_id>")
 
@@ -34,6 +34,17 @@ class Plain(StoreCase):
         self.assertEqual(transports[0]["page"], "PApiBase")
         self.assertEqual(transports[0]["headers"]["User-Agent"], "test/1.0")
         self.assertEqual(transports[0]["headers"]["action"], "BaseGetUsersById")
+
+    def test_same_answers_as_the_cgi_face(self):
+        add = envelope("ScheduleAddEvents", schedule_xml())
+        status, body = post(self.conn, "ScheduleAddEvents", add)
+        sid = Answer(body).events("ScheduleAddEvents")[0].getAttribute("id")
+        by_id = envelope("ScheduleGetEventsById", "<event_id>%s</event_id>" % sid)
+        over_http = post(self.conn, "ScheduleGetEventsById", by_id)
+        over_cgi = split_cgi(self.cgi_raw(by_id)[0])[1]
+        self.assertEqual(over_http, (200, over_cgi))
+        self.assertEqual([(e["face"], e["outcome"]) for e in self.log()],
+                         [("http", "ok"), ("http", "ok"), ("cgi", "ok")])
 
     def test_path_page_and_method(self):
         status, _ = post(self.conn, "BaseGetUsersById", USERS_BY_ID, base="/cgi-bin/cbag")

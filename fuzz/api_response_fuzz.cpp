@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the answer readers: parseBody of every response class, and the
+// schedule reader on every element of a parsed document. Exceptions are the readers' designed
+// outcomes; crashes, leaks and undefined behaviour are what this looks for.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/NodeIterator.h>
+#include <Poco/DOM/NodeFilter.h>
+
+#include "api/CybozuAPIMessageEntryResponse.hpp"
+#include "api/CybozuAPIScheduleDeleteResponse.hpp"
+#include "api/CybozuAPIScheduleEntryResponse.hpp"
+#include "api/CybozuAPIScheduleInfoResponse.hpp"
+#include "api/CybozuAPIScheduleLeaveResponse.hpp"
+#include "api/CybozuAPIScheduleProfileResponse.hpp"
+#include "api/CybozuAPIUserInfoResponse.hpp"
+#include "api/CybozuSchedule.hpp"
+#include "api/XmlShapeGuard.hpp"
+#include "db/ServiceManager.hpp"
+
+namespace {
+
+template <class Response>
+void parse(const std::string& text) {
+    Response response;
+    try {
+        response.parseBody(text);
+        (void)response.getResult();
+    } catch (const std::exception&) {
+    }
+}
+
+void readEveryElementAsSchedule(const std::string& text) {
+    try {
+        Orvy::API::checkXmlShape(text);
+        Poco::XML::DOMParser parser;
+        Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(text);
+        Poco::XML::NodeIterator it(document, Poco::XML::NodeFilter::SHOW_ELEMENT);
+        for (Poco::XML::Node* node = it.nextNode(); node; node = it.nextNode()) {
+            try {
+                auto schedule = Orvy::Entity::CybozuSchedule::fromXml(static_cast<Poco::XML::Element*>(node));
+                (void)schedule->clone()->toLogLine(true);
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+// The administrator rule reads vesk.ini: give it a home folder of its own, not the working folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static char home[] = "/tmp/vesk-api-fuzz-XXXXXX";
+    if (mkdtemp(home)) Orvy::Service::serviceManager.setHomePath(home);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    using namespace Orvy::API;
+    parse<CybozuAPIUserInfoResponse>(text);
+    parse<CybozuAPIScheduleInfoResponse>(text);
+    parse<CybozuAPIScheduleEntryResponse>(text);
+    parse<CybozuAPIScheduleProfileResponse>(text);
+    parse<CybozuAPIScheduleDeleteResponse>(text);
+    parse<CybozuAPIScheduleLeaveResponse>(text);
+    parse<CybozuAPIMessageEntryResponse>(text);
+    readEveryElementAsSchedule(text);
+    return 0;
+}

@@ -1,0 +1,296 @@
+// The groupware operations, the schedule cache and the period tests.
+#include <Poco/Exception.h>
+#include <boost/lexical_cast.hpp>
+
+#include "api/ApiTexts.hpp"
+#include "api/CybozuAPIClient.hpp"
+#include "api/CybozuAPILogger.hpp"
+#include "api/CybozuAPIMessageEntryRequest.hpp"
+#include "api/CybozuAPIMessageEntryResponse.hpp"
+#include "api/CybozuAPIScheduleDeleteRequest.hpp"
+#include "api/CybozuAPIScheduleDeleteResponse.hpp"
+#include "api/CybozuAPIScheduleEntryRequest.hpp"
+#include "api/CybozuAPIScheduleEntryResponse.hpp"
+#include "api/CybozuAPIScheduleInfoRequest.hpp"
+#include "api/CybozuAPIScheduleInfoResponse.hpp"
+#include "api/CybozuAPIScheduleLeaveRequest.hpp"
+#include "api/CybozuAPIScheduleLeaveResponse.hpp"
+#include "api/CybozuAPIScheduleProfileRequest.hpp"
+#include "api/CybozuAPIScheduleProfileResponse.hpp"
+#include "api/CybozuAPIUserInfoRequest.hpp"
+#include "api/CybozuAPIUserInfoResponse.hpp"
+#include "app/StringUtil.hpp"
+
+namespace Orvy {
+namespace API {
+namespace {
+
+constexpr char kWhole[] = "3";
+
+int toDate(const std::string& text) { return boost::lexical_cast<int>(text); }
+
+}  // namespace
+
+bool CybozuAPIClient::perform(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIBaseRequest& request,
+                              CybozuAPIBaseResponse& response) {
+    try {
+        send(request, response);
+    } catch (const Poco::Exception& e) {
+        log.logError(format(texts.failureByException, e.message(), e.code()));
+        lastFailure = FailureKind::TRANSPORT;
+        return false;
+    }
+    if (response.isOk()) {
+        log.logDebug(texts.success);
+        return true;
+    }
+    log.logError(format(texts.failure, response.getErrorMessage()));
+    if (response.isFault()) {
+        failByAnswer(response.getFaultCode());
+    } else {
+        lastFailure = FailureKind::TRANSPORT;  // an answer that could not be read
+    }
+    return false;
+}
+
+bool CybozuAPIClient::succeed() {
+    lastFailure = FailureKind::NONE;
+    lastFaultCode.clear();
+    return true;
+}
+
+bool CybozuAPIClient::failByAnswer(const std::string& faultCode) {
+    lastFailure = FailureKind::ANSWER;
+    lastFaultCode = faultCode;
+    return false;
+}
+
+void CybozuAPIClient::beginOperation() {
+    // Any exception leaving the operation then reads as "no usable answer".
+    lastFailure = FailureKind::TRANSPORT;
+    lastFaultCode.clear();
+}
+
+bool CybozuAPIClient::getCybozuUser(Entity::DnNUser& user) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().user;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    CybozuAPIUserInfoRequest request(user, user.groupwareId);
+    CybozuAPIUserInfoResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    user.displayName = response.getName();
+    user.adminFlag = response.getAdministrator();
+    return succeed();
+}
+
+bool CybozuAPIClient::getCybozuSchedules(Entity::DnNUser& user, const iCal::CICalendarDateTime& start,
+                                         const iCal::CICalendarDateTime& end, Entity::CybozuSchedules& schedules) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().schedules;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    log.logTrace(format(apiTexts().periodTraceFormat, start.getText(), end.getText()));
+    CybozuAPIScheduleInfoRequest request(user, start, end);
+    CybozuAPIScheduleInfoResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    for (const auto& schedule : response.getSchedules()) {
+        schedules.add(schedule);
+        putScheduleCache(schedule);
+    }
+    return succeed();
+}
+
+bool CybozuAPIClient::getCybozuScheduleById(Entity::DnNUser& user, const std::string& id,
+                                            Entity::CybozuSchedulePtr& schedule) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().schedules;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    log.logTrace(format("=> %s", id));
+    schedule = findScheduleCache(id);
+    if (schedule) {
+        log.logDebug(apiTexts().schedulesFromCache);
+        return succeed();
+    }
+    CybozuAPIScheduleInfoRequest request(user, id);
+    CybozuAPIScheduleInfoResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    if (response.getSchedules().empty()) {
+        // The groupware answered but holds no such schedule: nothing to hand out.
+        log.logError(format(texts.failure, "schedule_event(" + id + ") not returned"));
+        return failByAnswer(std::string());
+    }
+    schedule = response.getSchedules().front();
+    putScheduleCache(schedule);
+    return succeed();
+}
+
+bool CybozuAPIClient::getCybozuSchedulesById(Entity::DnNUser& user, const std::set<std::string>& ids,
+                                             Entity::CybozuSchedules& schedules) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().schedules;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    log.logTrace(format("=> %s", join(std::vector<std::string>(ids.begin(), ids.end()), ",")));
+    std::set<std::string> toFetch;
+    for (const auto& id : ids) {
+        if (Entity::CybozuSchedulePtr cached = findScheduleCache(id)) {
+            schedules.add(cached);
+        } else if (deletedIds.count(id) == 0) {
+            toFetch.insert(id);
+        }
+    }
+    if (toFetch.empty()) {
+        log.logDebug(apiTexts().schedulesFromCache);
+        return succeed();
+    }
+    CybozuAPIScheduleInfoRequest request(user, toFetch);
+    CybozuAPIScheduleInfoResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    for (const auto& schedule : response.getSchedules()) {
+        schedules.add(schedule);
+        putScheduleCache(schedule);
+    }
+    return succeed();
+}
+
+bool CybozuAPIClient::addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().add;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    if (!isInSyncPeriod(*schedule)) {
+        log.logWarn(apiTexts().addOutsidePeriod);
+        return succeed();
+    }
+    CybozuAPIScheduleEntryRequest request(user, schedule, kWhole, std::string());
+    CybozuAPIScheduleEntryResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    schedule = response.getSchedule();
+    putScheduleCache(schedule);
+    return succeed();
+}
+
+bool CybozuAPIClient::modifyCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule,
+                                           const std::string& date) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().modify;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    if (!isInSyncPeriodFor(kWhole, date, *schedule)) {
+        log.logWarn(apiTexts().modifyOutsidePeriod);
+        return succeed();
+    }
+    CybozuAPIScheduleEntryRequest request(user, schedule, kWhole, date);
+    CybozuAPIScheduleEntryResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    schedule = response.getSchedule();
+    putScheduleCache(schedule);
+    const Entity::CybozuSchedulePtr original = response.getOriginalSchedule();
+    if (original && original->id != schedule->id) putScheduleCache(original);
+    return succeed();
+}
+
+bool CybozuAPIClient::deleteCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule,
+                                           const std::string& date, const std::string& typeCode) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().remove;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    if (!isInSyncPeriodFor(typeCode, date, *schedule)) {
+        log.logWarn(typeCode == kWhole ? apiTexts().removeOutsidePeriod : apiTexts().removePartOutsidePeriod);
+        return succeed();
+    }
+    CybozuAPIScheduleDeleteRequest request(user, schedule, typeCode, date);
+    CybozuAPIScheduleDeleteResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    removeScheduleCache(schedule->id, typeCode);
+    return succeed();
+}
+
+bool CybozuAPIClient::leaveCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule,
+                                          const std::string& typeCode, const std::string& date) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().leave;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    if (!isInSyncPeriod(*schedule)) {
+        log.logWarn(apiTexts().leaveOutsidePeriod);
+        return succeed();
+    }
+    CybozuAPIScheduleLeaveRequest request(user, schedule, typeCode, date);
+    CybozuAPIScheduleLeaveResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    removeScheduleCache(schedule->id, typeCode);
+    return succeed();
+}
+
+bool CybozuAPIClient::createCybozuMessage(Entity::DnNUser& sender,
+                                          const boost::shared_ptr<Entity::CybozuMessage>& message) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().message;
+    CybozuAPILogger log(sender, texts.begin, texts.end);
+    CybozuAPIMessageEntryRequest request(sender, message);
+    CybozuAPIMessageEntryResponse response;
+    if (!perform(log, texts, request, response)) return false;
+    return succeed();
+}
+
+boost::shared_ptr<Entity::CybozuSystemProfile> CybozuAPIClient::getCybozuSystemProfile(Entity::DnNUser& user) {
+    beginOperation();
+    const OperationTexts& texts = apiTexts().systemProfile;
+    CybozuAPILogger log(user, texts.begin, texts.end);
+    if (systemProfile) {
+        log.logDebug(apiTexts().systemProfileFromCache);
+        succeed();
+        return systemProfile;
+    }
+    CybozuAPIScheduleProfileRequest request(user);
+    CybozuAPIScheduleProfileResponse response;
+    if (!perform(log, texts, request, response)) return systemProfile;
+    personalProfile = response.getPersonalProfile();
+    systemProfile = response.getSystemProfile();
+    succeed();
+    return systemProfile;
+}
+
+void CybozuAPIClient::putScheduleCache(const Entity::CybozuSchedulePtr& schedule) {
+    scheduleCache[schedule->id] = schedule->clone();
+}
+
+Entity::CybozuSchedulePtr CybozuAPIClient::findScheduleCache(const std::string& id) const {
+    const auto found = scheduleCache.find(id);
+    return found == scheduleCache.end() ? Entity::CybozuSchedulePtr() : found->second->clone();
+}
+
+void CybozuAPIClient::removeScheduleCache(const std::string& id, const std::string& typeCode) {
+    scheduleCache.erase(id);
+    if (typeCode == kWhole) deletedIds.insert(id);
+}
+
+bool CybozuAPIClient::isInSyncPeriod(const Entity::CybozuSchedule& schedule) const {
+    std::string startText, endText;
+    if (schedule.repeat_info) {
+        // Repeat information without a condition gives empty texts, which the strict
+        // conversion refuses.
+        if (schedule.repeat_info->condition) {
+            startText = schedule.repeat_info->condition->getStartDate();
+            endText = schedule.repeat_info->condition->getEndDate();
+        }
+    } else if (!schedule.datetimes.empty()) {
+        startText = schedule.datetimes.front()->getStart().substr(0, 8);
+        endText = schedule.datetimes.front()->getEnd().substr(0, 8);
+    } else if (!schedule.dates.empty()) {
+        startText = schedule.dates.front()->getStart();
+        endText = schedule.dates.front()->getEnd();
+    } else {
+        return false;
+    }
+    const int begin = toDate(startText);
+    if (endText.empty()) return begin <= periodEndDate;
+    const int end = toDate(endText);
+    return begin <= periodEndDate && end >= periodBeginDate;
+}
+
+bool CybozuAPIClient::isInSyncPeriodFor(const std::string& typeCode, const std::string& date,
+                                        const Entity::CybozuSchedule& schedule) const {
+    if (typeCode == kWhole) return isInSyncPeriod(schedule);
+    const int day = toDate(date);
+    return periodBeginDate <= day && day <= periodEndDate;
+}
+
+}  // namespace API
+}  // namespace Orvy

@@ -1,0 +1,115 @@
+// One exchange with the groupware, and the notice that fault 19108 triggers.
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPBasicCredentials.h>
+#include <Poco/StreamCopier.h>
+#include <boost/make_shared.hpp>
+
+#include "api/ApiTexts.hpp"
+#include "api/CybozuAPIBaseRequest.hpp"
+#include "api/CybozuAPIBaseResponse.hpp"
+#include "api/CybozuAPIClient.hpp"
+#include "api/CybozuAPIMessageEntryRequest.hpp"
+#include "api/PasswordMask.hpp"
+#include "app/CodePage.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "platform/Sleeper.hpp"
+
+namespace Orvy {
+namespace API {
+namespace {
+
+// The groupware's fault for an expired or changed password or login id.
+constexpr char kAuthenticationFault[] = "19108";
+constexpr int kStatusStopped = 21;
+constexpr int kStatusInactive = 0;
+constexpr int kStatusNoCredentials = 11;
+constexpr int kAdministratorAuthority = 2;
+
+}  // namespace
+
+void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response) {
+    const Entity::DnNUser& user = request.getUser();
+    const ApiTexts& texts = apiTexts();
+    if (!basicAuthUser.empty()) Poco::Net::HTTPBasicCredentials(basicAuthUser, basicAuthPassword).authenticate(request);
+    request.build();
+    Logger::trace(format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
+    try {
+        std::ostream& out = session->sendRequest(request);
+        out << request.getBody();
+        if (apiWait >= 1) platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
+        std::istream& in = session->receiveResponse(response);
+        Logger::debug(format("USERSID[%d] status: %s reason: %s", user.usersId, static_cast<int>(response.getStatus()),
+                             response.getReason()));
+        Logger::trace(format("USERSID[%d] content-type : %s", user.usersId, response.getContentType()));
+        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+            Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
+                                 response.getReason()));
+            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId));
+        }
+        std::string text;
+        Poco::StreamCopier::copyToString(in, text, 8192);
+        Logger::trace(format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
+        response.parseBody(text);
+    } catch (...) {
+        // An unread answer or a broken exchange must not be left on a kept-alive connection,
+        // where the next request would read it.
+        session->reset();
+        throw;
+    }
+
+    if (response.getFaultCode() != kAuthenticationFault) return;
+    if (user.hasStatus(kStatusInactive) || user.hasStatus(kStatusStopped)) return;
+    if (!user.updateStatus(kStatusStopped)) {
+        Logger::error(format(texts.statusUpdateFailedFormat, user.usersId));
+        return;
+    }
+    if (dynamic_cast<CybozuAPIMessageEntryRequest*>(&request)) return;
+    if (!notifyAdministrators(user)) Logger::error(format(texts.noticeFailedFormat, user.usersId));
+}
+
+bool CybozuAPIClient::notifyAdministrators(const Entity::DnNUser& user) {
+    const ApiTexts& texts = apiTexts();
+    if (user.usersId == -1) {
+        Logger::error(texts.noticeBeforeInit);
+        return false;
+    }
+    boost::shared_ptr<Entity::DnNUser> administrator = getAdministratorUser(user.usersId);
+    if (!administrator) {
+        Logger::error(format(texts.noAdministratorFormat, user.usersId));
+        return false;
+    }
+    auto message = boost::make_shared<Entity::CybozuMessage>();
+    message->subject = sjisToUtf8(texts.noticeSubject);
+    message->content->body = sjisToUtf8(texts.noticeBody);
+    message->addAddressee(user);
+    return createCybozuMessage(*administrator, message);
+}
+
+boost::shared_ptr<Entity::DnNUser> CybozuAPIClient::getAdministratorUser(int usersId) {
+    Service::UserService& users = Service::serviceManager.getUserService();
+    boost::shared_ptr<Entity::DnNUser> result;
+    int bestStatus = 0;
+    const DB::UsersListPtr all = users.getAllUsers();
+    for (const DB::UsersPtr& row : *all) {
+        if (row->id == 0 || row->id == usersId) continue;
+        if (row->status == kStatusNoCredentials || row->status <= bestStatus) continue;
+        const DB::DesknetsUserPtr credentials = users.getDesknetsUser(row->id);
+        if (credentials->id == 0 || credentials->authority != kAdministratorAuthority) continue;
+        bestStatus = row->status;
+        result = boost::make_shared<Entity::DnNUser>();
+        result->groupwareId = toString(row->dn_user_id);
+        result->usersId = row->id;
+        result->loginName = credentials->login_id;
+        result->password = credentials->password;
+        result->rssId = credentials->rss_id;
+        result->stoken = credentials->stoken;
+        result->adminFlag = "1";
+    }
+    return result;
+}
+
+}  // namespace API
+}  // namespace Orvy

@@ -1,0 +1,38 @@
+#include "api/CybozuAPIScheduleDeleteRequest.hpp"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/Text.h>
+
+namespace Orvy {
+namespace API {
+
+CybozuAPIScheduleDeleteRequest::CybozuAPIScheduleDeleteRequest(const Entity::DnNUser& user,
+                                                               const Entity::CybozuSchedulePtr& s,
+                                                               const std::string& typeCode,
+                                                               const std::string& localDate)
+    : CybozuAPIBaseRequest(user), schedule(s), operationType(toOperationType(typeCode)), date(toRequestDate(localDate)) {}
+
+std::string CybozuAPIScheduleDeleteRequest::getAction() const {
+    return schedule->isRepeat() ? "ScheduleRemoveEventsFromRepeatEvent" : "ScheduleRemoveEvents";
+}
+
+void CybozuAPIScheduleDeleteRequest::writeParameters(Poco::XML::Document* document,
+                                                    Poco::XML::Element* parameters) const {
+    if (!schedule->isRepeat()) {
+        Poco::AutoPtr<Poco::XML::Element> id = document->createElement("event_id");
+        Poco::AutoPtr<Poco::XML::Text> text = document->createTextNode(schedule->id);
+        id->appendChild(text);
+        parameters->appendChild(id);
+        return;
+    }
+    Poco::AutoPtr<Poco::XML::Element> operation = document->createElement("operation");
+    operation->setAttribute("event_id", schedule->id);
+    operation->setAttribute("type", operationType);
+    operation->setAttribute("date", date);
+    parameters->appendChild(operation);
+}
+
+}  // namespace API
+}  // namespace Orvy

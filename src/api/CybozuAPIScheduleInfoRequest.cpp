@@ -1,0 +1,55 @@
+#include "api/CybozuAPIScheduleInfoRequest.hpp"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/Text.h>
+
+#include "app/StringUtil.hpp"
+
+namespace Orvy {
+namespace API {
+namespace {
+
+// The fields as they are, no zone conversion: the client hands in date-only values at midnight.
+std::string periodText(const iCal::CICalendarDateTime& t) {
+    return format("%4d-%02d-%02dT%02d:%02d:%02dZ", t.getYear(), t.getMonth(), t.getDay(), t.getHours(),
+                  t.getMinutes(), t.getSeconds());
+}
+
+}  // namespace
+
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+                                                           const iCal::CICalendarDateTime& s,
+                                                           const iCal::CICalendarDateTime& e)
+    : CybozuAPIBaseRequest(user), start(s), end(e) {}
+
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+                                                           const std::string& scheduleId)
+    : CybozuAPIBaseRequest(user), ids{scheduleId} {}
+
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+                                                           const std::set<std::string>& scheduleIds)
+    : CybozuAPIBaseRequest(user), ids(scheduleIds) {}
+
+std::string CybozuAPIScheduleInfoRequest::getAction() const {
+    return ids.empty() ? "ScheduleGetEvents" : "ScheduleGetEventsById";
+}
+
+void CybozuAPIScheduleInfoRequest::writeParameters(Poco::XML::Document* document,
+                                                   Poco::XML::Element* parameters) const {
+    if (ids.empty()) {
+        parameters->setAttribute("start", periodText(start));
+        parameters->setAttribute("end", periodText(end));
+        return;
+    }
+    for (const auto& id : ids) {
+        Poco::AutoPtr<Poco::XML::Element> element = document->createElement("event_id");
+        Poco::AutoPtr<Poco::XML::Text> text = document->createTextNode(id);
+        element->appendChild(text);
+        parameters->appendChild(element);
+    }
+}
+
+}  // namespace API
+}  // namespace Orvy

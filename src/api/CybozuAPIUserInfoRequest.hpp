@@ -1,0 +1,21 @@
+#pragma once
+#include "api/CybozuAPIBaseRequest.hpp"
+
+namespace Orvy {
+namespace API {
+
+// "BaseGetUsersById" for one groupware user id.
+class CybozuAPIUserInfoRequest : public CybozuAPIBaseRequest {
+public:
+    CybozuAPIUserInfoRequest(const Entity::DnNUser& user, const std::string& groupwareUserId);
+
+    int getApiKind() const override { return 0; }
+    std::string getAction() const override { return "BaseGetUsersById"; }
+    void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
+
+private:
+    std::string userId;
+};
+
+}  // namespace API
+}  // namespace Orvy

@@ -1,0 +1,241 @@
+#include "api/DnNLocalSession.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Pipe.h>
+#include <Poco/Process.h>
+#include <boost/filesystem/path.hpp>
+
+#include "api/ApiTexts.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "db/ServiceManager.hpp"
+
+namespace Orvy {
+namespace API {
+namespace {
+
+// A child that stops reading its input must not kill the batch with SIGPIPE: the signal is
+// blocked on this thread while the body is written (after the fork, so the program does not
+// inherit the mask) and a pending one is consumed before the mask is restored.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeOnly_);
+        sigaddset(&pipeOnly_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+    }
+    ~SigpipeBlock() {
+        const timespec zero{0, 0};
+        while (sigtimedwait(&pipeOnly_, nullptr, &zero) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t pipeOnly_;
+    sigset_t previous_;
+};
+
+// Writes the body and drains both outputs at the same time, so that neither pipe can fill up
+// and stall the program while another is being served.
+void exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::string& input, std::string& output,
+              std::string& errors) {
+    SigpipeBlock block;
+    std::string::size_type written = 0;
+    bool inOpen = true, outOpen = true, errOpen = true;
+    if (input.empty()) {
+        in.close(Poco::Pipe::CLOSE_WRITE);
+        inOpen = false;
+    }
+    char buffer[8192];
+    while (inOpen || outOpen || errOpen) {
+        pollfd fds[3];
+        nfds_t n = 0;
+        int inAt = -1, outAt = -1, errAt = -1;
+        if (inOpen) { inAt = static_cast<int>(n); fds[n++] = pollfd{in.writeHandle(), POLLOUT, 0}; }
+        if (outOpen) { outAt = static_cast<int>(n); fds[n++] = pollfd{out.readHandle(), POLLIN, 0}; }
+        if (errOpen) { errAt = static_cast<int>(n); fds[n++] = pollfd{err.readHandle(), POLLIN, 0}; }
+        if (::poll(fds, n, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw Poco::SystemException("cannot wait for the CGI program's pipes");
+        }
+        if (inAt >= 0 && fds[inAt].revents) {
+            const std::size_t chunk = std::min<std::size_t>(PIPE_BUF, input.size() - written);
+            const ssize_t w = ::write(in.writeHandle(), input.data() + written, chunk);
+            if (w > 0) written += static_cast<std::size_t>(w);
+            if (w < 0 && errno != EINTR && errno != EAGAIN && errno != EPIPE)
+                throw Poco::SystemException("cannot write to the CGI program");
+            // EPIPE: the program has stopped reading; what it did not take is dropped.
+            if (written == input.size() || (w < 0 && errno == EPIPE)) {
+                in.close(Poco::Pipe::CLOSE_WRITE);
+                inOpen = false;
+            }
+        }
+        auto drain = [&](int at, Poco::Pipe& pipe, std::string& into, bool& open) {
+            if (at < 0 || !fds[at].revents) return;
+            const ssize_t r = ::read(pipe.readHandle(), buffer, sizeof(buffer));
+            if (r > 0) {
+                into.append(buffer, static_cast<std::size_t>(r));
+            } else if (r == 0) {
+                pipe.close(Poco::Pipe::CLOSE_READ);
+                open = false;
+            } else if (errno != EINTR && errno != EAGAIN) {
+                throw Poco::SystemException("cannot read from the CGI program");
+            }
+        };
+        drain(outAt, out, output, outOpen);
+        drain(errAt, err, errors, errOpen);
+    }
+}
+
+bool isRunnable(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Reaps the child on every way out, after the pipes (declared later) have been closed.
+class ChildReaper {
+public:
+    ~ChildReaper() {
+        if (!handle) return;
+        try {
+            handle->wait();
+        } catch (...) {
+        }
+    }
+    std::optional<Poco::ProcessHandle> handle;
+};
+
+}  // namespace
+
+DnNLocalSession::DnNLocalSession() = default;
+
+DnNLocalSession::~DnNLocalSession() = default;
+
+std::ostream& DnNLocalSession::sendRequest(Poco::Net::HTTPRequest& request) {
+    replyStream = nullptr;
+    method = request.getMethod();
+    uri = request.getURI();
+    requestStream = new std::ostringstream;
+    return *requestStream;
+}
+
+std::istream& DnNLocalSession::receiveResponse(Poco::Net::HTTPResponse& response) {
+    runCgi();
+    requestStream = nullptr;
+    response.setStatus(status);
+    response.setReason(reason);
+    response.setContentType(contentType);
+    replyStream = new std::istringstream(body);
+    return *replyStream;
+}
+
+void DnNLocalSession::runCgi() {
+    status.clear();
+    reason.clear();
+    contentType.clear();
+    body.clear();
+    const std::string requestBody = requestStream ? requestStream->str() : std::string();
+    // The program sees exactly these; the batch's own environment stays as it is.
+    Poco::Process::Env env;
+    env["REQUEST_METHOD"] = method;
+    env["CONTENT_LENGTH"] = std::to_string(requestBody.size());
+    env["HTTP_COOKIE"] = "";
+
+    const std::string name = getCgiName(uri);
+    Logger::debug("cgi file name: " + name);
+    const std::string path = (boost::filesystem::path(Service::serviceManager.getHomePath()) / name).string();
+    Logger::debug("cgi path: " + path);
+    try {
+        // Process::launch cannot report a program that fails to start; check before forking.
+        if (!isRunnable(path)) throw Poco::SystemException("cannot run the CGI program", path);
+        std::string output, errors;
+        {
+            ChildReaper child;
+            Poco::Pipe in, out, err;
+            child.handle = Poco::Process::launch(path, Poco::Process::Args(), std::string(), &in, &out, &err, env);
+            exchange(in, out, err, requestBody, output, errors);
+        }
+        Logger::debug("response message: " + output);
+        if (!errors.empty()) Logger::warn("error message: " + errors);
+        parseCgiResponse(output);
+    } catch (const Poco::SystemException& e) {
+        Logger::error("error: " + e.message());
+    }
+}
+
+std::string DnNLocalSession::getCgiName(const std::string& uri) {
+    const std::string path = uri.substr(0, uri.find('?'));
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        Logger::error(apiTexts().cgiNameMissing);
+        throw OrvyException(apiTexts().cgiNameMissing);
+    }
+    return path.substr(slash + 1);
+}
+
+void DnNLocalSession::parseCgiResponse(const std::string& output) {
+    // The empty line: a line end (LF or CR LF) directly followed by another one.
+    std::string::size_type lineEnd = output.find('\n');
+    std::string::size_type bodyAt = std::string::npos;
+    while (lineEnd != std::string::npos) {
+        if (output.compare(lineEnd + 1, 1, "\n") == 0) {
+            bodyAt = lineEnd + 2;
+            break;
+        }
+        if (output.compare(lineEnd + 1, 2, "\r\n") == 0) {
+            bodyAt = lineEnd + 3;
+            break;
+        }
+        lineEnd = output.find('\n', lineEnd + 1);
+    }
+    if (bodyAt == std::string::npos) {
+        Logger::error(apiTexts().cgiResponseMissing);
+        throw OrvyException(apiTexts().cgiResponseMissing);
+    }
+    const std::string header = output.substr(0, lineEnd + 1);
+    body = output.substr(bodyAt);
+
+    status = "200";
+    reason.clear();
+    static const std::string statusTag = "Status: ";
+    for (std::string::size_type at = header.find(statusTag); at != std::string::npos;
+         at = header.find(statusTag, at + 1)) {
+        const std::string::size_type digits = at + statusTag.size();
+        if (header.size() < digits + 4) break;
+        if (!isdigit(static_cast<unsigned char>(header[digits])) ||
+            !isdigit(static_cast<unsigned char>(header[digits + 1])) ||
+            !isdigit(static_cast<unsigned char>(header[digits + 2])) || header[digits + 3] != ' ')
+            continue;
+        const std::string::size_type crlf = header.find("\r\n", digits + 4);
+        if (crlf != std::string::npos) {
+            status = header.substr(digits, 3);
+            reason = header.substr(digits + 4, crlf - digits - 4);
+        }
+        break;
+    }
+
+    contentType.clear();
+    static const std::string typeTag = "Content-Type: ";
+    const std::string::size_type at = header.find(typeTag);
+    if (at != std::string::npos) {
+        const std::string::size_type crlf = header.find("\r\n", at + typeTag.size());
+        if (crlf != std::string::npos) contentType = header.substr(at + typeTag.size(), crlf - at - typeTag.size());
+    }
+}
+
+}  // namespace API
+}  // namespace Orvy

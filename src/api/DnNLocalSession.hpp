@@ -1,0 +1,47 @@
+#pragma once
+// The transport of ACCESS_METHOD=local: every exchange runs the groupware's CGI program from the
+// home folder, hands it the request body on standard input, and reads its CGI reply as the
+// HTTP response. It never connects anywhere.
+#include <sstream>
+#include <string>
+
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/SharedPtr.h>
+
+namespace Orvy {
+namespace API {
+
+class DnNLocalSession : public Poco::Net::HTTPClientSession {
+public:
+    DnNLocalSession();
+    ~DnNLocalSession() override;
+
+    std::ostream& sendRequest(Poco::Net::HTTPRequest& request) override;
+    // Runs the program. Without a reply (the program could not be run) the empty status makes
+    // the network library raise Poco::SyntaxException.
+    std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override;
+
+    void runCgi();
+    // The file name after the last "/" of the URI's path; Orvy::OrvyException when there is no "/".
+    static std::string getCgiName(const std::string& uri);
+    // Splits the CGI reply at its first empty line; Orvy::OrvyException when there is none.
+    void parseCgiResponse(const std::string& output);
+
+    const std::string& getStatus() const { return status; }
+    const std::string& getReason() const { return reason; }
+    const std::string& getContentType() const { return contentType; }
+    const std::string& getReplyBody() const { return body; }
+
+private:
+    Poco::SharedPtr<std::ostringstream> requestStream;
+    Poco::SharedPtr<std::istringstream> replyStream;
+    std::string method;
+    std::string uri;
+    std::string status;
+    std::string reason;
+    std::string contentType;
+    std::string body;
+};
+
+}  // namespace API
+}  // namespace Orvy

@@ -1,0 +1,81 @@
+#include "db/LogService.hpp"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "app/Clock.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "db/Path.hpp"
+#include "db/ServiceManager.hpp"
+
+namespace Orvy {
+namespace Service {
+namespace {
+
+std::string formatTime(const std::tm& time, const char* pattern) {
+    char buffer[1024];
+    std::size_t length = std::strftime(buffer, sizeof buffer, pattern, &time);
+    if (length == 0) throw std::runtime_error("temporary buffer is overflow");
+    return std::string(buffer, length);
+}
+
+std::string logPath(int userId, const std::string& month) {
+    return userId != 0 ? DB::Path::getLogPath(format("%d", userId), month)
+                       : DB::Path::getUserPath(DB::PATH_SYSTEM_LOG_DB, month);
+}
+
+}  // namespace
+
+void LogService::warning(const std::string& code, const std::string& message, int userId, int type) {
+    write(kWarningLevel, code, message, userId, type);
+}
+
+void LogService::error(const std::string& code, const std::string& message, int userId, int type) {
+    write(kErrorLevel, code, message, userId, type);
+}
+
+void LogService::errorNoThrow(const std::string& code, const std::string& message, int userId, int type) {
+    try {
+        error(code, message, userId, type);
+    } catch (const std::exception& e) {
+        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+    } catch (...) {
+        Logger::error("LOG TABLE ERROR[SYSTEM ERROR]");
+    }
+}
+
+std::string LogService::makeCode(const std::string& kind, const std::string& origin, const std::string& place) {
+    return kind + origin + place;
+}
+
+void LogService::write(int level, const std::string& code, const std::string& message, int userId, int type) {
+    clx::unique_lock lock(getMutex());
+    DB::Log row;
+    row.status = 10;
+    row.user_id = userId;
+    row.type = type;
+    row.level = level;
+    row.code = code;
+    row.message = message;
+    row.process = serviceManager.getProgramName();
+    DB::LogDAO& dao = getLogDAO(userId);
+    dao.inTransaction([&] { dao.insert(row); });
+}
+
+DB::LogDAO& LogService::getLogDAO(int userId) {
+    if (userId == currentUserId_) return logDAO_;
+    std::tm now = Clock::localNow();
+    logDAO_.setPath(logPath(userId, formatTime(now, "%Y%m")));
+    std::tm previous = now;
+    if (--previous.tm_mon < 0) {
+        previous.tm_mon = 11;
+        --previous.tm_year;
+    }
+    logDAO_.attach(logPath(userId, formatTime(previous, "%Y%m")));
+    currentUserId_ = userId;
+    return logDAO_;
+}
+
+}  // namespace Service
+}  // namespace Orvy

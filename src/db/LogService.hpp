@@ -1,0 +1,36 @@
+#pragma once
+// Writes the log-table rows that users and administrators have to see: one monthly file per user
+// (and "system" for user id 0), with the previous month's file of the same user attached.
+#include <string>
+
+#include "db/AbstractBaseService.hpp"
+#include "db/LogDAO.hpp"
+
+namespace Orvy {
+namespace Service {
+
+class LogService : public AbstractBaseService {
+public:
+    static constexpr int kWarningLevel = 40;
+    static constexpr int kErrorLevel = 50;
+
+    void warning(const std::string& code, const std::string& message, int userId, int type);
+    void error(const std::string& code, const std::string& message, int userId, int type);
+    void write(int level, const std::string& code, const std::string& message, int userId, int type);
+
+    // error() for handlers that must go on: a row that cannot be written costs an ERROR line only.
+    void errorNoThrow(const std::string& code, const std::string& message, int userId, int type);
+
+    // The eight-digit code of a row from its pieces: "11", "10", "1000" give "11101000".
+    static std::string makeCode(const std::string& kind, const std::string& origin, const std::string& place);
+
+    // The access object pointed at the user's file of this month (switches only for another user id).
+    DB::LogDAO& getLogDAO(int userId);
+
+private:
+    DB::LogDAO logDAO_;
+    int currentUserId_ = -1;
+};
+
+}  // namespace Service
+}  // namespace Orvy

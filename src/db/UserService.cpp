@@ -1,0 +1,149 @@
+#include "db/UserService.hpp"
+
+#include "app/Settings.hpp"
+#include "app/StringUtil.hpp"
+#include "db/PasswordCodec.hpp"
+#include "db/Path.hpp"
+
+namespace Orvy {
+namespace Service {
+namespace {
+
+std::string userPath(int code, int usersId) { return DB::Path::getUserPath(code, format("%d", usersId)); }
+
+std::string passwordKey() {
+    return readIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
+                        UserService::kPasswordKeySetting, DB::kDefaultPasswordKey);
+}
+
+}  // namespace
+
+DB::UsersListPtr UserService::getAllUsers() {
+    clx::unique_lock lock(getMutex());
+    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    return usersDAO_.findAll();
+}
+
+DB::UsersPtr UserService::getUsers(int usersId) {
+    clx::unique_lock lock(getMutex());
+    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    return usersDAO_.findById(usersId);
+}
+
+void UserService::saveUsers(const DB::Users& users) {
+    clx::unique_lock lock(getMutex());
+    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    usersDAO_.inTransaction([&] {
+        if (users.id < 1)
+            usersDAO_.insert(users);
+        else
+            usersDAO_.update(users);
+    });
+}
+
+DB::UserPtr UserService::getUser(int usersId) {
+    clx::unique_lock lock(getMutex());
+    return getUserDAO(usersId).findUser();
+}
+
+DB::DesknetsUserPtr UserService::getDesknetsUser(int usersId) {
+    clx::unique_lock lock(getMutex());
+    DB::DesknetsUserDAO& dao = getDesknetsUserDAO(usersId);
+    dao.setPasswordKey(passwordKey());
+    DB::DesknetsUserPtr user = dao.findByUsersId(usersId);
+    if (user->id == 0) user->users_id = usersId;
+    return user;
+}
+
+DB::CalendarPtr UserService::getCalendar(int usersId) {
+    clx::unique_lock lock(getMutex());
+    return getCalendarDAO(usersId).findByUsersId(usersId);
+}
+
+void UserService::saveCalendar(const DB::Calendar& calendar) {
+    clx::unique_lock lock(getMutex());
+    if (calendar.users_id == 0) return;
+    DB::CalendarDAO& dao = getCalendarDAO(calendar.users_id);
+    dao.inTransaction([&] {
+        if (calendar.id != 0)
+            dao.update(calendar);
+        else
+            dao.insert(calendar);
+    });
+}
+
+DB::CalendarLinkPtr UserService::getCalendarLinkByLinkId(int usersId, const std::string& type,
+                                                         const std::string& linkId) {
+    clx::unique_lock lock(getMutex());
+    return getCalendarLinkDAO(usersId).findByLinkId(usersId, type, linkId);
+}
+
+DB::CalendarLinkListPtr UserService::getCalendarLinkByPearId(int usersId, const std::string& type,
+                                                             const std::string& pearId) {
+    clx::unique_lock lock(getMutex());
+    return getCalendarLinkDAO(usersId).findByPearId(usersId, type, pearId);
+}
+
+void UserService::saveCalendarLink(const DB::CalendarLink& link) {
+    clx::unique_lock lock(getMutex());
+    if (link.users_id == 0) return;
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(link.users_id);
+    dao.inTransaction([&] {
+        if (link.id != 0)
+            dao.update(link);
+        else
+            dao.insert(link);
+    });
+}
+
+void UserService::removeCalendarLink(int usersId, int id) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    DB::CalendarLinkDAO::checkRowId(id);
+    dao.inTransaction([&] { dao.remove(id); });
+}
+
+void UserService::removeCalendarLinkByLinkId(const std::string& linkId, int usersId, const std::string& type) {
+    removeCalendarLinksByLinkIds(DB::IdList{linkId}, usersId, type);
+}
+
+void UserService::removeCalendarLinkByPearId(const std::string& pearId, int usersId, const std::string& type) {
+    removeCalendarLinksByPearIds(DB::IdList{pearId}, usersId, type);
+}
+
+void UserService::removeCalendarLinksByLinkIds(const DB::IdList& linkIds, int usersId, const std::string& type) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    DB::CalendarLinkDAO::checkIds(linkIds);
+    dao.inTransaction([&] { dao.removeByLinkId(linkIds, usersId, type); });
+}
+
+void UserService::removeCalendarLinksByPearIds(const DB::IdList& pearIds, int usersId, const std::string& type) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    DB::CalendarLinkDAO::checkIds(pearIds);
+    dao.inTransaction([&] { dao.removeByPearId(pearIds, usersId, type); });
+}
+
+DB::UserDAO& UserService::getUserDAO(int usersId) {
+    userDAO_.setPath(userPath(DB::PATH_USER_DB, usersId));
+    return userDAO_;
+}
+
+DB::DesknetsUserDAO& UserService::getDesknetsUserDAO(int usersId) {
+    desknetsUserDAO_.setPath(userPath(DB::PATH_CYBOZU_USER_DB, usersId));
+    return desknetsUserDAO_;
+}
+
+DB::CalendarDAO& UserService::getCalendarDAO(int usersId) {
+    calendarDAO_.setPath(userPath(DB::PATH_CALENDAR_DB, usersId));
+    return calendarDAO_;
+}
+
+DB::CalendarLinkDAO& UserService::getCalendarLinkDAO(int usersId) {
+    calendarLinkDAO_.setPath(userPath(DB::PATH_CALENDAR_LINK_DB, usersId));
+    return calendarLinkDAO_;
+}
+
+}  // namespace Service
+}  // namespace Orvy

@@ -1,0 +1,61 @@
+#pragma once
+// The way to a user's rows: users, user, credentials, calendar and link rows. Every operation but
+// the access-object getters holds the service's mutex; writes run in one transaction each.
+#include <string>
+
+#include "db/AbstractBaseService.hpp"
+#include "db/AuthDAO.hpp"
+#include "db/CalendarDAO.hpp"
+#include "db/CalendarLinkDAO.hpp"
+#include "db/DesknetsUserDAO.hpp"
+#include "db/Entities.hpp"
+#include "db/UserDAO.hpp"
+#include "db/UsersDAO.hpp"
+
+namespace Orvy {
+namespace Service {
+
+class UserService : public AbstractBaseService {
+public:
+    // The settings key of the key string that stored passwords are deciphered with.
+    static constexpr char kPasswordKeySetting[] = "PASSWORD_KEY";
+
+    DB::UsersListPtr getAllUsers();
+    // An id below 1 raises SelectException "ID IS NULL".
+    DB::UsersPtr getUsers(int usersId);
+    // Inserts when the id is below 1, otherwise updates status and trigger.
+    void saveUsers(const DB::Users& users);
+
+    DB::UserPtr getUser(int usersId);
+    // Password in clear text; without a row, an entity with id 0 and the asked users id.
+    DB::DesknetsUserPtr getDesknetsUser(int usersId);
+    DB::CalendarPtr getCalendar(int usersId);
+    // Nothing happens for users_id 0; an id other than 0 updates, else a row is inserted.
+    void saveCalendar(const DB::Calendar& calendar);
+
+    DB::CalendarLinkPtr getCalendarLinkByLinkId(int usersId, const std::string& type, const std::string& linkId);
+    DB::CalendarLinkListPtr getCalendarLinkByPearId(int usersId, const std::string& type, const std::string& pearId);
+    void saveCalendarLink(const DB::CalendarLink& link);
+    void removeCalendarLink(int usersId, int id);
+    void removeCalendarLinkByLinkId(const std::string& linkId, int usersId, const std::string& type);
+    void removeCalendarLinkByPearId(const std::string& pearId, int usersId, const std::string& type);
+    void removeCalendarLinksByLinkIds(const DB::IdList& linkIds, int usersId, const std::string& type);
+    void removeCalendarLinksByPearIds(const DB::IdList& pearIds, int usersId, const std::string& type);
+
+    // The access objects pointed at the user's files; no lock taken.
+    DB::UserDAO& getUserDAO(int usersId);
+    DB::DesknetsUserDAO& getDesknetsUserDAO(int usersId);
+    DB::CalendarDAO& getCalendarDAO(int usersId);
+    DB::CalendarLinkDAO& getCalendarLinkDAO(int usersId);
+
+private:
+    DB::UsersDAO usersDAO_;
+    DB::UserDAO userDAO_;
+    DB::AuthDAO authDAO_;
+    DB::DesknetsUserDAO desknetsUserDAO_;
+    DB::CalendarDAO calendarDAO_;
+    DB::CalendarLinkDAO calendarLinkDAO_;
+};
+
+}  // namespace Service
+}  // namespace Orvy

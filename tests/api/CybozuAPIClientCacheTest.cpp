@@ -1,0 +1,178 @@
+// The run-long schedule cache, the deleted ids and the period rule of the operations.
+#include <ctime>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "api/CybozuAPIClient.hpp"
+#include "api/support/GroupwarePeer.hpp"
+
+using Orvy::API::CybozuAPIClient;
+using Orvy::Entity::CybozuSchedule;
+using Orvy::Entity::CybozuSchedulePtr;
+using apitest::Transport;
+
+namespace {
+
+std::string dayFromToday(int days, const char* form = "%Y-%m-%d") {
+    const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
+    std::tm t{};
+    gmtime_r(&at, &t);
+    char text[16];
+    std::strftime(text, sizeof(text), form, &t);
+    return text;
+}
+
+CybozuSchedulePtr timed(const std::string& day) {
+    auto s = boost::make_shared<CybozuSchedule>();
+    s->event_type = "normal";
+    s->public_type = "public";
+    s->detail = "d";
+    auto member = boost::make_shared<CybozuSchedule::Member>();
+    member->type = 1;
+    member->id = "12";
+    s->members.push_back(member);
+    auto when = boost::make_shared<CybozuSchedule::DateTime>();
+    when->start = day + "T10:00:00";
+    when->end = day + "T11:00:00";
+    s->datetimes.push_back(when);
+    return s;
+}
+
+CybozuSchedulePtr repeat(const std::string& startDate, const std::string& endDate) {
+    auto s = timed(startDate);
+    s->datetimes.clear();
+    s->event_type = "repeat";
+    s->repeat_info = boost::make_shared<CybozuSchedule::RepeatInfo>();
+    auto c = boost::make_shared<CybozuSchedule::RepeatInfo::Condition>();
+    c->type = "week";
+    c->week = "1";
+    c->start_date = startDate;
+    c->end_date = endDate;
+    c->start_time = "09:00:00";
+    c->end_time = "10:00:00";
+    s->repeat_info->condition = c;
+    return s;
+}
+
+class ClientCache : public ::testing::Test {
+protected:
+    int requests(const std::string& action) const {
+        return std::stoi(apitest::jsonQuery(peer.requestLog(action), "len(data)"));
+    }
+    std::string added(CybozuSchedulePtr schedule) {
+        EXPECT_TRUE(client.addCybozuSchedule(peer.user, schedule));
+        return schedule->id;
+    }
+
+    apitest::GroupwarePeer peer{Transport::HTTP};
+    CybozuAPIClient client;
+};
+
+}  // namespace
+
+TEST_F(ClientCache, LookupsAreAnsweredFromCopies) {
+    const std::string id = added(timed(dayFromToday(3)));
+    CybozuSchedulePtr first, second;
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, first));
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, second));
+    EXPECT_EQ(0, requests("ScheduleGetEventsById"));  // the addition's answer is cached already
+    EXPECT_NE(first.get(), second.get());
+    first->detail = "changed by a caller";
+    first->datetimes.front()->start = "x";
+    CybozuSchedulePtr third;
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, third));
+    EXPECT_EQ("d", third->detail);
+    EXPECT_NE("x", third->datetimes.front()->start);
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("個人スケジュール情報取得が成功(キャッシュ)")));
+
+    // Ids known to the run need no request; unknown ones go in one request.
+    const std::string other = peer.emulator.admin("add-schedule", {"--json",
+        "{\"event_type\": \"normal\", \"detail\": \"x\", \"members\": [{\"type\": \"user\", \"id\": \"12\"}],"
+        " \"datetimes\": [{\"start\": \"" + dayFromToday(4) + "T10:00:00\", \"end\": \"" + dayFromToday(4) +
+        "T11:00:00\"}]}"});
+    const std::string otherId = apitest::jsonQuery(other, "data['id']");
+    Orvy::Entity::CybozuSchedules some;
+    ASSERT_TRUE(client.getCybozuSchedulesById(peer.user, {id, otherId, "99999"}, some));
+    EXPECT_EQ(2u, some.scheduleMap.size());
+    EXPECT_EQ(1, requests("ScheduleGetEventsById"));
+    EXPECT_EQ("[['" + otherId + "', '99999']]",
+              apitest::jsonQuery(peer.requestLog("ScheduleGetEventsById"), "[e['params']['event_id'] for e in data]"));
+    Orvy::Entity::CybozuSchedules again;
+    ASSERT_TRUE(client.getCybozuSchedulesById(peer.user, {id, otherId}, again));
+    EXPECT_EQ(1, requests("ScheduleGetEventsById"));
+}
+
+TEST_F(ClientCache, OnlyWholeDeletionsMarkAnIdDeleted) {
+    const std::string partly = added(timed(dayFromToday(3)));
+    const std::string whole = added(timed(dayFromToday(5)));
+    CybozuSchedulePtr schedule;
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, partly, schedule));
+    ASSERT_TRUE(client.deleteCybozuSchedule(peer.user, schedule, dayFromToday(3, "%Y%m%d"), "1"));
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, whole, schedule));
+    ASSERT_TRUE(client.deleteCybozuSchedule(peer.user, schedule, "", "3"));
+
+    Orvy::Entity::CybozuSchedules some;
+    ASSERT_TRUE(client.getCybozuSchedulesById(peer.user, {partly, whole}, some));
+    EXPECT_EQ("[['" + partly + "']]",
+              apitest::jsonQuery(peer.requestLog("ScheduleGetEventsById"), "[e['params']['event_id'] for e in data]"));
+    // A single lookup still asks the groupware, deleted or not.
+    EXPECT_FALSE(client.getCybozuScheduleById(peer.user, whole, schedule));
+    EXPECT_EQ(2, requests("ScheduleGetEventsById"));
+}
+
+TEST_F(ClientCache, RepeatModificationAndLeaving) {
+    const std::string id = added(repeat(dayFromToday(1), dayFromToday(40)));
+    CybozuSchedulePtr schedule;
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, schedule));
+    schedule->detail = "weekly";
+    ASSERT_TRUE(client.modifyCybozuSchedule(peer.user, schedule, ""));
+    EXPECT_EQ("weekly", schedule->detail);
+    EXPECT_EQ("all", apitest::jsonQuery(peer.requestLog("ScheduleModifyRepeatEvents"),
+                                        "data[0]['params']['operation'][0]['type']"));
+    CybozuSchedulePtr cached;
+    ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, cached));
+    EXPECT_EQ("weekly", cached->detail);
+
+    ASSERT_TRUE(client.leaveCybozuSchedule(peer.user, cached, "3", ""));
+    EXPECT_EQ("ok", apitest::jsonQuery(peer.requestLog("ScheduleLeaveEventsFromRepeatEvent"), "data[0]['outcome']"));
+    Orvy::Entity::CybozuSchedules some;
+    ASSERT_TRUE(client.getCybozuSchedulesById(peer.user, {id}, some));
+    EXPECT_EQ(0, requests("ScheduleGetEventsById"));  // left as a whole in this run
+}
+
+TEST_F(ClientCache, PeriodRule) {
+    struct Case {
+        const char* name;
+        CybozuSchedulePtr schedule;
+        bool inside;
+    } cases[] = {
+        {"ends before the period", timed(dayFromToday(-100)), false},
+        {"starts after the period", timed(dayFromToday(200)), false},
+        {"open repeat that began long ago", repeat(dayFromToday(-400), ""), true},
+        {"repeat that ended before the period", repeat(dayFromToday(-400), dayFromToday(-100)), false},
+        {"no entries at all", boost::make_shared<CybozuSchedule>(), false},
+    };
+    for (auto& c : cases) {
+        const int before = requests("ScheduleAddEvents");
+        EXPECT_EQ(c.inside, client.isInSyncPeriod(*c.schedule)) << c.name;
+        CybozuSchedulePtr schedule = c.schedule;
+        EXPECT_TRUE(client.addCybozuSchedule(peer.user, schedule)) << c.name;
+        EXPECT_EQ(c.inside ? before + 1 : before, requests("ScheduleAddEvents")) << c.name;
+        EXPECT_EQ(c.inside, schedule->id != "-1") << c.name;
+    }
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("同期範囲外のスケジュール登録です")));
+
+    CybozuSchedulePtr schedule = timed(dayFromToday(3));
+    schedule->id = "1";
+    EXPECT_TRUE(client.deleteCybozuSchedule(peer.user, schedule, dayFromToday(200, "%Y%m%d"), "1"));
+    CybozuSchedulePtr old = timed(dayFromToday(-100));
+    old->id = "2";
+    EXPECT_TRUE(client.leaveCybozuSchedule(peer.user, old, "1", dayFromToday(3, "%Y%m%d")));
+    EXPECT_EQ(0, requests("ScheduleRemoveEvents"));
+    EXPECT_EQ(0, requests("ScheduleLeaveEvents"));
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("同期範囲外のスケジュール一部削除です")));
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("同期範囲外のスケジュール削除(離脱)です")));
+    // A date that is no number is a conversion error, not an answer.
+    EXPECT_THROW(client.deleteCybozuSchedule(peer.user, schedule, "", "1"), std::bad_cast);
+}

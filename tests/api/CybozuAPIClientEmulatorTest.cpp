@@ -1,0 +1,188 @@
+// The client against the groupware emulator, through each of the three transports.
+#include <ctime>
+
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include "api/CybozuAPIClient.hpp"
+#include "app/Exception.hpp"
+#include "api/support/ClientFixtures.hpp"
+#include "api/support/GroupwarePeer.hpp"
+
+using Orvy::API::CybozuAPIClient;
+using Orvy::Entity::CybozuSchedule;
+using Orvy::Entity::CybozuSchedulePtr;
+using apitest::Transport;
+
+namespace {
+
+using Failure = CybozuAPIClient::FailureKind;
+
+// A date some days from today (UTC) in the groupware's form.
+std::string dayFromToday(int days) {
+    const std::time_t at = std::time(nullptr) + days * 86400;
+    std::tm t{};
+    gmtime_r(&at, &t);
+    char text[16];
+    std::strftime(text, sizeof(text), "%Y-%m-%d", &t);
+    return text;
+}
+
+CybozuSchedulePtr newSchedule(const std::string& day, const std::string& detail = "\xE4\xBC\x9A\xE8\xAD\xB0") {
+    auto s = boost::make_shared<CybozuSchedule>();
+    s->event_type = "normal";
+    s->public_type = "public";
+    s->detail = detail;
+    auto member = boost::make_shared<CybozuSchedule::Member>();
+    member->type = 1;
+    member->id = "12";
+    s->members.push_back(member);
+    auto when = boost::make_shared<CybozuSchedule::DateTime>();
+    when->start = day + "T10:00:00";
+    when->end = day + "T11:00:00";
+    s->datetimes.push_back(when);
+    return s;
+}
+
+// How many requests of that action the emulator has seen.
+int requests(const apitest::GroupwarePeer& peer, const std::string& action) {
+    const std::string log = peer.requestLog(action);
+    int count = 0;
+    for (auto at = log.find("\"outcome\""); at != std::string::npos; at = log.find("\"outcome\"", at + 1)) ++count;
+    return count;
+}
+
+class EmulatorClient : public ::testing::TestWithParam<Transport> {};
+
+}  // namespace
+
+TEST_P(EmulatorClient, OperationsRoundTrip) {
+    apitest::GroupwarePeer peer(GetParam());
+    CybozuAPIClient client;
+    auto& user = peer.user;
+
+    ASSERT_TRUE(client.getCybozuUser(user));
+    EXPECT_EQ("\xE5\xA4\xAA\xE9\x83\x8E", user.displayName);
+    EXPECT_EQ("0", user.adminFlag);
+
+    CybozuSchedulePtr added = newSchedule(dayFromToday(7));
+    ASSERT_TRUE(client.addCybozuSchedule(user, added));
+    ASSERT_NE("-1", added->id);
+    EXPECT_NE("-1", added->version);
+    EXPECT_EQ(Failure::NONE, client.getLastFailureKind());
+
+    Orvy::Entity::CybozuSchedules inPeriod;
+    ASSERT_TRUE(client.getCybozuSchedules(user, client.periodBegin, client.periodEnd, inPeriod));
+    ASSERT_EQ(1u, inPeriod.scheduleMap.count(added->id));
+    EXPECT_EQ("\xE4\xBC\x9A\xE8\xAD\xB0", inPeriod.scheduleMap[added->id]->detail);
+
+    CybozuSchedulePtr changed = added->clone();
+    changed->detail = "changed";
+    ASSERT_TRUE(client.modifyCybozuSchedule(user, changed, ""));
+    EXPECT_EQ(added->id, changed->id);
+    EXPECT_EQ("changed", changed->detail);
+
+    auto profile = client.getCybozuSystemProfile(user);
+    ASSERT_TRUE(profile);
+    EXPECT_LT(0, profile->event_reserve_unit);
+    EXPECT_EQ(profile, client.getCybozuSystemProfile(user));
+    EXPECT_EQ(1, requests(peer, "ScheduleGetProfiles"));
+
+    ASSERT_TRUE(client.deleteCybozuSchedule(user, changed, "", "3"));
+    Orvy::Entity::CybozuSchedules byId;
+    ASSERT_TRUE(client.getCybozuSchedulesById(user, {added->id}, byId));
+    EXPECT_TRUE(byId.scheduleMap.empty());
+    EXPECT_EQ(0, requests(peer, "ScheduleGetEventsById"));  // deleted in this run: not asked for
+
+    // Asked by id, the groupware says it is not there: an answer, not a transport failure.
+    CybozuSchedulePtr gone;
+    EXPECT_FALSE(client.getCybozuScheduleById(user, added->id, gone));
+    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_FALSE(gone);
+
+    const std::string log = peer.home.log();
+    EXPECT_EQ(std::string::npos, log.find("s&c<r>")) << "password in the log";
+    EXPECT_EQ(std::string::npos, log.find("s&amp;c")) << "password in the log";
+    EXPECT_NE(std::string::npos, log.find("<Password>********</Password>"));
+}
+
+TEST_P(EmulatorClient, ExpiredPasswordStopsTheUserAndNotifiesOnce) {
+    apitest::GroupwarePeer peer(GetParam());
+    peer.emulator.addUser("99", "admin", "adminpw", "admin");
+    const int adminRow = apitest::addUsersRow(20, 99);
+    apitest::addCredentials(adminRow, "admin", "adminpw", 2);
+    const int plainRow = apitest::addUsersRow(30, 98);
+    apitest::addCredentials(plainRow, "plain", "plainpw", 1);  // no administrator: not chosen
+    CybozuAPIClient client;
+    ASSERT_TRUE(client.getCybozuUser(peer.user));
+    peer.emulator.admin("set-password", {"--login", "taro", "--password", "new"});
+
+    EXPECT_FALSE(client.getCybozuUser(peer.user));
+    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ("19108", client.getLastFaultCode());
+    EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
+    EXPECT_EQ(20, apitest::usersStatus(adminRow));
+
+    CybozuSchedulePtr schedule;
+    EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
+    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+
+    const std::string dump = peer.emulator.admin("dump");
+    const std::string subject = "Brelvaro 設定画面にアクセスしてください";
+    const auto first = dump.find(subject);
+    ASSERT_NE(std::string::npos, first) << dump;
+    EXPECT_EQ(std::string::npos, dump.find(subject, first + 1)) << "a second notice";
+    EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
+    EXPECT_NE(std::string::npos, peer.requestLog("MessageCreateThreads").find("\"login\": \"admin\""));
+    EXPECT_EQ(std::string::npos, peer.home.log().find("adminpw"));
+}
+
+TEST_P(EmulatorClient, NoticeRefusedForTheAdministratorToo) {
+    apitest::GroupwarePeer peer(GetParam());
+    const int adminRow = apitest::addUsersRow(20, 99);
+    apitest::addCredentials(adminRow, "admin", "wrong", 2);  // the groupware does not know it
+    peer.emulator.admin("set-password", {"--login", "taro", "--password", "new"});
+    CybozuAPIClient client;
+    EXPECT_FALSE(client.getCybozuUser(peer.user));
+    EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
+    EXPECT_EQ(21, apitest::usersStatus(adminRow));
+    EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
+    EXPECT_NE(std::string::npos,
+              peer.home.log().find(apitest::sjis("USERSID[" + std::to_string(peer.user.usersId) + "] 通知処理が失敗しました")));
+}
+
+// After an error status the answer's body must not stay on the kept-alive connection.
+TEST_P(EmulatorClient, ErrorStatusThenTheNextRequestSucceeds) {
+    apitest::GroupwarePeer peer(GetParam());
+    CybozuAPIClient client;
+    ASSERT_TRUE(client.getCybozuUser(peer.user));
+    peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "http_status", "--value", "500"});
+    EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::Exception);
+    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("アクセスできません status: 500")));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(client.getCybozuUser(peer.user)) << i;
+        EXPECT_EQ(Failure::NONE, client.getLastFailureKind());
+    }
+}
+
+TEST_P(EmulatorClient, UnreadableAnswerIsATransportFailure) {
+    apitest::GroupwarePeer peer(GetParam());
+    CybozuAPIClient client;
+    peer.emulator.admin("inject", {"--action", "ScheduleGetEventsById", "--kind", "malformed"});
+    CybozuSchedulePtr schedule;
+    EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
+    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    peer.emulator.admin("inject", {"--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", "10006"});
+    EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
+    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ("10006", client.getLastFaultCode());
+    EXPECT_TRUE(client.getCybozuUser(peer.user));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, EmulatorClient,
+                         ::testing::Values(Transport::LOCAL, Transport::HTTP, Transport::HTTPS),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             return apitest::transportName(info.param);
+                         });

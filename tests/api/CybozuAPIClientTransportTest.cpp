@@ -1,0 +1,180 @@
+// Transport details against the emulator: headers and keep-alive, basic authentication, proxies,
+// certificate checks, time-outs, and the CGI program's view of a request.
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include "api/CybozuAPIClient.hpp"
+#include "app/Exception.hpp"
+#include "api/support/GroupwarePeer.hpp"
+
+using Orvy::API::CybozuAPIClient;
+using apitest::Transport;
+using Failure = CybozuAPIClient::FailureKind;
+
+TEST(ClientTransport, HttpHeadersOnOneKeptAliveConnection) {
+    apitest::GroupwarePeer peer(Transport::HTTP);
+    CybozuAPIClient client;
+    ASSERT_TRUE(client.getCybozuUser(peer.user));
+    ASSERT_TRUE(client.getCybozuUser(peer.user));
+    const std::string log = peer.requestLog("BaseGetUsersById");
+    EXPECT_EQ("[1, 1]", apitest::jsonQuery(log, "[e['transport']['connection'] for e in data]"));
+    EXPECT_EQ("POST /scripts/cbag/ag.exe?page=PApiBase",
+              apitest::jsonQuery(log, "data[0]['transport']['method'] + ' ' + data[0]['transport']['path']"));
+    EXPECT_EQ("brelvaro/1.0|BaseGetUsersById|utf-8|application/soap+xml|no-cache|no-cache",
+              apitest::jsonQuery(log, "'|'.join(data[0]['transport']['headers'][k] for k in "
+                                      "('User-Agent', 'action', 'charset', 'Content-Type', 'Cache-Control', 'Pragma'))"));
+    EXPECT_EQ("False", apitest::jsonQuery(log, "'Authorization' in data[0]['transport']['headers']"));
+    EXPECT_EQ("ok", apitest::jsonQuery(log, "data[1]['outcome']"));
+}
+
+TEST(ClientTransport, BasicAuthentication) {
+    struct Case {
+        std::vector<std::string> settings;
+        bool accepted;
+    } cases[] = {
+        {{"BASIC_AUTH_USER=gate", "BASIC_AUTH_PASSWORD=b-secret"}, true},
+        {{"BASIC_AUTH_PASSWORD=b-secret"}, false},  // no user: no Authorization header at all
+        {{"BASIC_AUTH_USER=gate", "BASIC_AUTH_PASSWORD=other"}, false},
+    };
+    for (const auto& c : cases) {
+        apitest::GroupwarePeer peer(Transport::HTTP, {"--basic-auth", "gate:b-secret"});
+        peer.configure(c.settings);
+        CybozuAPIClient client;
+        if (c.accepted) {
+            EXPECT_TRUE(client.getCybozuUser(peer.user));
+            EXPECT_EQ("gate", apitest::jsonQuery(peer.requestLog("BaseGetUsersById"),
+                                                 "data[0]['transport']['auth_user']"));
+        } else {
+            EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::Exception) << c.settings.back();
+            EXPECT_NE(std::string::npos, peer.home.log().find("status: 401"));
+        }
+        EXPECT_EQ(std::string::npos, peer.home.log().find("secret")) << c.settings.back();
+    }
+}
+
+TEST(ClientTransport, ThroughAForwardProxy) {
+    for (Transport transport : {Transport::HTTP, Transport::HTTPS}) {
+        apitest::GroupwarePeer peer(transport);
+        const int proxyPort = peer.emulator.proxy({"--proxy-auth", "pu:p-secret"});
+        const std::string port = std::to_string(proxyPort);
+        struct Case {
+            std::vector<std::string> settings;
+            bool accepted;
+        } cases[] = {
+            {{"DN_PROXY_HOST=127.0.0.1", "DN_PROXY_PORT=" + port, "DN_PROXY_USER=pu", "DN_PROXY_PASSWORD=p-secret"},
+             true},
+            {{"DN_PROXY_URI=http://127.0.0.1:" + port, "DN_PROXY_HOST=192.0.2.1", "DN_PROXY_PORT=1",
+              "DN_PROXY_USER=pu", "DN_PROXY_PASSWORD=p-secret"},
+             true},
+            {{"DN_PROXY_HOST=127.0.0.1", "DN_PROXY_PORT=" + port}, false},
+        };
+        for (const auto& c : cases) {
+            peer.configure(c.settings);
+            CybozuAPIClient client;
+            const std::string name = apitest::transportName(transport) + " " + c.settings.front();
+            bool ok = false;
+            try {
+                ok = client.getCybozuUser(peer.user);
+            } catch (const Orvy::Exception&) {
+                ok = false;  // 407 through the plain proxy is an error status
+            }
+            EXPECT_EQ(c.accepted, ok) << name;
+            EXPECT_EQ(std::string::npos, peer.home.log().find("p-secret")) << name;
+        }
+        const std::string proxied = apitest::jsonQuery(peer.requestLog(), "sorted(set(e['outcome'] for e in data "
+                                                                          "if e['face'] == 'proxy'))");
+        EXPECT_NE(std::string::npos, proxied.find("http:407")) << proxied;
+        EXPECT_NE(std::string::npos, proxied.find(transport == Transport::HTTP ? "forwarded:200" : "tunnel"))
+            << proxied;
+    }
+}
+
+TEST(ClientTransport, HttpsVerifiesCertificateAndHostName) {
+    apitest::GroupwarePeer peer(Transport::HTTPS);
+    const std::string uri = "HOST_URI=https://127.0.0.1:" + std::to_string(peer.port);
+    const std::string byName = "HOST_URI=https://localhost:" + std::to_string(peer.port);
+    const std::string caFolder = peer.home.path() + "/cas";
+    boost::filesystem::create_directories(caFolder);
+    boost::filesystem::copy_file(peer.certificates.ca, caFolder + "/test-ca.pem");
+    apitest::run({"openssl", "rehash", caFolder});
+
+    // A second server whose certificate, signed by the same CA, names another host.
+    const std::string otherFolder = peer.home.path() + "/other";
+    boost::filesystem::create_directories(otherFolder);
+    apitest::Certificates other = apitest::makeCertificates(otherFolder, "DNS:gw.example");
+    const int otherPort = peer.emulator.serve({"--tls-cert", other.certificate, "--tls-key", other.key});
+    const std::string otherUri = "HOST_URI=https://127.0.0.1:" + std::to_string(otherPort);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        bool accepted;
+    } cases[] = {
+        {"trusted CA file", {uri, "HTTPS_CA_LOCATION=" + peer.certificates.ca}, true},
+        {"trusted CA folder", {byName, "HTTPS_CA_LOCATION=" + caFolder}, true},
+        {"unknown CA", {uri}, false},
+        {"unknown CA, checks off", {uri, "HTTPS_VERIFY=false"}, true},
+        {"other host name", {otherUri, "HTTPS_CA_LOCATION=" + other.ca}, false},
+        {"other host name, checks off", {otherUri, "HTTPS_VERIFY=FALSE"}, true},
+    };
+    for (const auto& c : cases) {
+        peer.home.writeSettings(c.settings);
+        CybozuAPIClient client;
+        EXPECT_EQ(c.accepted, client.getCybozuUser(peer.user)) << c.name;
+        if (!c.accepted) {
+            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << c.name;
+        }
+    }
+}
+
+TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
+    apitest::GroupwarePeer peer(Transport::HTTP);
+    peer.configure({"API_TIMEOUT=1"});
+    CybozuAPIClient client;
+    peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "delay", "--value", "3"});
+    EXPECT_FALSE(client.getCybozuUser(peer.user));
+    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_TRUE(client.getCybozuUser(peer.user));
+
+    peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "close"});
+    EXPECT_FALSE(client.getCybozuUser(peer.user));
+    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_TRUE(client.getCybozuUser(peer.user));
+
+    peer.home.writeSettings({"HOST_URI=http://127.0.0.1:1"});
+    CybozuAPIClient refused;
+    EXPECT_FALSE(refused.getCybozuUser(peer.user));
+    EXPECT_EQ(Failure::TRANSPORT, refused.getLastFailureKind());
+    EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - USERSID["));
+}
+
+TEST(ClientTransport, CgiProgramSeesTheDesignedEnvironment) {
+    apitest::GroupwarePeer peer(Transport::LOCAL);
+    ::setenv("HTTP_COOKIE", "batch-cookie", 1);
+    CybozuAPIClient client;
+    ASSERT_TRUE(client.getCybozuUser(peer.user));
+    EXPECT_STREQ("batch-cookie", std::getenv("HTTP_COOKIE"));
+    ::unsetenv("HTTP_COOKIE");
+    const std::string log = peer.requestLog("BaseGetUsersById");
+    EXPECT_EQ("POST||True", apitest::jsonQuery(log, "'|'.join([data[0]['transport']['REQUEST_METHOD'], "
+                                                    "data[0]['transport']['HTTP_COOKIE'], "
+                                                    "str(data[0]['transport']['CONTENT_LENGTH'] == "
+                                                    "str(data[0]['transport']['body_length']))])"));
+}
+
+TEST(ClientTransport, CgiRepliesThatCannotBeRead) {
+    for (const char* kind : {"cgi_no_blank_line", "cgi_stderr_only", "close"}) {
+        apitest::GroupwarePeer peer(Transport::LOCAL);
+        CybozuAPIClient client;
+        peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", kind});
+        EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::OrvyException) << kind;
+        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << kind;
+        EXPECT_TRUE(client.getCybozuUser(peer.user)) << kind;
+    }
+    apitest::GroupwarePeer peer(Transport::LOCAL);
+    CybozuAPIClient client;
+    boost::filesystem::remove(peer.home.path() + "/ag.exe");
+    EXPECT_FALSE(client.getCybozuUser(peer.user));
+    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - error: "));
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <ctime>
+#include <fstream>
+
+#include "support/DbTempFolder.hpp"
+#include "support/FrameFixtures.hpp"
+
+namespace {
+
+std::string monthOf(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[8];
+    std::strftime(text, sizeof text, "%Y%m", &local);
+    return text;
+}
+
+// Runs the real program against a home tree of its own.
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = boost::filesystem::canonical(folder.path().string()).string();
+        boost::filesystem::create_directories(home + "/vesk/bin");
+        std::ofstream(home + "/vesk/bin/vesk.ini") << "[SETTINGS]\nLOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n";
+    }
+
+    int run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{frametest::veskDnPath()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        month = monthOf(std::time(nullptr));
+        return frametest::runProgram(all, home + "/vesk/bin").exitCode;
+    }
+    std::string log() { return frametest::readFile(home + "/vesk/bin/vesk_dn.log"); }
+    std::string file(const std::string& relative) { return home + "/vesk/" + relative; }
+    bool hasLine(const std::string& line) { return log().find("] - " + line + "\r\n") != std::string::npos; }
+
+    // A users row and, as asked, the user's status-10 row and credentials.
+    void addUser(int status, const std::string& url, bool withUserRow, bool withCredentials) {
+        boost::filesystem::create_directories(file("data/users/5"));
+        dbtest::RawDb users(file("data/users/users"));
+        users.exec("CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger INTEGER "
+                   "NOT NULL DEFAULT 0, dn_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, update_datetime "
+                   "TEXT NOT NULL, version_no INTEGER DEFAULT 1)");
+        users.exec("INSERT INTO users VALUES(5," + std::to_string(status) + ",0,8,'x','x',1)");
+        if (withUserRow) {
+            dbtest::RawDb user(file("data/users/5/user"));
+            user.exec("CREATE TABLE user(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER, calendar_id TEXT, "
+                      "calendar_password TEXT, calendar_url TEXT, calendar_auth_type INTEGER, version_no INTEGER)");
+            user.exec("INSERT INTO user VALUES(1,10,5,'','','" + url + "',1,NULL)");
+        }
+        if (withCredentials) {
+            dbtest::RawDb credentials(file("data/users/5/cybozu_user"));
+            credentials.exec("CREATE TABLE cybozu_user (id INTEGER PRIMARY KEY, users_id INTEGER, cb_user_id INTEGER, "
+                             "login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, stoken TEXT, "
+                             "authority INTEGER)");
+            credentials.exec("INSERT INTO cybozu_user(users_id,login_id,password) VALUES(5,'u','')");
+        }
+    }
+    int usersStatus() {
+        dbtest::RawDb users(file("data/users/users"));
+        return users.count("SELECT status FROM users WHERE id=5");
+    }
+
+    dbtest::DbTempFolder folder;
+    std::string home;
+    std::string month;
+};
+
+TEST_F(BatchRun, NoArgumentsEndsWithMinusOneAndASystemLogRow) {
+    EXPECT_EQ(255, run({}));
+    EXPECT_TRUE(hasLine("ERROR[ID IS NULL]"));
+    dbtest::RawDb raw(file("data/log/" + month + "/system"));
+    EXPECT_EQ("11101000|ID IS NULL|<null>|30|50|10|vesk_dn.exe",
+              raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||type||'|'||level||'|'||status"
+                       "||'|'||process FROM log"));
+}
+
+TEST_F(BatchRun, UsersThatCannotBeSynchronisedOnlyGetDebugLines) {
+    struct Case {
+        const char* name;
+        bool usersRow;
+        int status;
+        const char* url;
+        bool userRow;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no users row", false, 0, "", false, "USERSID[5] USER NOT FOUND "},
+        {"no status-10 user row", true, 20, "", false, "USERSID[5] USERS NOT FOUND"},
+        {"status below 20", true, 19, "http://cal", true, "USERSID[5] USER CONFIGURATION NOT FOUND STATUS[19]"},
+        {"no calendar url", true, 20, "", true, "USERSID[5] USER CONFIGURATION NOT FOUND STATUS[20]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::filesystem::remove_all(file("data"));
+        boost::filesystem::remove(file("bin/vesk_dn.log"));
+        if (c.usersRow) addUser(c.status, c.url, c.userRow, true);
+        EXPECT_EQ(0, run({"-u", "5", "-h", home}));
+        EXPECT_TRUE(hasLine(c.line)) << log();
+        EXPECT_FALSE(boost::filesystem::exists(file("data/log"))) << "a log row was written";
+        if (c.usersRow) {
+            EXPECT_EQ(c.status, usersStatus());
+        }
+    }
+}
+
+TEST_F(BatchRun, UserWithoutCredentialsGetsStatus11AndOneRow) {
+    addUser(20, "http://cal", true, false);
+    EXPECT_EQ(0, run({"-u", "5", "-h", home}));
+    EXPECT_TRUE(hasLine("USERSID[5] CYBOZU NOT FOUND"));
+    EXPECT_EQ(11, usersStatus());
+    dbtest::RawDb raw(file("data/log/" + month + "/5"));
+    EXPECT_EQ("11101001|Cybozu authentication information is not registered.|5|30|50",
+              raw.text("SELECT code||'|'||message||'|'||user_id||'|'||type||'|'||level FROM log"));
+    EXPECT_EQ(1, raw.count("SELECT count(*) FROM log"));
+}
+
+TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
+    // A folder where the month's system log file belongs: the row cannot be written.
+    month = monthOf(std::time(nullptr));
+    boost::filesystem::create_directories(file("data/log/" + month + "/system"));
+    EXPECT_EQ(255, run({}));
+    EXPECT_TRUE(hasLine("ERROR[ID IS NULL]"));
+    EXPECT_NE(std::string::npos, log().find("] - LOG TABLE ERROR[SqliteConnection::open() : ")) << log();
+}
+
+}  // namespace

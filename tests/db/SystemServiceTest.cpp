@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "db/SystemService.hpp"
+#include "support/HomeTreeFixture.hpp"
+
+namespace {
+
+class SystemServiceTest : public dbtest::HomeTreeFixture {
+protected:
+    void SetUp() override {
+        service.getValue("");
+        dbtest::RawDb raw(veskFile("data/system/system"));
+        raw.exec("INSERT INTO system(code,value) VALUES('SETTINGS.SYNCHRONIZE_PERIOD_DAY_BEGIN','5')");
+        raw.exec("INSERT INTO system(code,value) VALUES('SETTINGS.RESYNCHRONIZE','')");
+        raw.exec("INSERT INTO system(code,value) VALUES('NODOT','')");
+    }
+    Orvy::Service::SystemService service;
+};
+
+TEST_F(SystemServiceTest, TableFirstThenTheSettingsFile) {
+    writeIni(
+        "[SETTINGS]\nSYNCHRONIZE_PERIOD_DAY_BEGIN=9\nRESYNCHRONIZE=false\nNODOT=x\nSYNCHRONIZE_PERIOD_DAY_END=4\n"
+        "[OTHER]\nKEY=other\n");
+    struct Case {
+        const char* code;
+        const char* value;
+    };
+    for (const Case& c : {Case{"SETTINGS.SYNCHRONIZE_PERIOD_DAY_BEGIN", "5"}, Case{"SETTINGS.RESYNCHRONIZE", "false"},
+                          Case{"SETTINGS.SYNCHRONIZE_PERIOD_DAY_END", "4"}, Case{"OTHER.KEY.IGNORED", "other"},
+                          Case{"SETTINGS.MISSING", ""}, Case{"NODOT", ""}, Case{"", ""}}) {
+        EXPECT_EQ(c.value, service.getValue(c.code)) << c.code;
+    }
+}
+
+TEST_F(SystemServiceTest, MissingSettingsFileGivesEmpty) {
+    EXPECT_EQ("", service.getValue("SETTINGS.RESYNCHRONIZE"));
+    EXPECT_EQ("5", service.getValue("SETTINGS.SYNCHRONIZE_PERIOD_DAY_BEGIN"));
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/CodePage.hpp"
+#include "db/DaoExceptions.hpp"
+#include "db/UserService.hpp"
+#include "support/HomeTreeFixture.hpp"
+
+using namespace Orvy;
+using Orvy::Service::UserService;
+
+namespace {
+
+class UserServiceTest : public dbtest::HomeTreeFixture {
+protected:
+    DB::CalendarLink link(int usersId, const std::string& type, const std::string& linkId, const std::string& pearId) {
+        DB::CalendarLink l;
+        l.status = 10;
+        l.users_id = usersId;
+        l.link_type = type;
+        l.link_id = linkId;
+        l.pear_type = "CYBOZU";
+        l.pear_id = pearId;
+        return l;
+    }
+    UserService service;
+};
+
+TEST_F(UserServiceTest, SaveUsersInsertsForIdZeroAndUpdatesOtherwise) {
+    DB::Users users;
+    users.status = 20;
+    users.dn_user_id = 3;
+    service.saveUsers(users);
+    auto saved = service.getUsers(1);
+    EXPECT_EQ(20, saved->status);
+    EXPECT_TRUE(std::filesystem::exists(veskFile("data/users/users")));
+
+    saved->status = 11;
+    saved->trigger = 2;
+    service.saveUsers(*saved);
+    EXPECT_EQ(11, service.getUsers(1)->status);
+    EXPECT_EQ(2, service.getUsers(1)->trigger);
+    EXPECT_EQ(1u, service.getAllUsers()->size());
+    EXPECT_EQ(0, service.getUsers(7)->id);
+    EXPECT_THROW(service.getUsers(0), DB::SelectException);
+}
+
+TEST_F(UserServiceTest, PerUserFilesLieInTheUsersFolder) {
+    EXPECT_EQ(0, service.getUser(5)->id);
+    EXPECT_EQ(0, service.getCalendar(5)->id);
+    EXPECT_EQ(0, service.getCalendarLinkByLinkId(5, "ICALENDAR", "k")->id);
+    for (const char* name : {"user", "calendar", "calendar_link"}) {
+        EXPECT_TRUE(std::filesystem::exists(veskFile(std::string("data/users/5/") + name))) << name;
+    }
+}
+
+TEST_F(UserServiceTest, MissingCredentialsGiveIdZeroWithTheAskedUsersId) {
+    auto user = service.getDesknetsUser(5);
+    EXPECT_EQ(0, user->id);
+    EXPECT_EQ(5, user->users_id);
+}
+
+TEST_F(UserServiceTest, PasswordKeyComesFromTheSettingsWithTheBuiltInDefault) {
+    service.getDesknetsUser(5);
+    dbtest::RawDb raw(veskFile("data/users/5/cybozu_user"));
+    raw.exec("INSERT INTO cybozu_user(users_id,login_id,password) VALUES(5,'u',CAST(X'4ed232d4eef6' AS TEXT))");
+    EXPECT_EQ("secret", service.getDesknetsUser(5)->password);
+
+    writeIni("[SETTINGS]\r\nPASSWORD_KEY = 0123456789abcdefXYZ\r\n");
+    std::string withOtherKey = service.getDesknetsUser(5)->password;
+    EXPECT_NE("secret", withOtherKey);
+    EXPECT_EQ(6u, withOtherKey.size());
+
+    writeIni("[SETTINGS]\nPASSWORD_KEY =\n");
+    EXPECT_EQ("secret", service.getDesknetsUser(5)->password);
+}
+
+TEST_F(UserServiceTest, CalendarIsInsertedThenUpdatedAndIgnoredWithoutUsersId) {
+    DB::Calendar calendar;
+    calendar.status = 1;
+    calendar.data = "BEGIN:VCALENDAR";
+    service.saveCalendar(calendar);
+    EXPECT_FALSE(std::filesystem::exists(veskFile("data/users")));
+
+    calendar.users_id = 5;
+    service.saveCalendar(calendar);
+    auto stored = service.getCalendar(5);
+    EXPECT_EQ(1, stored->id);
+    stored->cache = "<cache/>";
+    service.saveCalendar(*stored);
+    EXPECT_EQ("<cache/>", service.getCalendar(5)->cache);
+    EXPECT_EQ("BEGIN:VCALENDAR", service.getCalendar(5)->data);
+}
+
+TEST_F(UserServiceTest, TwoCalendarRowsRaiseTheJapaneseMessage) {
+    service.getCalendar(5);
+    dbtest::RawDb raw(veskFile("data/users/5/calendar"));
+    raw.exec("INSERT INTO calendar(users_id) VALUES(5)");
+    raw.exec("INSERT INTO calendar(users_id) VALUES(5)");
+    try {
+        service.getCalendar(5);
+        FAIL();
+    } catch (const DB::SelectException& e) {
+        EXPECT_EQ(utf8ToSjis("2つ以上のデータを取得しました"), e.what());
+    }
+    try {
+        service.getCalendar(0);
+        FAIL();
+    } catch (const DB::SelectException& e) {
+        EXPECT_EQ(utf8ToSjis("引数が不正です。"), e.what());
+    }
+}
+
+TEST_F(UserServiceTest, UpdateOfAVanishedCalendarRowIsRolledBackAndTheNextSaveWorks) {
+    DB::Calendar calendar;
+    calendar.users_id = 5;
+    calendar.id = 9;
+    try {
+        service.saveCalendar(calendar);
+        FAIL();
+    } catch (const DB::UpdateException& e) {
+        EXPECT_STREQ("", e.what());
+    }
+    EXPECT_FALSE(service.getCalendarDAO(5).getConnection().inTransaction());
+    calendar.id = 0;
+    service.saveCalendar(calendar);
+    EXPECT_EQ(1, service.getCalendar(5)->id);
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(UserServiceTest, LinkRowsThroughTheService) {
+    service.saveCalendarLink(link(0, "ICALENDAR", "ignored", "1"));
+    service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
+    service.saveCalendarLink(link(5, "ICALENDAR", "b", "1"));
+    service.saveCalendarLink(link(5, "ICALENDAR", "c", "2"));
+    service.saveCalendarLink(link(5, "ICALENDAR", "d", "3"));
+    auto a = service.getCalendarLinkByLinkId(5, "ICALENDAR", "a");
+    a->start_tz = "20140201";
+    service.saveCalendarLink(*a);
+    EXPECT_EQ("20140201", service.getCalendarLinkByLinkId(5, "ICALENDAR", "a")->start_tz);
+    EXPECT_EQ(2u, service.getCalendarLinkByPearId(5, "ICALENDAR", "1")->size());
+
+    service.removeCalendarLinkByLinkId("a", 5, "ICALENDAR");
+    service.removeCalendarLinkByPearId("2", 5, "ICALENDAR");
+    service.removeCalendarLink(5, service.getCalendarLinkByLinkId(5, "ICALENDAR", "d")->id);
+    DB::IdList left;
+    service.getCalendarLinkDAO(5).findLinkIds("ICALENDAR", 5, left);
+    EXPECT_EQ(DB::IdList{"b"}, left);
+    service.removeCalendarLinksByPearIds({"1"}, 5, "ICALENDAR");
+    left.clear();
+    service.getCalendarLinkDAO(5).findLinkIds("ICALENDAR", 5, left);
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(UserServiceTest, ArgumentChecksFailBeforeBegin) {
+    service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
+    EXPECT_THROW(service.removeCalendarLinksByLinkIds({}, 5, "ICALENDAR"), DB::UpdateException);
+    EXPECT_THROW(service.removeCalendarLinksByPearIds({}, 5, "ICALENDAR"), DB::UpdateException);
+    EXPECT_THROW(service.removeCalendarLink(5, 0), DB::UpdateException);
+    DB::CalendarLink missing = link(5, "ICALENDAR", "x", "y");
+    missing.id = 42;
+    EXPECT_THROW(service.saveCalendarLink(missing), DB::UpdateException);
+    EXPECT_FALSE(service.getCalendarLinkDAO(5).getConnection().inTransaction());
+    service.saveCalendarLink(link(5, "ICALENDAR", "b", "2"));
+    EXPECT_EQ(2, service.getCalendarLinkByLinkId(5, "ICALENDAR", "b")->id);
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(UserServiceTest, HolderOfTheMutexCanCallTheService) {
+    clx::unique_lock held(service.getMutex());
+    EXPECT_EQ(0, service.getCalendarLinkByLinkId(5, "ICALENDAR", "k")->id);
+}
+
+}  // namespace
