@@ -45,12 +45,8 @@ CybozuSchedulePtr newSchedule(const std::string& day, const std::string& detail 
     return s;
 }
 
-// How many requests of that action the emulator has seen.
 int requests(const apitest::GroupwarePeer& peer, const std::string& action) {
-    const std::string log = peer.requestLog(action);
-    int count = 0;
-    for (auto at = log.find("\"outcome\""); at != std::string::npos; at = log.find("\"outcome\"", at + 1)) ++count;
-    return count;
+    return peer.emulator.requestCount(action);
 }
 
 class EmulatorClient : public ::testing::TestWithParam<Transport> {};

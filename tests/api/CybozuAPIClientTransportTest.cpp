@@ -6,6 +6,9 @@
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "api/support/GroupwarePeer.hpp"
+#include "platform/Sleeper.hpp"
+
+#include <Poco/Exception.h>
 
 using Orvy::API::CybozuAPIClient;
 using apitest::Transport;
@@ -148,7 +151,7 @@ TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - USERSID["));
 }
 
-TEST(ClientTransport, CgiProgramSeesTheDesignedEnvironment) {
+TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
     apitest::GroupwarePeer peer(Transport::LOCAL);
     ::setenv("HTTP_COOKIE", "batch-cookie", 1);
     CybozuAPIClient client;
@@ -177,4 +180,26 @@ TEST(ClientTransport, CgiRepliesThatCannotBeRead) {
     EXPECT_FALSE(client.getCybozuUser(peer.user));
     EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - error: "));
+}
+
+TEST(ClientTransport, PauseAfterEachRequest) {
+    struct Case {
+        const char* wait;
+        std::vector<unsigned int> pauses;
+    } cases[] = {{"API_WAIT=3000", {3000, 3000}}, {"API_WAIT=-5", {}}, {"API_WAIT=1", {1, 1}}};
+    apitest::GroupwarePeer peer(Transport::HTTP);
+    for (const auto& c : cases) {
+        std::vector<unsigned int> pauses;
+        platform::ScopedSleeper sleeper([&pauses](unsigned int ms) { pauses.push_back(ms); });
+        peer.configure({c.wait});
+        CybozuAPIClient client;
+        EXPECT_TRUE(client.getCybozuUser(peer.user));
+        EXPECT_TRUE(client.getCybozuUser(peer.user));
+        EXPECT_EQ(c.pauses, pauses) << c.wait;
+    }
+}
+
+TEST(ClientTransport, UnreadableCaLocationFailsConstruction) {
+    apitest::ApiTestHome home({"HOST_URI=https://127.0.0.1:1", "HTTPS_CA_LOCATION=/nonexistent/ca.pem"});
+    EXPECT_THROW(CybozuAPIClient client, Poco::Exception);
 }
