@@ -90,6 +90,13 @@ bool isFixedCalendarProperty(const std::string& name) {
     return name == kVersion || name == kCalscale || name == kProdid;
 }
 
+// A line that starts with a blank is the continuation of a line that was lost (an empty line
+// came between); read as a property it would be written back as a fold of its neighbour.
+bool readProperty(const std::string& line, CICalendarProperty& property) {
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '\v' || line[0] == '\f')) return false;
+    return property.parse(line);
+}
+
 }  // namespace
 
 CICalendar::CICalendar() : ref_(nextCalendarRef++) {
@@ -162,7 +169,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eOutside;
                 } else {
                     CICalendarProperty property;
-                    if (!property.parse(line)) break;
+                    if (!readProperty(line, property)) break;
                     if (!isAcceptedCalendarProperty(property)) return false;
                     if (!isFixedCalendarProperty(property.getName())) addProperty(property);
                 }
@@ -183,7 +190,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInEmbedded;
                 } else {
                     CICalendarProperty property;
-                    if (property.parse(line)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(property);
                 }
                 break;
             }
@@ -195,7 +202,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInComponent;
                 } else {
                     CICalendarProperty property;
-                    if (property.parse(line)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(property);
                 }
                 break;
         }

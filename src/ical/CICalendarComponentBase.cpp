@@ -98,6 +98,7 @@ bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICal
                                                   bool rdateSide) const {
     const auto range = properties_.equal_range(name);
     std::vector<CICalendarDateTime>& dates = rdateSide ? set.getDates() : set.getExdates();
+    std::vector<CICalendarPeriod>& periods = rdateSide ? set.getDatePeriods() : set.getExdatePeriods();
     for (auto it = range.first; it != range.second; ++it) {
         const auto* list = dynamic_cast<const CICalendarMultiValue*>(it->second.getValue());
         if (list == nullptr) continue;
@@ -109,7 +110,11 @@ bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICal
                 if (hasTzid) t.setTimezoneID(tzid);
                 dates.push_back(t);
             } else if (const auto* period = dynamic_cast<const CICalendarPeriodValue*>(element.get())) {
-                dates.push_back(period->getValue().getStart());
+                // Kept whole: a period reduced to its start would lose its end when the
+                // recurrence is written again.
+                CICalendarPeriod p = period->getValue();
+                if (hasTzid) p.setTimezoneID(tzid);
+                periods.push_back(p);
             }
         }
     }

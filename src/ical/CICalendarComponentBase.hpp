@@ -40,8 +40,8 @@ public:
     // EXRULE list; true when the name is present.
     virtual bool loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set, bool rruleSide) const;
     // Every date-time of every property of the name (with the property's TZID) appended to the
-    // set's RDATE list, or its EXDATE list; a PERIOD gives its start. True when the name is
-    // present.
+    // set's RDATE list, or its EXDATE list, every PERIOD to the matching period list. True when
+    // the name is present.
     virtual bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const;
     // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
