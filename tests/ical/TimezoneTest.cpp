@@ -158,4 +158,20 @@ TEST(Timezone, ObservanceStepsAreBounded) {
     EXPECT_EQ(offsetAt("Test/Busy", "20130401T090001"), 3600);
 }
 
+// An observance whose DTSTART names its own zone and whose UNTIL is in UTC: the onsets are read
+// as local times, so looking up the offset does not ask the zone for itself without end.
+TEST(Timezone, ObservanceNamingItsOwnZoneEnds) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VTIMEZONE", "TZID:Test/Self",
+        "BEGIN:DAYLIGHT", "DTSTART;TZID=Test/Self:20000402T020000",
+        "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20300101T000000Z", "RDATE;TZID=Test/Self:19990101T000000",
+        "TZOFFSETTO:+0200", "END:DAYLIGHT",
+        "BEGIN:STANDARD", "DTSTART;TZID=Test/Self:20001029T020000",
+        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20300101T000000Z", "TZOFFSETTO:+0100", "END:STANDARD",
+        "END:VTIMEZONE"})));
+    EXPECT_EQ(offsetAt("Test/Self", "20130715T120000"), 7200);
+    EXPECT_EQ(offsetAt("Test/Self", "20131215T120000"), 3600);
+}
+
 }  // namespace
