@@ -13,8 +13,20 @@ CICalendarVTimezoneElement::CICalendarVTimezoneElement(const CICalendarVTimezone
       onsetsFrom_(other.start_),
       onsetsUntil_(other.start_) {}
 
+namespace {
+
+// Onsets are local times of the zone itself: a TZID or UTC mark on them would make comparing
+// them ask this zone for its own offset again.
+void makeLocal(CICalendarDateTime& t) {
+    t.setTimezoneID(std::string());
+    t.setUTC(false);
+}
+
+}  // namespace
+
 void CICalendarVTimezoneElement::finishLoading() {
     loadDateTime("DTSTART", start_);
+    makeLocal(start_);
     onsetsFrom_ = start_;
     onsetsUntil_ = start_;
     onsets_.clear();
@@ -23,6 +35,7 @@ void CICalendarVTimezoneElement::finishLoading() {
     recurrence_ = CICalendarRecurrenceSet();
     loadRecurrenceRules("RRULE", recurrence_, true);
     loadRecurrenceDates("RDATE", recurrence_, true);
+    for (CICalendarDateTime& t : recurrence_.getDates()) makeLocal(t);
     CICalendarComponent::finishLoading();
 }
 
@@ -30,7 +43,7 @@ void CICalendarVTimezoneElement::finishLoading() {
 // widened back toward DTSTART only while it holds no onset before t: a rule that starts long ago
 // (or that steps by seconds) costs no walk over all its earlier onsets.
 CICalendarDateTime CICalendarVTimezoneElement::getOnsetBefore(const CICalendarDateTime& t) {
-    if (recurrence_.isEmpty() || t.compare(start_) <= 0) return start_;
+    if (recurrence_.isEmpty() || t.compare(start_) <= 0 || computing_) return start_;
     auto firstNotBefore = [&] {
         return std::lower_bound(onsets_.begin(), onsets_.end(), t,
                                 [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) < 0; });
@@ -38,6 +51,7 @@ CICalendarDateTime CICalendarVTimezoneElement::getOnsetBefore(const CICalendarDa
     const bool cacheCovers = t.compare(onsetsUntil_) < 0 && t.compare(onsetsFrom_) > 0 &&
                              (onsetsFrom_.compare(start_) <= 0 || firstNotBefore() != onsets_.begin());
     if (!cacheCovers) {
+        computing_ = true;
         const CICalendarDateTime until(t.getYear() + 1, 1, 1);
         const int32_t kWidest = 400000 * 366;
         for (int32_t days = 1;; days = days > kWidest / 4 ? kWidest : days * 4) {
@@ -50,6 +64,7 @@ CICalendarDateTime CICalendarVTimezoneElement::getOnsetBefore(const CICalendarDa
             onsetsUntil_ = until;
             if (from.compare(start_) <= 0 || firstNotBefore() != onsets_.begin()) break;
         }
+        computing_ = false;
     }
     const auto it = firstNotBefore();
     return it == onsets_.begin() ? start_ : *(it - 1);

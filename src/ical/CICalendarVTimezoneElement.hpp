@@ -36,6 +36,8 @@ private:
     CICalendarDateTime onsetsFrom_;
     CICalendarDateTime onsetsUntil_;
     std::vector<CICalendarDateTime> onsets_;
+    // Set while onsets_ is being computed: a lookup that comes back here meanwhile gets DTSTART.
+    bool computing_ = false;
 };
 
 class CICalendarVTimezoneStandard : public CICalendarVTimezoneElement {
