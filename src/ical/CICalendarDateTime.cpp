@@ -15,6 +15,10 @@ namespace {
 
 const CICalendarTimezone* gDefaultTimezone = nullptr;
 
+// Leap years repeat every 400 years, so a month step that finds its day at all finds it within
+// a few hundred steps.
+const int kMonthSearchLimit = 1000;
+
 int32_t clampToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -128,13 +132,21 @@ void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
         case YEARS: year += amount; break;
         case MONTHS: {
             // Skip months that lack the day (31 January + 1 month = 31 March). Starting from a
-            // normalised value the search ends within a few years.
+            // normalised value the search ends within a few years, or finds no month at all:
+            // 29 February 1700 stepped by 400 years only meets common years. Then the first step
+            // stands and normalise carries the day over, as a year step does.
             normalise();
-            int64_t index = int64_t{year_} * 12 + (month_ - 1);
-            do {
+            const int64_t first = int64_t{year_} * 12 + (month_ - 1) + amount;
+            int64_t index = first;
+            for (int steps = 1; amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1),
+                                                         floorDiv(index, 12)) < day_;
+                 ++steps) {
+                if (steps == kMonthSearchLimit) {
+                    index = first;
+                    break;
+                }
                 index += amount;
-            } while (amount != 0 &&
-                     daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1), floorDiv(index, 12)) < day_);
+            }
             year = floorDiv(index, 12);
             month = floorMod(index, 12) + 1;
             day = day_;

@@ -386,3 +386,26 @@ TEST(DateTimeOrder, TotalOrderForContainers) {
     set.insert(dt(2013, 4, 5, 9, 0, 0, &kUTC));
     EXPECT_EQ(values.size(), set.size());
 }
+
+// 29 February of a Julian century year stepped by 400 years only meets common years: the month
+// search never ended.
+TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
+    struct Case {
+        CICalendarDateTime start;
+        int amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {dt(1700, 2, 29), 4800, "21000301T000000"},   // no leap year ahead: the first step stands
+        {dt(1700, 2, 29), 2400, "19000301T000000"},
+        {dt(1100, 2, 29, 8), 9600, "19000301T080000"},
+        {dt(2000, 2, 29), 1200, "24000229T000000"},  // found after four steps
+        {dt(2000, 2, 29), 900, "32000229T000000"},   // found after sixteen steps
+        {dt(1700, 2, 29), -4800, "13000229T000000"},
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime v = c.start;
+        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " by " << c.amount;
+    }
+}
