@@ -220,9 +220,10 @@ void CICalendarDateTime::adjustToUTC() {
 
 int32_t CICalendarDateTime::getDayOfWeek() const { return weekdayOfDays(dayNumber()); }
 
+// The weekday is taken from the date alone: time fields out of range carry over only after the
+// day is placed.
 void CICalendarDateTime::setDayOfWeekInYear(int32_t nth, int32_t weekday) {
-    assignNormalised(year_, 1, 1, hours_, minutes_, seconds_);
-    const int64_t w = getDayOfWeek();
+    const int64_t w = weekdayOfDays(daysFromCivil(year_, 1, 1));
     int64_t day = 1;
     if (nth > 0) {
         day = 1 + (weekday - w) + (weekday < w ? 7 : 0) + int64_t{7} * (nth - int64_t{1});
@@ -235,17 +236,18 @@ void CICalendarDateTime::setDayOfWeekInYear(int32_t nth, int32_t weekday) {
 }
 
 void CICalendarDateTime::setDayOfWeekInMonth(int32_t nth, int32_t weekday) {
-    assignNormalised(year_, month_, 1, hours_, minutes_, seconds_);
-    const int64_t w = getDayOfWeek();
+    const int64_t year = int64_t{year_} + floorDiv(month_ - int64_t{1}, 12);
+    const int32_t month = static_cast<int32_t>(floorMod(month_ - int64_t{1}, 12) + 1);
+    const int64_t w = weekdayOfDays(daysFromCivil(year, month, 1));
     int64_t day = 1;
     if (nth > 0) {
         day = 1 + (weekday - w) + (weekday < w ? 7 : 0) + int64_t{7} * (nth - int64_t{1});
     } else if (nth < 0) {
-        const int64_t length = daysInMonth(month_, year_);
+        const int64_t length = daysInMonth(month, year);
         const int64_t lastWeekday = floorMod(w + length - 1, 7);
         day = length - floorMod(lastWeekday - weekday, 7) - int64_t{7} * (-int64_t{nth} - 1);
     }
-    assignNormalised(year_, month_, day, hours_, minutes_, seconds_);
+    assignNormalised(year, month, day, hours_, minutes_, seconds_);
 }
 
 bool CICalendarDateTime::isDayOfWeekInMonth(int32_t weekday, int32_t nth) const {

@@ -409,3 +409,31 @@ TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
         EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " by " << c.amount;
     }
 }
+
+// Time fields out of range were carried before the weekday was taken, so the first Monday of a
+// value at 24:00 came out as a Sunday. The day is placed first, then the time carries over.
+TEST(DateTimeWeekdays, PositionIgnoresUncarriedTimeFields) {
+    struct Case {
+        bool inYear;
+        int nth, weekday, hours;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 24, "20130402T000000"},  {false, -1, 5, 24, "20130427T000000"},
+        {false, 2, 2, -1, "20130408T230000"},  {true, 1, 2, 24, "20130102T000000"},
+        {true, -1, 2, 48, "20140102T000000"},  {true, 1, 1, -24, "20130106T000000"},
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime v = dt(2013, 4, 17);
+        v.setHours(c.hours);
+        if (c.inYear)
+            v.setDayOfWeekInYear(c.nth, c.weekday);
+        else
+            v.setDayOfWeekInMonth(c.nth, c.weekday);
+        EXPECT_EQ(c.expected, v.getText()) << c.inYear << " " << c.nth << " " << c.weekday << " " << c.hours;
+    }
+    CICalendarDateTime thirteenth = dt(2012, 1, 9);
+    thirteenth.setMonth(13);  // January 2013
+    thirteenth.setDayOfWeekInMonth(1, 1);
+    EXPECT_EQ("20130107T000000", thirteenth.getText());
+}
