@@ -272,3 +272,15 @@ TEST(PropertyValue, CreatedByType) {
     // RECUR keeps its text unchanged until the rule has a value class.
     EXPECT_EQ("RRULE:FREQ=DAILY;COUNT=3", rewritten("RRULE:FREQ=DAILY;COUNT=3"));
 }
+
+// A property without a value kept its VALUE parameter, so "X-FOO;VALUE=DATE-TIME:" was written
+// and read back as the date-time 1970-01-01T00:00:00.
+TEST(PropertyValue, NoValueWritesNoValueParameter) {
+    for (const char* name : {"X-FOO", "DTSTART"}) {
+        CICalendarProperty p;
+        p.setName(name);
+        p.addParameter(iCal::CICalendarAttribute("VALUE", "DATE-TIME"));
+        EXPECT_EQ(std::string(name) + ":\r\n", written(p)) << name;
+        EXPECT_FALSE(p.hasParameter("VALUE")) << name;
+    }
+}
