@@ -284,3 +284,18 @@ TEST(PropertyValue, NoValueWritesNoValueParameter) {
         EXPECT_FALSE(p.hasParameter("VALUE")) << name;
     }
 }
+
+// Lists of dates split only at unescaped commas too, so a backslash before a comma cost an
+// EXDATE its second date and the occurrence came back. Only TEXT elements know escapes.
+TEST(PropertyValue, ListsOfDatesSplitAtEveryComma) {
+    const CICalendarProperty dates = read("EXDATE:20130405\\,20130406");
+    const auto& list = valueOf<iCal::CICalendarMultiValue>(dates);
+    ASSERT_EQ(2u, list.getValues().size());
+    EXPECT_EQ("20130405", list.getValues()[0]->getText());
+    EXPECT_EQ("20130406", list.getValues()[1]->getText());
+    EXPECT_EQ("EXDATE:20130405,20130406", rewritten("EXDATE:20130405\\,20130406"));
+    EXPECT_EQ(2u, valueOf<iCal::CICalendarMultiValue>(read("FREEBUSY:19970308T160000Z/PT3H\\,19970308T200000Z/PT1H"))
+                      .getValues()
+                      .size());
+    EXPECT_EQ(1u, valueOf<iCal::CICalendarMultiValue>(read("RESOURCES:a\\,b")).getValues().size());
+}
