@@ -175,3 +175,17 @@ TEST(CalendarRegistry, ComponentsFindTheirCalendarByReference) {
     calendar.reset();
     EXPECT_EQ(nullptr, CICalendar::getCalendar(ref));
 }
+
+// Found by fuzzing: such a line would be written back as a fold of the line before it.
+TEST(CalendarParse, LineStartingWithABlankAfterAnEmptyLineIsSkipped) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nX-A:1\r\n\r\n\tX-B:2\r\n\r\n\fX-D:4\r\nBEGIN:VEVENT\r\nUID:u\r\n\r\n "
+                                    "X-C:3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(1u, calendar.getProperties().count("X-A"));
+    EXPECT_EQ(4u, calendar.getProperties().size());
+    EXPECT_EQ(1u, calendar.findComponent("u:u")->getProperties().size());
+    const std::string once = written(calendar);
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, once));
+    EXPECT_EQ(once, written(again));
+}

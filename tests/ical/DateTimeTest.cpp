@@ -127,10 +127,13 @@ TEST(DateTimeCompare, FloatingComparesFieldsAndZonesByEpochSeconds) {
     // A floating zone equals every zone: fields decide.
     EXPECT_EQ(-1, dt(2013, 4, 5, 9, 0, 0).compare(dt(2013, 4, 5, 10, 0, 0, &kTokyo)));
     EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    // Until the time-zone store knows Asia/Tokyo, its local times count as UTC.
-    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &kTokyo).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    EXPECT_EQ(1, dt(2013, 4, 5, 9, 0, 1, &kTokyo).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    EXPECT_FALSE(dt(2013, 4, 5, 9, 0, 0, &kTokyo) == dt(2013, 4, 5, 9, 0, 1, &kUTC));
+    // A TZID that the time-zone store lacks counts as UTC.
+    const CICalendarTimezone unknown(false, "Test/Unknown");
+    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &unknown).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
+    EXPECT_EQ(1, dt(2013, 4, 5, 9, 0, 1, &unknown).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
+    EXPECT_FALSE(dt(2013, 4, 5, 9, 0, 0, &unknown) == dt(2013, 4, 5, 9, 0, 1, &kUTC));
+    // Asia/Tokyo is +09:00 (the store's built-in VTIMEZONE when no calendar supplied one).
+    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &kTokyo).compare(dt(2013, 4, 5, 0, 0, 0, &kUTC)));
 }
 
 TEST(DateTimeArithmetic, OffsetByUnit) {
@@ -280,11 +283,15 @@ TEST(DateTimeZone, AdjustToUTCOfFloatingAndUnknownZones) {
     CICalendarDateTime floating = dt(2013, 4, 5, 9);
     floating.adjustToUTC();
     EXPECT_EQ("20130405T090000Z", floating.getText());
+    const CICalendarTimezone unknownZone(false, "Test/Unknown");
+    CICalendarDateTime unknown = dt(2013, 4, 5, 9, 0, 0, &unknownZone);
+    unknown.adjustToUTC();
+    EXPECT_TRUE(unknown.isUTC());
+    EXPECT_EQ("", unknown.getTimezoneID());
+    EXPECT_EQ("20130405T090000Z", unknown.getText());
     CICalendarDateTime tokyo = dt(2013, 4, 5, 9, 0, 0, &kTokyo);
     tokyo.adjustToUTC();
-    EXPECT_TRUE(tokyo.isUTC());
-    EXPECT_EQ("", tokyo.getTimezoneID());
-    EXPECT_EQ("20130405T090000Z", tokyo.getText());
+    EXPECT_EQ("20130405T000000Z", tokyo.getText());
 }
 
 TEST(DateTimeZone, DefaultZoneStartsNewValues) {

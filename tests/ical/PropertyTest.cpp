@@ -260,7 +260,7 @@ TEST(PropertyValue, CreatedByType) {
     };
     const Case cases[] = {{0, 0, ""},      {1, 1, ""},         {2, 2, ""},  {3, 4, "19700101T000000"},
                           {4, 4, "19700101T000000"}, {5, 5, "PT0S"}, {6, 6, ""},   {7, 7, ""},
-                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, ""},
+                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, "FREQ=YEARLY"},
                           {11, 11, ""},    {12, 12, ""},       {13, 13, ""}, {14, 14, "+0000"},
                           {99, 99, ""}};
     for (const auto& c : cases) {
@@ -269,7 +269,7 @@ TEST(PropertyValue, CreatedByType) {
         EXPECT_EQ(c.text, value->getText()) << c.type;
         EXPECT_EQ(c.madeType, value->clone()->getType()) << c.type;
     }
-    // RECUR keeps its text unchanged until the rule has a value class.
+    // RECUR reads and writes the rule.
     EXPECT_EQ("RRULE:FREQ=DAILY;COUNT=3", rewritten("RRULE:FREQ=DAILY;COUNT=3"));
 }
 

@@ -1,0 +1,82 @@
+// Differential test: seeded rules expanded by python-dateutil (tests/ical/recurrence_oracle.py)
+// and by CICalendarRecurrence over the same windows; every difference is reported.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ical/CICalendarRecurrence.hpp"
+
+using iCal::CICalendarDateTime;
+using iCal::CICalendarPeriod;
+using iCal::CICalendarRecurrence;
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, sep)) out.push_back(item);
+    if (!text.empty() && text.back() == sep) out.emplace_back();
+    return out;
+}
+
+CICalendarDateTime at(const std::string& text) {
+    CICalendarDateTime t;
+    t.parse(text);
+    return t;
+}
+
+// Runs the oracle; exit status 77 means python-dateutil is missing.
+int runOracle(const std::string& command, std::string& output) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
+    // The oracle sits beside this file.
+    std::string script = __FILE__;
+    script = script.substr(0, script.find_last_of('/') + 1) + "recurrence_oracle.py";
+    const int kRules = 3000;
+    const std::string command =
+        "python3 '" + script + "' --seed 20130401 --count " + std::to_string(kRules);
+    std::string output;
+    const int status = runOracle(command, output);
+    if (status == 77) GTEST_SKIP() << "python3-dateutil is not installed";
+    ASSERT_EQ(status, 0) << command;
+
+    int cases = 0, instances = 0, differences = 0;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> f = split(line, '\t');
+        ASSERT_EQ(f.size(), 5u) << line;
+        ++cases;
+        CICalendarDateTime start = at(f[0]);
+        CICalendarRecurrence rule;
+        rule.parse(f[1]);
+        std::vector<CICalendarDateTime> got;
+        rule.expand(start, CICalendarPeriod(at(f[2]), at(f[3])), got);
+        std::string mine;
+        for (const auto& t : got) mine += (mine.empty() ? "" : ",") + t.getText();
+        instances += static_cast<int>(split(f[4], ',').size());
+        if (mine != f[4]) {
+            ++differences;
+            ADD_FAILURE() << "DTSTART " << f[0] << " " << f[1] << " window " << f[2] << " - " << f[3]
+                          << "\n  dateutil: " << f[4] << "\n  ours:     " << mine;
+        }
+    }
+    EXPECT_EQ(cases, kRules);
+    std::printf("recurrence oracle: %d rules, %d instances expected, %d differences\n", cases, instances, differences);
+}
+
+}  // namespace
