@@ -131,11 +131,12 @@ void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
         case WEEKS: day += int64_t{7} * amount; break;
         case YEARS: year += amount; break;
         case MONTHS: {
-            // Skip months that lack the day (31 January + 1 month = 31 March). Starting from a
-            // normalised value the search ends within a few years, or finds no month at all:
-            // 29 February 1700 stepped by 400 years only meets common years. Then the first step
-            // stands and normalise carries the day over, as a year step does.
-            normalise();
+            // Skip months that lack the day (31 January + 1 month = 31 March). The search ends
+            // within a few years, or finds no month at all: 29 February 1700 stepped by 400 years
+            // only meets common years. Then the first step stands and normalise carries the day
+            // over, as a year step does. A day beyond 31 fits no month: it is counted into the
+            // following months first. Time fields carry only after the step.
+            if (day_ > 31) normalise();
             const int64_t first = int64_t{year_} * 12 + (month_ - 1) + amount;
             int64_t index = first;
             for (int steps = 1; amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1),

@@ -444,3 +444,27 @@ TEST(DateTimeWeekdays, PositionIgnoresUncarriedTimeFields) {
     thirteenth.setDayOfWeekInMonth(1, 1);
     EXPECT_EQ("20130107T000000", thirteenth.getText());
 }
+
+// The month step normalised the whole value first, so hours beyond the day moved the day
+// before the month search: 30 January 48:00 plus one month became 1 March instead of the
+// 30 March it is, carried on to 1 April.
+TEST(DateTimeArithmetic, MonthStepCarriesTheTimeAfterTheStep) {
+    struct Case {
+        int month, day, hours, amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 30, 48, 1, "20130401T000000"},
+        {1, 31, -1, 1, "20130330T230000"},
+        {3, 0, 0, 1, "20130331T000000"},
+        {14, 31, 0, 1, "20140331T000000"},  // month 14 is February of the next year
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime v = dt(2013, 1, 1);
+        v.setMonth(c.month);
+        v.setDay(c.day);
+        v.setHours(c.hours);
+        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        EXPECT_EQ(c.expected, v.getText()) << c.month << "/" << c.day << " " << c.hours << "h by " << c.amount;
+    }
+}
