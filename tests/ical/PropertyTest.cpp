@@ -149,16 +149,18 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
     EXPECT_EQ(CICalendarValue::TYPE_DATE_TIME, dates.getValue()->getType());
 }
 
+// Minutes or seconds above 59 gave 0, so a VTIMEZONE written back moved its zone to UTC.
 TEST(PropertyValue, UTCOffsets) {
     const std::pair<const char*, int> reads[] = {{"+0900", 32400}, {"-0130", -5400}, {"+0000", 0},
                                                  {"+093015", 34215}, {"+090", 0},    {"+09000", 0},
-                                                 {"+0960", 0},      {"+09a0", 0},     {"x0100", -3600}};
+                                                 {"+0960", 36000},  {"-090060", -32460}, {"+09a0", 0},
+                                                 {"x0100", -3600}};
     for (const auto& c : reads) {
         EXPECT_EQ(c.second, valueOf<iCal::CICalendarUTCOffsetValue>(read(std::string("TZOFFSETFROM:") + c.first)).getValue())
             << c.first;
     }
     const std::pair<int, const char*> writes[] = {{0, "+0000"}, {-5400, "-0130"}, {34215, "+093015"},
-                                                  {32400, "+0900"}, {-1, "-000001"}};
+                                                  {32400, "+0900"}, {-1, "-000001"}, {36000, "+1000"}};
     for (const auto& c : writes) EXPECT_EQ(c.second, iCal::CICalendarUTCOffsetValue(c.first).getText()) << c.first;
 }
 
