@@ -137,7 +137,7 @@ void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
             // over, as a year step does. A day beyond 31 fits no month: it is counted into the
             // following months first. Time fields carry only after the step.
             if (day_ > 31) normalise();
-            const int64_t first = int64_t{year_} * 12 + (month_ - 1) + amount;
+            const int64_t first = int64_t{year_} * 12 + (int64_t{month_} - 1) + amount;
             int64_t index = first;
             for (int steps = 1; amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1),
                                                          floorDiv(index, 12)) < day_;

@@ -459,6 +459,10 @@ TEST(DateTimeArithmetic, MonthStepCarriesTheTimeAfterTheStep) {
         {3, 0, 0, 1, "20130331T000000"},
         {14, 31, 0, 1, "20140331T000000"},  // month 14 is February of the next year
     };
+    CICalendarDateTime lowest = dt(2013, 1, 1);
+    lowest.setMonth(INT_MIN);
+    lowest.offsetByUnit(CICalendarDateTime::MONTHS, -1);  // no overflow, just far back
+    EXPECT_LT(lowest.getYear(), -170000000);
     for (const auto& c : cases) {
         CICalendarDateTime v = dt(2013, 1, 1);
         v.setMonth(c.month);
