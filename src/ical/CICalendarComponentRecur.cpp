@@ -64,37 +64,44 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
 }
 
 bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
-    return CICalendarComponent::loadPeriod(name, period) || (asMaster() && master_->loadPeriod(name, period));
+    return CICalendarComponent::loadPeriod(name, period) || (linkedMaster() != nullptr && linkedMaster()->loadPeriod(name, period));
 }
 
 bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& duration) const {
-    return CICalendarComponent::loadDuration(name, duration) || (asMaster() && master_->loadDuration(name, duration));
+    return CICalendarComponent::loadDuration(name, duration) || (linkedMaster() != nullptr && linkedMaster()->loadDuration(name, duration));
 }
 
 bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
-    return CICalendarComponent::loadDateTime(name, dateTime) || (asMaster() && master_->loadDateTime(name, dateTime));
+    return CICalendarComponent::loadDateTime(name, dateTime) || (linkedMaster() != nullptr && linkedMaster()->loadDateTime(name, dateTime));
 }
 
 bool CICalendarComponentRecur::loadText(const std::string& name, std::string& text) const {
-    return CICalendarComponent::loadText(name, text) || (asMaster() && master_->loadText(name, text));
+    return CICalendarComponent::loadText(name, text) || (linkedMaster() != nullptr && linkedMaster()->loadText(name, text));
 }
 
 bool CICalendarComponentRecur::loadInteger(const std::string& name, int32_t& number,
                                            CICalendarValue::ValueType type) const {
     return CICalendarComponent::loadInteger(name, number, type) ||
-           (asMaster() && master_->loadInteger(name, number, type));
+           (linkedMaster() != nullptr && linkedMaster()->loadInteger(name, number, type));
 }
 
 bool CICalendarComponentRecur::loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set,
                                                    bool rruleSide) const {
     return CICalendarComponent::loadRecurrenceRules(name, set, rruleSide) ||
-           (asMaster() && master_->loadRecurrenceRules(name, set, rruleSide));
+           (linkedMaster() != nullptr && linkedMaster()->loadRecurrenceRules(name, set, rruleSide));
 }
 
 bool CICalendarComponentRecur::loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set,
                                                    bool rdateSide) const {
     return CICalendarComponent::loadRecurrenceDates(name, set, rdateSide) ||
-           (asMaster() && master_->loadRecurrenceDates(name, set, rdateSide));
+           (linkedMaster() != nullptr && linkedMaster()->loadRecurrenceDates(name, set, rdateSide));
+}
+
+const CICalendarComponentRecur* CICalendarComponentRecur::linkedMaster() const {
+    if (!asMaster()) return nullptr;
+    const CICalendar* calendar = CICalendar::getCalendar(getCalendarRef());
+    if (calendar == nullptr) return nullptr;
+    return calendar->getStore(getComponentType()).findComponent(getMasterKey()) == master_ ? master_ : nullptr;
 }
 
 CICalendarRecurrenceSet& CICalendarComponentRecur::recurrenceSetMember() {

@@ -82,6 +82,9 @@ protected:
 
 private:
     bool asMaster() const { return master_ != nullptr && master_ != this; }
+    // The master while its calendar's store still holds it under the master key, else null: a
+    // copy of an instance may outlive the master it was copied with.
+    const CICalendarComponentRecur* linkedMaster() const;
     void rebuildMapKey();
 
     CICalendarComponentRecur* master_;

@@ -144,7 +144,7 @@ TEST(CalendarEditing, AddFindRemoveAndRecords) {
 TEST(CalendarEditing, RemovedThenReAddedInstanceCountsAsChanged) {
     CICalendar calendar;
     const std::string instance = calendarText({"BEGIN:VEVENT", "UID:r", "SEQUENCE:6",
-                                               "X-MULBERRY-PRIVATE-RURL:http://h/r.ics",
+                                               "X-MULBERRY-PRIVATE-RURL:http://h/r.ics", "X-MULBERRY-PRIVATE-ETAG:t1",
                                                "RECURRENCE-ID:20240105T100000Z", "END:VEVENT"});
     ASSERT_TRUE(parseInto(calendar, instance));
     const std::string key = "r:r20240105T100000Z";
@@ -159,6 +159,7 @@ TEST(CalendarEditing, RemovedThenReAddedInstanceCountsAsChanged) {
     // The record keeps what the component carried when the record was made.
     EXPECT_EQ(6, record.getSeq());
     EXPECT_EQ("http://h/r.ics", record.getRURL());
+    EXPECT_EQ("t1", record.getETag());
     EXPECT_EQ("r", record.getUID());
     EXPECT_EQ("", record.getRid());
     EXPECT_FALSE(calendar.removeComponentByKey("r:r"));
