@@ -65,6 +65,20 @@ TEST(InstanceExpansion, ThisAndFutureMovesTheLaterInstances) {
               "20130405T120000-20130405T123000 later\n");
 }
 
+TEST(InstanceExpansion, ThisAndPriorMovesTheEarlierInstances) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:p", "SUMMARY:daily", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=DAILY;COUNT=4", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:p", "SUMMARY:earlier", "RECURRENCE-ID;RANGE=THISANDPRIOR:20130403T100000",
+        "DTSTART:20130403T090000", "DTEND:20130403T100000", "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T000000", "20130501T000000")),
+              "20130401T090000-20130401T100000 earlier\n"
+              "20130402T090000-20130402T100000 earlier\n"
+              "20130403T090000-20130403T100000 earlier\n"
+              "20130404T100000-20130404T110000 daily\n");
+}
+
 TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
