@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the answer readers: parseBody of every response class, and the
-// schedule reader on every element of a parsed document. Exceptions are the readers' designed
+// schedule reader on every element of a parsed document. Exceptions are the readers' intended
 // outcomes; crashes, leaks and undefined behaviour are what this looks for.
 #include <stdlib.h>
 

@@ -51,6 +51,17 @@ Poco::Net::Context::Ptr httpsContext(const std::string& settingsPath) {
     return new Poco::Net::Context(Poco::Net::Context::CLIENT_USE, params);
 }
 
+int32_t saturate(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// YYYYMMDD as a number; a year beyond four digits far enough saturates instead of overflowing.
+int32_t dateNumber(const iCal::CICalendarDateTime& day) {
+    return saturate(int64_t{day.getYear()} * 10000 + day.getMonth() * 100 + day.getDay());
+}
+
 }  // namespace
 
 CybozuAPIClient::SslLibrary::SslLibrary() { Poco::Net::initializeSSL(); }
@@ -85,8 +96,8 @@ CybozuAPIClient::CybozuAPIClient() {
 
     periodBegin = getSyncPeriodDate("begin");
     periodEnd = getSyncPeriodDate("end");
-    periodBeginDate = periodBegin.getYear() * 10000 + periodBegin.getMonth() * 100 + periodBegin.getDay();
-    periodEndDate = periodEnd.getYear() * 10000 + periodEnd.getMonth() * 100 + periodEnd.getDay();
+    periodBeginDate = dateNumber(periodBegin);
+    periodEndDate = dateNumber(periodEnd);
     Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_BEGIN: %s", periodBeginDate));
     Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_END: %s", periodEndDate));
 }
@@ -177,7 +188,16 @@ iCal::CICalendarDateTime CybozuAPIClient::getSyncPeriodDate(const std::string& w
         }
     }
     iCal::CICalendarDateTime day = nowUtc;
-    day.setMonth(day.getMonth() + (begin ? -months : months));
+    // Counted in 64 bits: a month count near the 32-bit limits must not overflow; the year saturates.
+    const int64_t fromJanuary = int64_t{day.getMonth()} - 1 + (begin ? -int64_t{months} : int64_t{months});
+    int64_t years = fromJanuary / 12;
+    int64_t month = fromJanuary % 12;
+    if (month < 0) {
+        month += 12;
+        --years;
+    }
+    day.setYear(saturate(int64_t{day.getYear()} + years));
+    day.setMonth(static_cast<int32_t>(month) + 1);
     day.normalise();
     day.setTime(0, 0, 0);
     day.setDateOnly(true);

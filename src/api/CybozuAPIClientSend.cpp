@@ -39,6 +39,9 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
     try {
         std::ostream& out = session->sendRequest(request);
         out << request.getBody();
+        // The network library keeps the request in its buffers until the answer is read; the
+        // pause is meant to follow a request that has gone out.
+        session->flushRequest();
         if (apiWait >= 1) platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
         std::istream& in = session->receiveResponse(response);
         Logger::debug(format("USERSID[%d] status: %s reason: %s", user.usersId, static_cast<int>(response.getStatus()),

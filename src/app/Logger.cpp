@@ -52,19 +52,21 @@ std::int64_t leadingInteger(const std::string& text, std::int64_t low, std::int6
         negative = text[i] == '-';
         ++i;
     }
-    std::int64_t value = 0;
+    // The magnitude in unsigned arithmetic: the most negative value has no positive counterpart.
+    const std::uint64_t limit = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(low)
+                                         : static_cast<std::uint64_t>(high);
+    std::uint64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (!negative && value > (high - digit) / 10) {
-            return high;
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) {
+            return negative ? low : high;
         }
-        if (negative && -value < (low + digit) / 10) {
-            return low;
-        }
-        value = value * 10 + digit;
+        magnitude = magnitude * 10 + digit;
     }
-    value = negative ? -value : value;
-    return value < low ? low : (value > high ? high : value);
+    if (!negative) {
+        return static_cast<std::int64_t>(magnitude);
+    }
+    return magnitude == limit ? low : -static_cast<std::int64_t>(magnitude);
 }
 
 int levelFromText(const std::string& text, int current) {
@@ -160,7 +162,9 @@ void Logger::configure(const std::string& settingsPath, const std::string& progr
     }
     try {
         std::ifstream in(settingsPath);
-        if (!in.is_open()) {
+        // A folder opens here but cannot be read: it is as unreadable as a missing file.
+        in.peek();
+        if (!in.is_open() || in.bad()) {
             std::fprintf(stderr, "Logger configure file open failed : %s\n", settingsPath.c_str());
             std::fflush(stderr);
             return;

@@ -1,9 +1,9 @@
 #include "db/LogService.hpp"
 
 #include <ctime>
-#include <stdexcept>
 
 #include "app/Clock.hpp"
+#include "app/DateTime.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
@@ -12,13 +12,6 @@
 namespace Orvy {
 namespace Service {
 namespace {
-
-std::string formatTime(const std::tm& time, const char* pattern) {
-    char buffer[1024];
-    std::size_t length = std::strftime(buffer, sizeof buffer, pattern, &time);
-    if (length == 0) throw std::runtime_error("temporary buffer is overflow");
-    return std::string(buffer, length);
-}
 
 std::string logPath(int userId, const std::string& month) {
     return userId != 0 ? DB::Path::getLogPath(format("%d", userId), month)
@@ -65,6 +58,9 @@ void LogService::write(int level, const std::string& code, const std::string& me
 
 DB::LogDAO& LogService::getLogDAO(int userId) {
     if (userId == currentUserId_) return logDAO_;
+    // A switch that fails halfway leaves the object on neither file; the old user id must not
+    // claim it, or that user's next row would go to the file of the failed switch.
+    currentUserId_ = -1;
     std::tm now = Clock::localNow();
     logDAO_.setPath(logPath(userId, formatTime(now, "%Y%m")));
     std::tm previous = now;

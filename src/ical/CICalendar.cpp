@@ -6,13 +6,19 @@
 #include <set>
 #include <vector>
 
+#include <algorithm>
+
 #include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarTimezoneStore.hpp"
 #include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVFreeBusy.hpp"
 #include "ical/CICalendarVJournal.hpp"
 #include "ical/CICalendarVToDo.hpp"
+#include "ical/CICalendarVTimezone.hpp"
+#include "ical/CICalendarVTimezoneElement.hpp"
 #include "ical/ContentLine.hpp"
 
 namespace iCal {
@@ -56,10 +62,15 @@ void registerComponentFactories() {
         top.emplace("BEGIN:VTODO", ComponentFactory{&CICalendarVToDo::create, CICalendarComponent::eVTODO});
         top.emplace("BEGIN:VJOURNAL", ComponentFactory{&CICalendarVJournal::create, CICalendarComponent::eVJOURNAL});
         top.emplace("BEGIN:VFREEBUSY", ComponentFactory{&CICalendarVFreeBusy::create, CICalendarComponent::eVFREEBUSY});
+        top.emplace("BEGIN:VTIMEZONE", ComponentFactory{&CICalendarVTimezone::create, CICalendarComponent::eVTIMEZONE});
     }
     auto& embedded = embeddedComponentFactories();
     if (embedded.empty()) {
         embedded.emplace("BEGIN:VALARM", ComponentFactory{&CICalendarVAlarm::create, CICalendarComponent::eVALARM});
+        embedded.emplace("BEGIN:STANDARD",
+                         ComponentFactory{&CICalendarVTimezoneStandard::create, CICalendarComponent::eSTANDARD});
+        embedded.emplace("BEGIN:DAYLIGHT",
+                         ComponentFactory{&CICalendarVTimezoneDaylight::create, CICalendarComponent::eDAYLIGHT});
     }
 }
 
@@ -77,6 +88,13 @@ bool isAcceptedCalendarProperty(const CICalendarProperty& property) {
 
 bool isFixedCalendarProperty(const std::string& name) {
     return name == kVersion || name == kCalscale || name == kProdid;
+}
+
+// A line that starts with a blank is the continuation of a line that was lost (an empty line
+// came between); read as a property it would be written back as a fold of its neighbour.
+bool readProperty(const std::string& line, CICalendarProperty& property) {
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t' || line[0] == '\v' || line[0] == '\f')) return false;
+    return property.parse(line);
 }
 
 }  // namespace
@@ -151,7 +169,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eOutside;
                 } else {
                     CICalendarProperty property;
-                    if (!property.parse(line)) break;
+                    if (!readProperty(line, property)) break;
                     if (!isAcceptedCalendarProperty(property)) return false;
                     if (!isFixedCalendarProperty(property.getName())) addProperty(property);
                 }
@@ -172,7 +190,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInEmbedded;
                 } else {
                     CICalendarProperty property;
-                    if (property.parse(line)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(property);
                 }
                 break;
             }
@@ -184,12 +202,13 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInComponent;
                 } else {
                     CICalendarProperty property;
-                    if (property.parse(line)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(property);
                 }
                 break;
         }
         if (in.fail() || in.bad()) break;
     }
+    if (sharesTimezones_) CICalendarTimezoneStore::shareTimezones(*this);
     // A text cut short inside a calendar or a component is not a calendar that was read: its
     // missing events must not look removed to whoever stores the calendar back.
     return result && state == eOutside;
@@ -205,6 +224,7 @@ void CICalendar::writeComponents(std::ostream& out, CICalendarComponentDB& store
 }
 
 void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
+    CICalendarTimezoneStore::includeNeededTimezones(*this);
     out << kBeginCalendar << "\r\n";
     writeProperties(out);
     writeComponents(out, vtimezoneDB_, withPrivate);
@@ -221,7 +241,9 @@ void CICalendar::writeComponent(std::ostream& out, CICalendarComponent& componen
     std::set<std::string> tzids;
     component.collectTimezoneIds(tzids);
     for (const std::string& tzid : tzids) {
-        if (CICalendarComponent* zone = vtimezoneDB_.findComponent(tzid)) zone->writeTo(out, false);
+        CICalendarComponent* zone = vtimezoneDB_.findComponent(tzid);
+        if (zone == nullptr) zone = CICalendarTimezoneStore::findTimezone(tzid);
+        if (zone != nullptr) zone->writeTo(out, false);
     }
     component.writeTo(out, false);
     if (dynamic_cast<CICalendarComponentRecur*>(&component) != nullptr) {
@@ -280,6 +302,14 @@ void CICalendar::recordChange(const CICalendarComponent& component, int32_t acti
     }
     const bool overriddenInstance = !component.isMaster();
     held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
+}
+
+void CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
+                                    std::vector<CICalendarComponentExpandedShared>& out) {
+    for (auto& entry : veventDB_) {
+        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second)) event->expandInstances(period, out);
+    }
+    std::stable_sort(out.begin(), out.end(), CICalendarComponentExpanded::compareExpanded);
 }
 
 }  // namespace iCal

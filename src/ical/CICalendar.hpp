@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentBase.hpp"
 #include "ical/CICalendarComponentDB.hpp"
+#include "ical/CICalendarComponentExpanded.hpp"
 #include "ical/CICalendarComponentRecord.hpp"
 
 namespace iCal {
@@ -43,6 +45,9 @@ public:
     // Destroys the component under the key in the first store that holds it; records nothing.
     bool removeComponentByKey(const std::string& key);
     void recordChange(const CICalendarComponent& component, int32_t action);
+    // Appends one instance per instance of every VEVENT within the period, then sorts the whole
+    // vector stably by the instance order (all-day first, then by start).
+    void getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }
@@ -50,6 +55,7 @@ public:
     const std::string& getCalName() const { return calName_; }
     const std::string& getCalDesc() const { return calDesc_; }
     CICalendarComponentDB& getVEventDB() { return veventDB_; }
+    CICalendarComponentDB& getVTimezoneDB() { return vtimezoneDB_; }
     // The store of a component kind; VEVENT's for any kind without one.
     CICalendarComponentDB& getStore(int32_t componentType);
     const CICalendarComponentDB& getStore(int32_t componentType) const;
@@ -57,11 +63,15 @@ public:
     const CICalendarComponentRecordMap& getRecords() const { return records_; }
 
 private:
+    friend class CICalendarTimezoneStore;
+
     void setDefaultProperties();
     void writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;
     bool changed_ = false;
+    // False for the calendars behind the time-zone store, which offer their VTIMEZONEs to none.
+    bool sharesTimezones_ = true;
     std::string calName_;
     std::string calDesc_;
     CICalendarComponentDB veventDB_;

@@ -81,6 +81,7 @@ public:
 
 protected:
     void appendEmbedded(std::unique_ptr<CICalendarComponent>& component);
+    Embedded& getEmbeddedList() { return embedded_; }
     // Replaces every property of the name by one holding the current UTC time.
     void stampNow(const std::string& name);
 

@@ -3,8 +3,11 @@
 #include "ical/CICalendarDateTimeValue.hpp"
 #include "ical/CICalendarDurationValue.hpp"
 #include "ical/CICalendarIntegerValue.hpp"
+#include "ical/CICalendarMultiValue.hpp"
 #include "ical/CICalendarPeriodValue.hpp"
 #include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarRecurrenceValue.hpp"
 #include "ical/CICalendarUTCOffsetValue.hpp"
 
 namespace iCal {
@@ -80,5 +83,42 @@ bool CICalendarComponentBase::takeText(const std::string& name, std::string& tex
 }
 
 void CICalendarComponentBase::removeProperties(const std::string& name) { properties_.erase(name); }
+
+bool CICalendarComponentBase::loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set,
+                                                  bool rruleSide) const {
+    const auto range = properties_.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->second.getValue()))
+            (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
+    }
+    return range.first != range.second;
+}
+
+bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set,
+                                                  bool rdateSide) const {
+    const auto range = properties_.equal_range(name);
+    std::vector<CICalendarDateTime>& dates = rdateSide ? set.getDates() : set.getExdates();
+    std::vector<CICalendarPeriod>& periods = rdateSide ? set.getDatePeriods() : set.getExdatePeriods();
+    for (auto it = range.first; it != range.second; ++it) {
+        const auto* list = dynamic_cast<const CICalendarMultiValue*>(it->second.getValue());
+        if (list == nullptr) continue;
+        const bool hasTzid = it->second.hasParameter("TZID");
+        const std::string tzid = it->second.getParameterValue("TZID");
+        for (const auto& element : list->getValues()) {
+            if (const auto* date = dynamic_cast<const CICalendarDateTimeValue*>(element.get())) {
+                CICalendarDateTime t = date->getValue();
+                if (hasTzid) t.setTimezoneID(tzid);
+                dates.push_back(t);
+            } else if (const auto* period = dynamic_cast<const CICalendarPeriodValue*>(element.get())) {
+                // Kept whole: a period reduced to its start would lose its end when the
+                // recurrence is written again.
+                CICalendarPeriod p = period->getValue();
+                if (hasTzid) p.setTimezoneID(tzid);
+                periods.push_back(p);
+            }
+        }
+    }
+    return range.first != range.second;
+}
 
 }  // namespace iCal

@@ -15,6 +15,7 @@ namespace iCal {
 class CICalendarDateTime;
 class CICalendarDuration;
 class CICalendarPeriod;
+class CICalendarRecurrenceSet;
 
 class CICalendarComponentBase {
 public:
@@ -35,6 +36,13 @@ public:
     virtual bool loadText(const std::string& name, std::string& text) const;
     // Value type 8 (INTEGER) or 14 (UTC-OFFSET); the property's value must be of that class.
     virtual bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const;
+    // Every property of the name (RECUR values) appended to the set's RRULE list, or its
+    // EXRULE list; true when the name is present.
+    virtual bool loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set, bool rruleSide) const;
+    // Every date-time of every property of the name (with the property's TZID) appended to the
+    // set's RDATE list, or its EXDATE list, every PERIOD to the matching period list. True when
+    // the name is present.
+    virtual bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const;
     // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
     void writeProperties(std::ostream& out);

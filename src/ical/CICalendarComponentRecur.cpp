@@ -1,6 +1,10 @@
 #include "ical/CICalendarComponentRecur.hpp"
 
+#include <algorithm>
+
+#include "ical/CICalendar.hpp"
 #include "ical/CICalendarDuration.hpp"
+#include "ical/CICalendarPeriod.hpp"
 #include "ical/EndRule.hpp"
 
 namespace iCal {
@@ -34,7 +38,9 @@ CICalendarComponentRecur::CICalendarComponentRecur(const CICalendarComponentRecu
       isOverride_(other.isOverride_),
       rangeThisAndFuture_(other.rangeThisAndFuture_),
       rangeThisAndPrior_(other.rangeThisAndPrior_),
-      recurrenceId_(other.recurrenceId_) {}
+      recurrenceId_(other.recurrenceId_),
+      recurrenceSet_(other.recurrenceSet_ ? std::make_unique<CICalendarRecurrenceSet>(*other.recurrenceSet_)
+                                          : nullptr) {}
 
 CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarComponentRecur& other) {
     if (this == &other) return *this;
@@ -53,29 +59,54 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
     rangeThisAndFuture_ = other.rangeThisAndFuture_;
     rangeThisAndPrior_ = other.rangeThisAndPrior_;
     recurrenceId_ = other.recurrenceId_;
+    recurrenceSet_ = other.recurrenceSet_ ? std::make_unique<CICalendarRecurrenceSet>(*other.recurrenceSet_) : nullptr;
     return *this;
 }
 
 bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
-    return CICalendarComponent::loadPeriod(name, period) || (asMaster() && master_->loadPeriod(name, period));
+    return CICalendarComponent::loadPeriod(name, period) || (linkedMaster() != nullptr && linkedMaster()->loadPeriod(name, period));
 }
 
 bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& duration) const {
-    return CICalendarComponent::loadDuration(name, duration) || (asMaster() && master_->loadDuration(name, duration));
+    return CICalendarComponent::loadDuration(name, duration) || (linkedMaster() != nullptr && linkedMaster()->loadDuration(name, duration));
 }
 
 bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
-    return CICalendarComponent::loadDateTime(name, dateTime) || (asMaster() && master_->loadDateTime(name, dateTime));
+    return CICalendarComponent::loadDateTime(name, dateTime) || (linkedMaster() != nullptr && linkedMaster()->loadDateTime(name, dateTime));
 }
 
 bool CICalendarComponentRecur::loadText(const std::string& name, std::string& text) const {
-    return CICalendarComponent::loadText(name, text) || (asMaster() && master_->loadText(name, text));
+    return CICalendarComponent::loadText(name, text) || (linkedMaster() != nullptr && linkedMaster()->loadText(name, text));
 }
 
 bool CICalendarComponentRecur::loadInteger(const std::string& name, int32_t& number,
                                            CICalendarValue::ValueType type) const {
     return CICalendarComponent::loadInteger(name, number, type) ||
-           (asMaster() && master_->loadInteger(name, number, type));
+           (linkedMaster() != nullptr && linkedMaster()->loadInteger(name, number, type));
+}
+
+bool CICalendarComponentRecur::loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set,
+                                                   bool rruleSide) const {
+    return CICalendarComponent::loadRecurrenceRules(name, set, rruleSide) ||
+           (linkedMaster() != nullptr && linkedMaster()->loadRecurrenceRules(name, set, rruleSide));
+}
+
+bool CICalendarComponentRecur::loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set,
+                                                   bool rdateSide) const {
+    return CICalendarComponent::loadRecurrenceDates(name, set, rdateSide) ||
+           (linkedMaster() != nullptr && linkedMaster()->loadRecurrenceDates(name, set, rdateSide));
+}
+
+const CICalendarComponentRecur* CICalendarComponentRecur::linkedMaster() const {
+    if (!asMaster()) return nullptr;
+    const CICalendar* calendar = CICalendar::getCalendar(getCalendarRef());
+    if (calendar == nullptr) return nullptr;
+    return calendar->getStore(getComponentType()).findComponent(getMasterKey()) == master_ ? master_ : nullptr;
+}
+
+CICalendarRecurrenceSet& CICalendarComponentRecur::recurrenceSetMember() {
+    if (!recurrenceSet_) recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
+    return *recurrenceSet_;
 }
 
 void CICalendarComponentRecur::finishLoading() {
@@ -104,6 +135,16 @@ void CICalendarComponentRecur::finishLoading() {
         rangeThisAndPrior_ = hasRange && range == "THISANDPRIOR";
     }
     rebuildMapKey();
+    if (hasProperty("RRULE") || hasProperty("RDATE") || hasProperty("EXRULE") || hasProperty("EXDATE")) {
+        // Read afresh: this runs again when an overridden instance is linked to its master, and
+        // appending again would repeat every value.
+        CICalendarRecurrenceSet& set = recurrenceSetMember();
+        set = CICalendarRecurrenceSet();
+        CICalendarComponent::loadRecurrenceRules("RRULE", set, true);
+        CICalendarComponent::loadRecurrenceDates("RDATE", set, true);
+        CICalendarComponent::loadRecurrenceRules("EXRULE", set, false);
+        CICalendarComponent::loadRecurrenceDates("EXDATE", set, false);
+    }
 }
 
 void CICalendarComponentRecur::rebuildMapKey() {
@@ -145,6 +186,65 @@ void CICalendarComponentRecur::initFromMaster() {
         CICalendarDuration duration;
         if (loadDuration(kDuration, duration)) end_ = start_.plusDuration(duration);
     }
+}
+
+bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
+    if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty())
+        return end_.compare(period.getStart()) > 0 && start_.compare(period.getEnd()) < 0;
+    std::vector<CICalendarDateTime> starts;
+    recurrenceSet_->expand(start_, period, starts);
+    return !starts.empty();
+}
+
+void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
+                                               std::vector<CICalendarComponentExpandedShared>& out) {
+    if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty() || isOverride_) {
+        if (isWithinPeriod(period))
+            out.push_back(std::make_shared<CICalendarComponentExpanded>(this, isOverride_ ? &recurrenceId_ : nullptr));
+        return;
+    }
+    std::vector<CICalendarDateTime> starts;
+    recurrenceSet_->expand(start_, period, starts);
+    CICalendar* calendar = CICalendar::getCalendar(getCalendarRef());
+    if (calendar == nullptr) return;
+    CICalendarComponentDB& store = calendar->getVEventDB();
+    std::vector<CICalendarDateTime> ids;
+    store.getRecurrenceIds(getUID(), ids);
+    // Those instances are the overridden components themselves, expanded on their own.
+    starts.erase(std::remove_if(starts.begin(), starts.end(),
+                                [&](const CICalendarDateTime& t) {
+                                    return std::any_of(ids.begin(), ids.end(),
+                                                       [&](const CICalendarDateTime& id) { return id.compare(t) == 0; });
+                                }),
+                 starts.end());
+    std::vector<CICalendarComponent*> overrides;
+    if (!ids.empty()) store.getOverriddenInstances(overrides, getUID());
+    std::vector<CICalendarComponentRecur*> prior, future;
+    for (CICalendarComponent* component : overrides) {
+        auto* instance = dynamic_cast<CICalendarComponentRecur*>(component);
+        if (instance == nullptr) continue;
+        if (instance->rangeThisAndPrior_) prior.push_back(instance);
+        if (instance->rangeThisAndFuture_) future.push_back(instance);
+    }
+    std::stable_sort(prior.begin(), prior.end(), compareByStart);
+    std::stable_sort(future.begin(), future.end(), compareByStart);
+    for (const CICalendarDateTime& t : starts) {
+        CICalendarComponentRecur* governing = this;
+        if (!prior.empty() && prior.back()->start_.compare(t) > 0) governing = prior.back();
+        for (auto it = future.rbegin(); it != future.rend(); ++it) {
+            if ((*it)->start_.compare(t) < 0) {
+                governing = *it;
+                break;
+            }
+        }
+        out.push_back(std::make_shared<CICalendarComponentExpanded>(governing, &t));
+    }
+}
+
+bool CICalendarComponentRecur::compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b) {
+    const int order = a->start_.compare(b->start_);
+    if (order != 0) return order < 0;
+    return a->start_.isDateOnly() && !b->start_.isDateOnly();
 }
 
 }  // namespace iCal

@@ -1,11 +1,16 @@
 #pragma once
 // The common part of the kinds that can recur (VEVENT, VTODO, VJOURNAL): typed start, end,
 // summary and RECURRENCE-ID, the store key, and the link from an overridden instance to its
-// master, whose values stand in for those the instance lacks.
+// master, whose values stand in for those the instance lacks; the recurrence set and the
+// expansion into instances within a period.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendarComponent.hpp"
+#include "ical/CICalendarComponentExpanded.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 
 namespace iCal {
 
@@ -25,6 +30,8 @@ public:
     bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const override;
     bool loadText(const std::string& name, std::string& text) const override;
     bool loadInteger(const std::string& name, int32_t& number, CICalendarValue::ValueType type) const override;
+    bool loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set, bool rruleSide) const override;
+    bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const override;
 
     // "u:" + UID for a master, "r:" + UID + RECURRENCE-ID text for an overridden instance.
     std::string getMapKey() const override { return mapKey_; }
@@ -51,10 +58,23 @@ public:
     const CICalendarDateTime& getRecurrenceID() const { return recurrenceId_; }
     bool isRangeThisAndFuture() const { return rangeThisAndFuture_; }
     bool isRangeThisAndPrior() const { return rangeThisAndPrior_; }
+    // Null when the component has no RRULE, RDATE, EXRULE or EXDATE.
+    CICalendarRecurrenceSet* getRecurrenceSet() const { return recurrenceSet_.get(); }
+
+    // One shared instance per instance of this component within the period: a master's
+    // instances with those that overridden instances replace left out (they expand on their
+    // own), each governed by the RANGE override in force at its start.
+    void expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // Whether the component has an instance within the period.
+    bool isWithinPeriod(const CICalendarPeriod& period);
+    // a before b: the earlier DTSTART; on equal ones a date-only DTSTART first.
+    static bool compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b);
 
 protected:
     void setSummaryMember(const std::string& summary) { summary_ = summary; }
     void setTimingMembers(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    // The set is created when absent.
+    CICalendarRecurrenceSet& recurrenceSetMember();
     void setEndMember(const CICalendarDateTime& end, bool hasEnd) {
         end_ = end;
         hasEnd_ = hasEnd;
@@ -62,6 +82,9 @@ protected:
 
 private:
     bool asMaster() const { return master_ != nullptr && master_ != this; }
+    // The master while its calendar's store still holds it under the master key, else null: a
+    // copy of an instance may outlive the master it was copied with.
+    const CICalendarComponentRecur* linkedMaster() const;
     void rebuildMapKey();
 
     CICalendarComponentRecur* master_;
@@ -78,6 +101,7 @@ private:
     bool rangeThisAndFuture_ = false;
     bool rangeThisAndPrior_ = false;
     CICalendarDateTime recurrenceId_;
+    std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
 };
 
 }  // namespace iCal

@@ -15,6 +15,10 @@ namespace {
 
 const CICalendarTimezone* gDefaultTimezone = nullptr;
 
+// Leap years repeat every 400 years, so a month step that finds its day at all finds it within
+// a few hundred steps.
+const int kMonthSearchLimit = 1000;
+
 int32_t clampToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -127,14 +131,23 @@ void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
         case WEEKS: day += int64_t{7} * amount; break;
         case YEARS: year += amount; break;
         case MONTHS: {
-            // Skip months that lack the day (31 January + 1 month = 31 March). Starting from a
-            // normalised value the search ends within a few years.
-            normalise();
-            int64_t index = int64_t{year_} * 12 + (month_ - 1);
-            do {
+            // Skip months that lack the day (31 January + 1 month = 31 March). The search ends
+            // within a few years, or finds no month at all: 29 February 1700 stepped by 400 years
+            // only meets common years. Then the first step stands and normalise carries the day
+            // over, as a year step does. A day beyond 31 fits no month: it is counted into the
+            // following months first. Time fields carry only after the step.
+            if (day_ > 31) normalise();
+            const int64_t first = int64_t{year_} * 12 + (int64_t{month_} - 1) + amount;
+            int64_t index = first;
+            for (int steps = 1; amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1),
+                                                         floorDiv(index, 12)) < day_;
+                 ++steps) {
+                if (steps == kMonthSearchLimit) {
+                    index = first;
+                    break;
+                }
                 index += amount;
-            } while (amount != 0 &&
-                     daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1), floorDiv(index, 12)) < day_);
+            }
             year = floorDiv(index, 12);
             month = floorMod(index, 12) + 1;
             day = day_;
@@ -208,9 +221,10 @@ void CICalendarDateTime::adjustToUTC() {
 
 int32_t CICalendarDateTime::getDayOfWeek() const { return weekdayOfDays(dayNumber()); }
 
+// The weekday is taken from the date alone: time fields out of range carry over only after the
+// day is placed.
 void CICalendarDateTime::setDayOfWeekInYear(int32_t nth, int32_t weekday) {
-    assignNormalised(year_, 1, 1, hours_, minutes_, seconds_);
-    const int64_t w = getDayOfWeek();
+    const int64_t w = weekdayOfDays(daysFromCivil(year_, 1, 1));
     int64_t day = 1;
     if (nth > 0) {
         day = 1 + (weekday - w) + (weekday < w ? 7 : 0) + int64_t{7} * (nth - int64_t{1});
@@ -223,17 +237,18 @@ void CICalendarDateTime::setDayOfWeekInYear(int32_t nth, int32_t weekday) {
 }
 
 void CICalendarDateTime::setDayOfWeekInMonth(int32_t nth, int32_t weekday) {
-    assignNormalised(year_, month_, 1, hours_, minutes_, seconds_);
-    const int64_t w = getDayOfWeek();
+    const int64_t year = int64_t{year_} + floorDiv(month_ - int64_t{1}, 12);
+    const int32_t month = static_cast<int32_t>(floorMod(month_ - int64_t{1}, 12) + 1);
+    const int64_t w = weekdayOfDays(daysFromCivil(year, month, 1));
     int64_t day = 1;
     if (nth > 0) {
         day = 1 + (weekday - w) + (weekday < w ? 7 : 0) + int64_t{7} * (nth - int64_t{1});
     } else if (nth < 0) {
-        const int64_t length = daysInMonth(month_, year_);
+        const int64_t length = daysInMonth(month, year);
         const int64_t lastWeekday = floorMod(w + length - 1, 7);
         day = length - floorMod(lastWeekday - weekday, 7) - int64_t{7} * (-int64_t{nth} - 1);
     }
-    assignNormalised(year_, month_, day, hours_, minutes_, seconds_);
+    assignNormalised(year, month, day, hours_, minutes_, seconds_);
 }
 
 bool CICalendarDateTime::isDayOfWeekInMonth(int32_t weekday, int32_t nth) const {

@@ -23,9 +23,11 @@ std::unique_ptr<CICalendarValue> CICalendarMultiValue::clone() const {
 }
 
 void CICalendarMultiValue::parse(const std::string& text) {
+    // Only a TEXT element knows escapes; dates, periods and the like split at every comma.
+    const bool escapes = elementType_ == TYPE_TEXT;
     std::string::size_type start = 0;
     for (std::string::size_type i = 0;; ++i) {
-        if (i + 1 < text.size() && text[i] == '\\') {
+        if (escapes && i + 1 < text.size() && text[i] == '\\') {
             ++i;  // the escaped byte never splits
             continue;
         }

@@ -15,8 +15,8 @@ public:
 
     std::unique_ptr<CICalendarValue> clone() const override;
     ValueType getType() const override { return elementType_; }
-    // Splits at every comma that no backslash escapes; each piece becomes one element, an
-    // empty piece included.
+    // Splits at every comma, for TEXT elements only at those that no backslash escapes; each
+    // piece becomes one element, an empty piece included.
     void parse(const std::string& text) override;
     // The elements joined by ",".
     void writeTo(std::ostream& out) const override;

@@ -8,6 +8,11 @@ namespace iCal {
 CICalendarPeriod::CICalendarPeriod(const CICalendarDateTime& start, const CICalendarDateTime& end)
     : start_(start), end_(end), duration_(end.difference(start)) {}
 
+void CICalendarPeriod::setTimezoneID(const std::string& tzid) {
+    start_.setTimezoneID(tzid);
+    end_.setTimezoneID(tzid);
+}
+
 void CICalendarPeriod::parse(const std::string& text) {
     const std::string::size_type slash = text.find('/');
     if (slash == std::string::npos) return;

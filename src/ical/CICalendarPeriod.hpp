@@ -21,6 +21,8 @@ public:
     const CICalendarDateTime& getEnd() const { return end_; }
     const CICalendarDuration& getDuration() const { return duration_; }
     bool isUseDuration() const { return useDuration_; }
+    // The zone of a period read from a property with a TZID: both ends get it.
+    void setTimezoneID(const std::string& tzid);
 
     // "start/end" or "start/duration"; a text without "/" changes nothing.
     void parse(const std::string& text);

@@ -79,10 +79,9 @@ void CICalendarProperty::createValue(const std::string& text) {
 void CICalendarProperty::updateValueParameter() {
     CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
     const bool hasDefault = findDefaultValueType(name_, defaultType);
-    if (!hasDefault) {
+    if (!hasDefault && value_) {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
-        if (!value_) return;
         CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
         if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), readType);
         if (value_->getType() == readType) return;

@@ -221,22 +221,22 @@ std::string CICalendarRecurrence::getText() const {
     return out.str();
 }
 
-// The cache holds the instances from one period index on for one exact start (fields, date-only
+// The cache holds the instances from the window start on for one exact start (fields, date-only
 // flag and zone: two starts that compare equal across zones still give different instances).
-// A rule without COUNT is computed from a period shortly before the requested window, so an old
-// start does not cost a walk over every earlier instance.
+// A rule without COUNT is walked from a period shortly before the window, so an old start does
+// not cost a walk over every earlier instance.
 void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
                                   std::vector<CICalendarDateTime>& out) {
     const CICalendarDateTime& periodStart = period.getStart();
     const CICalendarDateTime& periodEnd = period.getEnd();
     const int64_t from = recurrence::firstUsefulPeriod(*this, start, periodStart);
     const bool hit = cached_ && sameStart(cacheStart_, start) && from >= cacheFrom_ &&
-                     (fullyExpanded_ || periodEnd.compare(cacheEnd_) <= 0);
+                     periodStart.compare(cacheFloor_) >= 0 && (fullyExpanded_ || periodEnd.compare(cacheEnd_) <= 0);
     const std::vector<CICalendarDateTime>* items = &cacheItems_;
     std::vector<CICalendarDateTime> uncached;
     if (!hit) {
         std::vector<CICalendarDateTime> computed;
-        const recurrence::Outcome outcome = recurrence::expandFrom(*this, start, from, periodEnd, computed);
+        const recurrence::Outcome outcome = recurrence::expandFrom(*this, start, from, periodStart, periodEnd, computed);
         if (outcome.capped) {
             clearCache();
             uncached.swap(computed);
@@ -246,6 +246,7 @@ void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
             cached_ = true;
             cacheStart_ = start;
             cacheFrom_ = from;
+            cacheFloor_ = periodStart;
             cacheEnd_ = periodEnd;
             fullyExpanded_ = outcome.ended;
         }

@@ -21,8 +21,8 @@ public:
 
     // Bounds of one expansion: a rule that would need more stops there (its instances up to
     // that point are returned but not cached).
-    static const int64_t kMaxPeriods = 2000000;
-    static const std::size_t kMaxInstances = 100000;
+    static constexpr int64_t kMaxPeriods = 500000;
+    static constexpr std::size_t kMaxInstances = 100000;
 
     CICalendarRecurrence() { init(); }
     CICalendarRecurrence(const CICalendarRecurrence&) = default;
@@ -94,11 +94,13 @@ private:
     std::vector<int32_t> bySetPos_;
     int32_t weekStart_;
 
-    // Cache: the instances of the rule from period index cacheFrom_ on, up to cacheEnd_
-    // (all of them when fullyExpanded_), for the start cacheStart_ (matched exactly).
+    // Cache: the instances of the rule from cacheFloor_ (walked from period index cacheFrom_) up
+    // to cacheEnd_, or all of them from cacheFloor_ on when fullyExpanded_, for the start
+    // cacheStart_ (matched exactly).
     bool cached_;
     CICalendarDateTime cacheStart_;
     int64_t cacheFrom_;
+    CICalendarDateTime cacheFloor_;
     CICalendarDateTime cacheEnd_;
     bool fullyExpanded_;
     std::vector<CICalendarDateTime> cacheItems_;

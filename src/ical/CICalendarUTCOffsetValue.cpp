@@ -16,15 +16,15 @@ bool readTwoDigits(const std::string& text, std::string::size_type pos, int32_t&
 
 }  // namespace
 
-// "+HHMM" or "+HHMMSS"; negative unless the sign is "+". Anything else, minutes or seconds
-// above 59 included, gives 0.
+// "+HHMM" or "+HHMMSS"; negative unless the sign is "+". A field that is no two-digit number
+// gives 0. Minutes or seconds above 59 are counted as they stand, so "+0960" keeps its meaning
+// when written back as "+1000".
 void CICalendarUTCOffsetValue::parse(const std::string& text) {
     value_ = 0;
     if (text.size() != 5 && text.size() != 7) return;
     int32_t hours = 0, minutes = 0, seconds = 0;
     if (!readTwoDigits(text, 1, hours) || !readTwoDigits(text, 3, minutes)) return;
     if (text.size() == 7 && !readTwoDigits(text, 5, seconds)) return;
-    if (minutes > 59 || seconds > 59) return;
     const int32_t total = hours * 3600 + minutes * 60 + seconds;
     value_ = text[0] == '+' ? total : -total;
 }

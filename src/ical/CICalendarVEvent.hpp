@@ -36,6 +36,11 @@ public:
     void setDescriptionAndLocation(const std::string& description, const std::string& location);
     // DTSTART and DTEND as given; the members follow the end rule.
     void setTiming(const CICalendarDateTime& start, const CICalendarDateTime& end);
+    // The set replaces the event's recurrence: one RRULE or EXRULE per rule, one RDATE or
+    // EXDATE per date-time, and one RDATE or EXDATE with VALUE=PERIOD per period.
+    void setRecurrence(const CICalendarRecurrenceSet& set);
+    // Only for an event that has a recurrence set; ignored otherwise.
+    void addExcludedDate(const CICalendarDateTime& dateTime);
     std::string getDescription() const;
     std::string getLocation() const;
 

@@ -7,6 +7,7 @@
 #include "ical/CICalendarIntegerValue.hpp"
 #include "ical/CICalendarPeriodValue.hpp"
 #include "ical/CICalendarPlainTextValue.hpp"
+#include "ical/CICalendarRecurrenceValue.hpp"
 #include "ical/CICalendarUTCOffsetValue.hpp"
 
 namespace iCal {
@@ -28,7 +29,7 @@ std::unique_ptr<CICalendarValue> CICalendarValue::createValue(ValueType type) {
         case TYPE_TEXT: return std::make_unique<CICalendarTextValue>();
         case TYPE_URI: return std::make_unique<CICalendarURIValue>();
         case TYPE_UTC_OFFSET: return std::make_unique<CICalendarUTCOffsetValue>();
-        // RECUR keeps its text until the recurrence rule has a value class.
+        case TYPE_RECUR: return std::make_unique<CICalendarRecurrenceValue>();
         default: return std::make_unique<CICalendarDummyValue>(type);
     }
 }

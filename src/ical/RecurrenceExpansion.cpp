@@ -433,14 +433,15 @@ int64_t firstUsefulPeriod(const Rule& rule, const CICalendarDateTime& start, con
 }
 
 Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fromPeriod,
-                   const CICalendarDateTime& periodEnd, std::vector<CICalendarDateTime>& out) {
+                   const CICalendarDateTime& floor, const CICalendarDateTime& periodEnd,
+                   std::vector<CICalendarDateTime>& out) {
     Outcome outcome;
     const Fields s = fieldsOf(start);
     int64_t emitted = 0;
     bool haveLast = false;
     CICalendarDateTime last;
     auto emit = [&](const CICalendarDateTime& t) {
-        out.push_back(t);
+        if (t.compare(floor) >= 0) out.push_back(t);
         last = t;
         haveLast = true;
         ++emitted;

@@ -27,10 +27,11 @@ struct Outcome {
 int64_t firstUsefulPeriod(const CICalendarRecurrence& rule, const CICalendarDateTime& start,
                           const CICalendarDateTime& periodStart);
 
-// Appends the instances of the periods from fromPeriod on that lie before periodEnd; from
-// period 0 the start itself comes first.
+// Walks the periods from fromPeriod on (from period 0 the start itself comes first) up to
+// periodEnd and appends the instances at or after floor; earlier ones still count toward COUNT.
 Outcome expandFrom(const CICalendarRecurrence& rule, const CICalendarDateTime& start, int64_t fromPeriod,
-                   const CICalendarDateTime& periodEnd, std::vector<CICalendarDateTime>& out);
+                   const CICalendarDateTime& floor, const CICalendarDateTime& periodEnd,
+                   std::vector<CICalendarDateTime>& out);
 
 }  // namespace recurrence
 }  // namespace iCal

@@ -1,8 +1,11 @@
 #include "ical/TimezoneOffset.hpp"
 
+#include "ical/CICalendarTimezoneStore.hpp"
+
 namespace iCal {
 
-// Stand-in until the time-zone store exists: every TZID is unknown.
-int32_t getTimezoneOffset(const std::string&, const CICalendarDateTime&) { return 0; }
+int32_t getTimezoneOffset(const std::string& tzid, const CICalendarDateTime& local) {
+    return CICalendarTimezoneStore::getTimezoneOffset(tzid, local);
+}
 
 }  // namespace iCal

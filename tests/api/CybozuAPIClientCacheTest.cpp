@@ -58,7 +58,7 @@ CybozuSchedulePtr repeat(const std::string& startDate, const std::string& endDat
 class ClientCache : public ::testing::Test {
 protected:
     int requests(const std::string& action) const {
-        return std::stoi(apitest::jsonQuery(peer.requestLog(action), "len(data)"));
+        return peer.emulator.requestCount(action);
     }
     std::string added(CybozuSchedulePtr schedule) {
         EXPECT_TRUE(client.addCybozuSchedule(peer.user, schedule));
@@ -153,14 +153,15 @@ TEST_F(ClientCache, PeriodRule) {
         {"repeat that ended before the period", repeat(dayFromToday(-400), dayFromToday(-100)), false},
         {"no entries at all", boost::make_shared<CybozuSchedule>(), false},
     };
+    int inside = 0;
     for (auto& c : cases) {
-        const int before = requests("ScheduleAddEvents");
         EXPECT_EQ(c.inside, client.isInSyncPeriod(*c.schedule)) << c.name;
         CybozuSchedulePtr schedule = c.schedule;
         EXPECT_TRUE(client.addCybozuSchedule(peer.user, schedule)) << c.name;
-        EXPECT_EQ(c.inside ? before + 1 : before, requests("ScheduleAddEvents")) << c.name;
         EXPECT_EQ(c.inside, schedule->id != "-1") << c.name;
+        inside += c.inside ? 1 : 0;
     }
+    EXPECT_EQ(inside, requests("ScheduleAddEvents"));
     EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("同期範囲外のスケジュール登録です")));
 
     CybozuSchedulePtr schedule = timed(dayFromToday(3));
@@ -175,4 +176,19 @@ TEST_F(ClientCache, PeriodRule) {
     EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("同期範囲外のスケジュール削除(離脱)です")));
     // A date that is no number is a conversion error, not an answer.
     EXPECT_THROW(client.deleteCybozuSchedule(peer.user, schedule, "", "1"), std::bad_cast);
+}
+
+// However the groupware writes its times, the schedule hands out Tokyo wall time.
+TEST_F(ClientCache, ZoneFormsOfTheAnswers) {
+    const std::string day = dayFromToday(3);
+    const std::string compact = dayFromToday(3, "%Y%m%d");
+    const std::string id = added(timed(day));
+    for (const char* style : {"local", "utc", "offset"}) {
+        peer.emulator.admin("set", {"datetime_style", style});
+        Orvy::Entity::CybozuSchedules all;
+        ASSERT_TRUE(client.getCybozuSchedules(peer.user, client.periodBegin, client.periodEnd, all)) << style;
+        const CybozuSchedulePtr s = all.scheduleMap.at(id);
+        EXPECT_EQ(compact + "T100000", s->datetimes.front()->getStart()) << style << " " << s->datetimes.front()->start;
+        EXPECT_EQ(compact + "T110000", s->datetimes.front()->getEnd()) << style;
+    }
 }

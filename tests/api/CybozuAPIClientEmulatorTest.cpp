@@ -45,12 +45,8 @@ CybozuSchedulePtr newSchedule(const std::string& day, const std::string& detail 
     return s;
 }
 
-// How many requests of that action the emulator has seen.
 int requests(const apitest::GroupwarePeer& peer, const std::string& action) {
-    const std::string log = peer.requestLog(action);
-    int count = 0;
-    for (auto at = log.find("\"outcome\""); at != std::string::npos; at = log.find("\"outcome\"", at + 1)) ++count;
-    return count;
+    return peer.emulator.requestCount(action);
 }
 
 class EmulatorClient : public ::testing::TestWithParam<Transport> {};
@@ -150,6 +146,40 @@ TEST_P(EmulatorClient, NoticeRefusedForTheAdministratorToo) {
     EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
     EXPECT_NE(std::string::npos,
               peer.home.log().find(apitest::sjis("USERSID[" + std::to_string(peer.user.usersId) + "] 通知処理が失敗しました")));
+}
+
+// The fault rule leaves a user alone whose row is already stopped (0) or marked (21), and
+// without an administrator account the row is still marked but no notice goes out.
+TEST(EmulatorFaultRule, NoNoticeForStoppedUsersOrWithoutAdministrator) {
+    struct Case {
+        int status;
+        bool administrator;
+        int statusAfter;
+        bool noAdministratorLines;
+    } cases[] = {{0, true, 0, false}, {21, true, 21, false}, {20, false, 21, true}};
+    for (const auto& c : cases) {
+        apitest::GroupwarePeer peer(Transport::LOCAL);
+        if (c.administrator) {
+            peer.emulator.addUser("99", "admin", "adminpw", "admin");
+            apitest::addCredentials(apitest::addUsersRow(20, 99), "admin", "adminpw", 2);
+        }
+        ASSERT_TRUE(peer.user.updateStatus(c.status));
+        peer.emulator.admin("set-password", {"--login", "taro", "--password", "new"});
+        CybozuAPIClient client;
+        EXPECT_FALSE(client.getCybozuUser(peer.user));
+        EXPECT_EQ("19108", client.getLastFaultCode());
+        EXPECT_EQ(c.statusAfter, apitest::usersStatus(peer.user.usersId)) << c.status;
+        EXPECT_EQ(0, requests(peer, "MessageCreateThreads")) << c.status;
+        const std::string prefix = "[E][vesk_dn.exe] - USERSID[" + std::to_string(peer.user.usersId) + "] ";
+        const std::string log = peer.home.log();
+        const auto missing = log.find(apitest::sjis(prefix + "有効な管理者アカウントの取得が失敗しました"));
+        const auto failed = log.find(apitest::sjis(prefix + "通知処理が失敗しました"));
+        EXPECT_EQ(c.noAdministratorLines, missing != std::string::npos) << c.status;
+        EXPECT_EQ(c.noAdministratorLines, failed != std::string::npos) << c.status;
+        if (c.noAdministratorLines) {
+            EXPECT_LT(missing, failed);
+        }
+    }
 }
 
 // After an error status the answer's body must not stay on the kept-alive connection.

@@ -197,6 +197,35 @@ TEST(CybozuAPIClientSetup, PeriodMonthsRunOverShortMonths) {
     }
 }
 
+// Month counts at the 32-bit limits: no overflow on the way; the day numbers saturate.
+TEST(CybozuAPIClientSetup, PeriodMonthsAtTheIntegerLimits) {
+    struct Case {
+        const char* begin;
+        const char* end;
+        int beginDate, endDate;
+        int beginYear, beginMonth, endYear, endMonth;  // from 15 January 2015
+    } cases[] = {
+        {"2147483647", "2147483647", INT_MIN, INT_MAX, -178954956, 6, 178958985, 8},
+        {"-2147483648", "-2147483648", INT_MAX, INT_MIN, 178958985, 9, -178954956, 5},
+    };
+    for (const auto& c : cases) {
+        apitest::ApiTestHome home({std::string("SYNCHRONIZE_PERIOD_DAY_BEGIN=") + c.begin,
+                                   std::string("SYNCHRONIZE_PERIOD_DAY_END=") + c.end});
+        CybozuAPIClient client;
+        EXPECT_EQ(c.beginDate, client.periodBeginDate) << c.begin;
+        EXPECT_EQ(c.endDate, client.periodEndDate) << c.end;
+        iCal::CICalendarDateTime now(2015, 1, 15, 8, 0, 0);
+        now.setUTC(true);
+        const iCal::CICalendarDateTime begin = client.getSyncPeriodDate("begin", now);
+        const iCal::CICalendarDateTime end = client.getSyncPeriodDate("end", now);
+        EXPECT_EQ(c.beginYear, begin.getYear()) << c.begin;
+        EXPECT_EQ(c.beginMonth, begin.getMonth()) << c.begin;
+        EXPECT_EQ(c.endYear, end.getYear()) << c.end;
+        EXPECT_EQ(c.endMonth, end.getMonth()) << c.end;
+        EXPECT_EQ(15, end.getDay());
+    }
+}
+
 TEST(CybozuAPIClientSetup, VerificationCanOnlyBeTurnedOffWithAWarning) {
     {
         apitest::ApiTestHome home({"HOST_URI=https://127.0.0.1:1", "HTTPS_VERIFY=false"});

@@ -5,10 +5,14 @@
 
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
+#include "api/support/ApiTestHome.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "platform/Sleeper.hpp"
 
 #include <Poco/Exception.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+#include <sys/socket.h>
 
 using Orvy::API::CybozuAPIClient;
 using apitest::Transport;
@@ -151,7 +155,7 @@ TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - USERSID["));
 }
 
-TEST(ClientTransport, CgiProgramSeesTheDesignedEnvironment) {
+TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
     apitest::GroupwarePeer peer(Transport::LOCAL);
     ::setenv("HTTP_COOKIE", "batch-cookie", 1);
     CybozuAPIClient client;
@@ -197,6 +201,42 @@ TEST(ClientTransport, PauseAfterEachRequest) {
         EXPECT_TRUE(client.getCybozuUser(peer.user));
         EXPECT_EQ(c.pauses, pauses) << c.wait;
     }
+}
+
+// The pause throttles requests that have been sent: the whole request must have left before it,
+// not sit in the stream's buffer until the answer is read. A plain loopback server looks at what
+// arrived while the client pauses, then answers.
+TEST(ClientTransport, WholeRequestLeavesBeforeThePause) {
+    Poco::Net::ServerSocket server(Poco::Net::SocketAddress("127.0.0.1", 0));
+    apitest::ApiTestHome home({"HOST_URI=http://127.0.0.1:" + std::to_string(server.address().port()), "API_WAIT=5"});
+    const std::string answer =
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:base=\"urn:b\"><soap:Body>"
+        "<base:BaseGetUsersByIdResponse><returns><user name=\"n\" login_name=\"taro\"/></returns>"
+        "</base:BaseGetUsersByIdResponse></soap:Body></soap:Envelope>";
+    Poco::Net::StreamSocket connection;
+    std::string arrived;
+    platform::ScopedSleeper sleeper([&](unsigned int) {
+        connection = server.acceptConnection();
+        char buffer[65536];
+        connection.setBlocking(false);
+        for (int n; (n = ::recv(connection.impl()->sockfd(), buffer, sizeof(buffer), MSG_DONTWAIT)) > 0;)
+            arrived.append(buffer, static_cast<std::size_t>(n));
+        connection.setBlocking(true);
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer;
+        connection.sendBytes(reply.data(), static_cast<int>(reply.size()));
+    });
+    Orvy::Entity::DnNUser user;
+    user.usersId = 3;
+    user.loginName = "taro";
+    user.password = "pw";
+    CybozuAPIClient client;
+    EXPECT_TRUE(client.getCybozuUser(user));
+    const std::string::size_type bodyAt = arrived.find("\r\n\r\n");
+    ASSERT_NE(std::string::npos, bodyAt) << arrived;
+    const std::string body = arrived.substr(bodyAt + 4);
+    EXPECT_NE(std::string::npos, arrived.find("Content-Length: " + std::to_string(body.size()) + "\r\n")) << arrived;
+    EXPECT_NE(std::string::npos, body.find("</soap:Envelope>")) << body;
 }
 
 TEST(ClientTransport, UnreadableCaLocationFailsConstruction) {

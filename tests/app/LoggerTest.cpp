@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
+
 #include <climits>
 
 #include "app/Clock.hpp"
@@ -116,11 +118,22 @@ TEST_F(LoggerTest, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNoth
     EXPECT_EQ(Logger::filePath(), "./logger.log");
 }
 
-TEST_F(LoggerTest, MissingSettingsFileIsReportedOnStandardErrorOnly) {
-    const std::string ini = dir / "missing.ini";
+TEST_F(LoggerTest, MissingOrUnreadableSettingsFileIsReportedOnStandardErrorOnly) {
+    // A folder in the settings file's place opens but cannot be read.
+    boost::filesystem::create_directory(dir / "folder.ini");
+    for (const std::string& ini : {dir / "missing.ini", dir / "folder.ini"}) {
+        Logger::reset();
+        testing::internal::CaptureStderr();
+        Logger::configure(ini, "vesk_dn.exe");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logger configure file open failed : " + ini + "\n");
+        EXPECT_EQ(Logger::threshold(), INT_MAX);
+    }
+}
+
+TEST_F(LoggerTest, EmptySettingsFileIsNoReadFailure) {
     testing::internal::CaptureStderr();
-    Logger::configure(ini, "vesk_dn.exe");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logger configure file open failed : " + ini + "\n");
+    configure("");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Logger::threshold(), INT_MAX);
 }
 
@@ -175,6 +188,32 @@ TEST_F(LoggerTest, RotationNeverReplacesAnExistingCopy) {
     EXPECT_EQ(readFile(base + ".1"), first);
     EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - two\r\n" + kStamp + "[I][vesk_dn.exe] - three\r\n" +
                          kStamp + "[I][vesk_dn.exe] - four\r\n");
+}
+
+TEST_F(LoggerTest, RotationSettingsReadTheLeadingNumberAndSaturate) {
+    // LOTATE_SIZE, and whether a line of about 40 bytes on an empty file rotates it once more.
+    struct Case {
+        const char* size;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {"10 bytes", true},
+        {"x10", true},  // no number: 0
+        {"  +100", false},
+        {"-9223372036854775808", true},
+        {"-99999999999999999999999", true},
+        {"99999999999999999999999", false},
+    };
+    const std::string base = dir / "test.log";
+    for (const auto& c : cases) {
+        Logger::reset();
+        std::remove(base.c_str());
+        std::remove((base + ".1").c_str());
+        configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_GENERATION=1\nLOTATE_SIZE=") + c.size + "\n");
+        Logger::info("one");
+        Logger::info("two");
+        EXPECT_EQ(exists(base + ".1"), c.rotates) << c.size;
+    }
 }
 
 TEST_F(LoggerTest, GenerationsWithoutSizeNeverRotate) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "db/AbstractBaseDAO.hpp"
@@ -89,6 +90,31 @@ TEST_F(TableAccess, StepFailingTwiceSucceedsAfterTwoPauses) {
     dao.executeSql("INSERT INTO probe(k) VALUES('a')");
     EXPECT_EQ((std::vector<unsigned int>{1000, 1000}), pauses);
     EXPECT_EQ(1, other.count("SELECT count(*) FROM probe"));
+}
+
+TEST_F(TableAccess, BusyWriteIsSteppedAgainOnTheSamePreparedStatement) {
+    dao.setPath(folder.file("p"));
+    auto statement = dao.createStatement("INSERT INTO probe(k) VALUES('a')");
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("BEGIN EXCLUSIVE");
+    platform::ScopedSleeper releaseOnSecondPause([&](unsigned int ms) {
+        pauses.push_back(ms);
+        if (pauses.size() == 2) other.exec("COMMIT");
+    });
+    dao.executeUpdate(*statement);
+    EXPECT_EQ((std::vector<unsigned int>{1000, 1000}), pauses);
+    EXPECT_EQ(1, other.count("SELECT count(*) FROM probe"));
+}
+
+TEST_F(TableAccess, FailedOpenIsTriedAgainOnTheNextAccessWithoutPauses) {
+    const std::string path = folder.file("later/p");
+    EXPECT_THROW(dao.setPath(path), sqlitepp::ConnectionException);
+    std::filesystem::create_directory(folder.path() / "later");
+    dao.setPath(path);  // same path: nothing happens until the next access
+    dao.insert("a");
+    dbtest::RawDb raw(path);
+    EXPECT_EQ("a", raw.text("SELECT group_concat(k) FROM probe"));
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(TableAccess, StepFailingAlwaysIsTried602TimesThenRaisesItsLastFailure) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/CodePage.hpp"
+#include "db/DaoExceptions.hpp"
 #include "db/SystemService.hpp"
 #include "support/HomeTreeFixture.hpp"
 
@@ -35,6 +37,25 @@ TEST_F(SystemServiceTest, TableFirstThenTheSettingsFile) {
 TEST_F(SystemServiceTest, MissingSettingsFileGivesEmpty) {
     EXPECT_EQ("", service.getValue("SETTINGS.RESYNCHRONIZE"));
     EXPECT_EQ("5", service.getValue("SETTINGS.SYNCHRONIZE_PERIOD_DAY_BEGIN"));
+}
+
+// A system file made elsewhere may lack the UNIQUE on code; two rows for one code are an error.
+TEST(SystemTable, TwoRowsForOneCodeRaiseTheJapaneseMessage) {
+    dbtest::DbTempFolder folder;
+    {
+        dbtest::RawDb raw(folder.file("system"));
+        raw.exec("CREATE TABLE system(id INTEGER PRIMARY KEY, status INTEGER, code TEXT, value TEXT, version_no INTEGER)");
+        raw.exec("INSERT INTO system(code,value) VALUES('SETTINGS.RESYNCHRONIZE','0'),('SETTINGS.RESYNCHRONIZE','1')");
+    }
+    Orvy::DB::SystemDAO dao;
+    dao.setPath(folder.file("system"));
+    EXPECT_EQ("", dao.getValue("SETTINGS.OTHER"));
+    try {
+        dao.getValue("SETTINGS.RESYNCHRONIZE");
+        FAIL();
+    } catch (const Orvy::DB::SelectException& e) {
+        EXPECT_EQ(Orvy::utf8ToSjis("2つ以上のデータを取得しました"), e.what());
+    }
 }
 
 }  // namespace

@@ -38,6 +38,26 @@ std::map<std::string, int> propertyNames(const std::string& text) {
     return names;
 }
 
+// The written text without the VTIMEZONEs that writing added (the time-zone store supplies the
+// ones that the events name and the original lacked).
+std::string withoutAddedTimezones(const std::string& original, const std::string& written) {
+    std::string out;
+    std::string::size_type pos = 0;
+    for (;;) {
+        const std::string::size_type begin = written.find("BEGIN:VTIMEZONE\r\n", pos);
+        if (begin == std::string::npos) break;
+        const std::string::size_type end = written.find("END:VTIMEZONE\r\n", begin);
+        if (end == std::string::npos) break;
+        const std::string::size_type tzid = written.find("TZID:", begin);
+        const std::string name =
+            tzid < end ? written.substr(tzid, written.find("\r\n", tzid) - tzid) : std::string("TZID:");
+        out += written.substr(pos, begin - pos);
+        if (original.find(name) != std::string::npos) out += written.substr(begin, end + 15 - begin);
+        pos = end + 15;
+    }
+    return out + written.substr(pos);
+}
+
 std::vector<fs::path> corpus() {
     const char* source = std::getenv("VESK_SOURCE_DIR");
     std::vector<fs::path> files;
@@ -66,7 +86,7 @@ TEST(CalendarRoundTrip, CorpusIsStableAndLosesNoProperty) {
         EXPECT_EQ(once, twice);
 
         const auto before = propertyNames(original);
-        const auto after = propertyNames(once);
+        const auto after = propertyNames(withoutAddedTimezones(original, once));
         for (const auto& entry : before) {
             const auto found = after.find(entry.first);
             EXPECT_EQ(entry.second, found == after.end() ? 0 : found->second) << entry.first;

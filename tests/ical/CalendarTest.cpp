@@ -144,7 +144,7 @@ TEST(CalendarEditing, AddFindRemoveAndRecords) {
 TEST(CalendarEditing, RemovedThenReAddedInstanceCountsAsChanged) {
     CICalendar calendar;
     const std::string instance = calendarText({"BEGIN:VEVENT", "UID:r", "SEQUENCE:6",
-                                               "X-MULBERRY-PRIVATE-RURL:http://h/r.ics",
+                                               "X-MULBERRY-PRIVATE-RURL:http://h/r.ics", "X-MULBERRY-PRIVATE-ETAG:t1",
                                                "RECURRENCE-ID:20240105T100000Z", "END:VEVENT"});
     ASSERT_TRUE(parseInto(calendar, instance));
     const std::string key = "r:r20240105T100000Z";
@@ -159,6 +159,7 @@ TEST(CalendarEditing, RemovedThenReAddedInstanceCountsAsChanged) {
     // The record keeps what the component carried when the record was made.
     EXPECT_EQ(6, record.getSeq());
     EXPECT_EQ("http://h/r.ics", record.getRURL());
+    EXPECT_EQ("t1", record.getETag());
     EXPECT_EQ("r", record.getUID());
     EXPECT_EQ("", record.getRid());
     EXPECT_FALSE(calendar.removeComponentByKey("r:r"));
@@ -174,4 +175,18 @@ TEST(CalendarRegistry, ComponentsFindTheirCalendarByReference) {
     EXPECT_NE(ref, second.getRef());
     calendar.reset();
     EXPECT_EQ(nullptr, CICalendar::getCalendar(ref));
+}
+
+// Found by fuzzing: such a line would be written back as a fold of the line before it.
+TEST(CalendarParse, LineStartingWithABlankAfterAnEmptyLineIsSkipped) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nX-A:1\r\n\r\n\tX-B:2\r\n\r\n\fX-D:4\r\nBEGIN:VEVENT\r\nUID:u\r\n\r\n "
+                                    "X-C:3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    EXPECT_EQ(1u, calendar.getProperties().count("X-A"));
+    EXPECT_EQ(4u, calendar.getProperties().size());
+    EXPECT_EQ(1u, calendar.findComponent("u:u")->getProperties().size());
+    const std::string once = written(calendar);
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, once));
+    EXPECT_EQ(once, written(again));
 }

@@ -144,3 +144,18 @@ TEST(ComponentStore, RemovedMasterLeavesNoDanglingInstanceLink) {
         }
     }
 }
+
+// A copy of an instance keeps the master it was copied with; once that master has left the
+// store its values are no longer read through the copy.
+TEST(ComponentStore, CopyOfAnInstanceOutlivesItsMaster) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, masterThenInstance()));
+    CICalendarVEvent copy(*find<CICalendarVEvent>(calendar, "r:s120240115T090000"));
+    std::string text;
+    EXPECT_TRUE(copy.loadText("DESCRIPTION", text));
+    EXPECT_EQ("Master text", text);
+    ASSERT_TRUE(calendar.removeComponentByKey("u:s1"));
+    text = "none";
+    EXPECT_FALSE(copy.loadText("DESCRIPTION", text));
+    EXPECT_EQ("none", text);
+}

@@ -127,10 +127,13 @@ TEST(DateTimeCompare, FloatingComparesFieldsAndZonesByEpochSeconds) {
     // A floating zone equals every zone: fields decide.
     EXPECT_EQ(-1, dt(2013, 4, 5, 9, 0, 0).compare(dt(2013, 4, 5, 10, 0, 0, &kTokyo)));
     EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    // Until the time-zone store knows Asia/Tokyo, its local times count as UTC.
-    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &kTokyo).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    EXPECT_EQ(1, dt(2013, 4, 5, 9, 0, 1, &kTokyo).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
-    EXPECT_FALSE(dt(2013, 4, 5, 9, 0, 0, &kTokyo) == dt(2013, 4, 5, 9, 0, 1, &kUTC));
+    // A TZID that the time-zone store lacks counts as UTC.
+    const CICalendarTimezone unknown(false, "Test/Unknown");
+    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &unknown).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
+    EXPECT_EQ(1, dt(2013, 4, 5, 9, 0, 1, &unknown).compare(dt(2013, 4, 5, 9, 0, 0, &kUTC)));
+    EXPECT_FALSE(dt(2013, 4, 5, 9, 0, 0, &unknown) == dt(2013, 4, 5, 9, 0, 1, &kUTC));
+    // Asia/Tokyo is +09:00 (the store's built-in VTIMEZONE when no calendar supplied one).
+    EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &kTokyo).compare(dt(2013, 4, 5, 0, 0, 0, &kUTC)));
 }
 
 TEST(DateTimeArithmetic, OffsetByUnit) {
@@ -280,11 +283,15 @@ TEST(DateTimeZone, AdjustToUTCOfFloatingAndUnknownZones) {
     CICalendarDateTime floating = dt(2013, 4, 5, 9);
     floating.adjustToUTC();
     EXPECT_EQ("20130405T090000Z", floating.getText());
+    const CICalendarTimezone unknownZone(false, "Test/Unknown");
+    CICalendarDateTime unknown = dt(2013, 4, 5, 9, 0, 0, &unknownZone);
+    unknown.adjustToUTC();
+    EXPECT_TRUE(unknown.isUTC());
+    EXPECT_EQ("", unknown.getTimezoneID());
+    EXPECT_EQ("20130405T090000Z", unknown.getText());
     CICalendarDateTime tokyo = dt(2013, 4, 5, 9, 0, 0, &kTokyo);
     tokyo.adjustToUTC();
-    EXPECT_TRUE(tokyo.isUTC());
-    EXPECT_EQ("", tokyo.getTimezoneID());
-    EXPECT_EQ("20130405T090000Z", tokyo.getText());
+    EXPECT_EQ("20130405T000000Z", tokyo.getText());
 }
 
 TEST(DateTimeZone, DefaultZoneStartsNewValues) {
@@ -385,4 +392,83 @@ TEST(DateTimeOrder, TotalOrderForContainers) {
     EXPECT_EQ(values.size(), set.size());
     set.insert(dt(2013, 4, 5, 9, 0, 0, &kUTC));
     EXPECT_EQ(values.size(), set.size());
+}
+
+// 29 February of a Julian century year stepped by 400 years only meets common years: the month
+// search never ended.
+TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
+    struct Case {
+        CICalendarDateTime start;
+        int amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {dt(1700, 2, 29), 4800, "21000301T000000"},   // no leap year ahead: the first step stands
+        {dt(1700, 2, 29), 2400, "19000301T000000"},
+        {dt(1100, 2, 29, 8), 9600, "19000301T080000"},
+        {dt(2000, 2, 29), 1200, "24000229T000000"},  // found after four steps
+        {dt(2000, 2, 29), 900, "32000229T000000"},   // found after sixteen steps
+        {dt(1700, 2, 29), -4800, "13000229T000000"},
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime v = c.start;
+        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " by " << c.amount;
+    }
+}
+
+// Time fields out of range were carried before the weekday was taken, so the first Monday of a
+// value at 24:00 came out as a Sunday. The day is placed first, then the time carries over.
+TEST(DateTimeWeekdays, PositionIgnoresUncarriedTimeFields) {
+    struct Case {
+        bool inYear;
+        int nth, weekday, hours;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 24, "20130402T000000"},  {false, -1, 5, 24, "20130427T000000"},
+        {false, 2, 2, -1, "20130408T230000"},  {true, 1, 2, 24, "20130102T000000"},
+        {true, -1, 2, 48, "20140102T000000"},  {true, 1, 1, -24, "20130106T000000"},
+    };
+    for (const auto& c : cases) {
+        CICalendarDateTime v = dt(2013, 4, 17);
+        v.setHours(c.hours);
+        if (c.inYear)
+            v.setDayOfWeekInYear(c.nth, c.weekday);
+        else
+            v.setDayOfWeekInMonth(c.nth, c.weekday);
+        EXPECT_EQ(c.expected, v.getText()) << c.inYear << " " << c.nth << " " << c.weekday << " " << c.hours;
+    }
+    CICalendarDateTime thirteenth = dt(2012, 1, 9);
+    thirteenth.setMonth(13);  // January 2013
+    thirteenth.setDayOfWeekInMonth(1, 1);
+    EXPECT_EQ("20130107T000000", thirteenth.getText());
+}
+
+// The month step normalised the whole value first, so hours beyond the day moved the day
+// before the month search: 30 January 48:00 plus one month became 1 March instead of the
+// 30 March it is, carried on to 1 April.
+TEST(DateTimeArithmetic, MonthStepCarriesTheTimeAfterTheStep) {
+    struct Case {
+        int month, day, hours, amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 30, 48, 1, "20130401T000000"},
+        {1, 31, -1, 1, "20130330T230000"},
+        {3, 0, 0, 1, "20130331T000000"},
+        {14, 31, 0, 1, "20140331T000000"},  // month 14 is February of the next year
+    };
+    CICalendarDateTime lowest = dt(2013, 1, 1);
+    lowest.setMonth(INT_MIN);
+    lowest.offsetByUnit(CICalendarDateTime::MONTHS, -1);  // no overflow, just far back
+    EXPECT_LT(lowest.getYear(), -170000000);
+    for (const auto& c : cases) {
+        CICalendarDateTime v = dt(2013, 1, 1);
+        v.setMonth(c.month);
+        v.setDay(c.day);
+        v.setHours(c.hours);
+        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        EXPECT_EQ(c.expected, v.getText()) << c.month << "/" << c.day << " " << c.hours << "h by " << c.amount;
+    }
 }

@@ -149,16 +149,18 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
     EXPECT_EQ(CICalendarValue::TYPE_DATE_TIME, dates.getValue()->getType());
 }
 
+// Minutes or seconds above 59 gave 0, so a VTIMEZONE written back moved its zone to UTC.
 TEST(PropertyValue, UTCOffsets) {
     const std::pair<const char*, int> reads[] = {{"+0900", 32400}, {"-0130", -5400}, {"+0000", 0},
                                                  {"+093015", 34215}, {"+090", 0},    {"+09000", 0},
-                                                 {"+0960", 0},      {"+09a0", 0},     {"x0100", -3600}};
+                                                 {"+0960", 36000},  {"-090060", -32460}, {"+09a0", 0},
+                                                 {"x0100", -3600}};
     for (const auto& c : reads) {
         EXPECT_EQ(c.second, valueOf<iCal::CICalendarUTCOffsetValue>(read(std::string("TZOFFSETFROM:") + c.first)).getValue())
             << c.first;
     }
     const std::pair<int, const char*> writes[] = {{0, "+0000"}, {-5400, "-0130"}, {34215, "+093015"},
-                                                  {32400, "+0900"}, {-1, "-000001"}};
+                                                  {32400, "+0900"}, {-1, "-000001"}, {36000, "+1000"}};
     for (const auto& c : writes) EXPECT_EQ(c.second, iCal::CICalendarUTCOffsetValue(c.first).getText()) << c.first;
 }
 
@@ -260,7 +262,7 @@ TEST(PropertyValue, CreatedByType) {
     };
     const Case cases[] = {{0, 0, ""},      {1, 1, ""},         {2, 2, ""},  {3, 4, "19700101T000000"},
                           {4, 4, "19700101T000000"}, {5, 5, "PT0S"}, {6, 6, ""},   {7, 7, ""},
-                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, ""},
+                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, "FREQ=YEARLY"},
                           {11, 11, ""},    {12, 12, ""},       {13, 13, ""}, {14, 14, "+0000"},
                           {99, 99, ""}};
     for (const auto& c : cases) {
@@ -269,6 +271,33 @@ TEST(PropertyValue, CreatedByType) {
         EXPECT_EQ(c.text, value->getText()) << c.type;
         EXPECT_EQ(c.madeType, value->clone()->getType()) << c.type;
     }
-    // RECUR keeps its text unchanged until the rule has a value class.
+    // RECUR reads and writes the rule.
     EXPECT_EQ("RRULE:FREQ=DAILY;COUNT=3", rewritten("RRULE:FREQ=DAILY;COUNT=3"));
+}
+
+// A property without a value kept its VALUE parameter, so "X-FOO;VALUE=DATE-TIME:" was written
+// and read back as the date-time 1970-01-01T00:00:00.
+TEST(PropertyValue, NoValueWritesNoValueParameter) {
+    for (const char* name : {"X-FOO", "DTSTART"}) {
+        CICalendarProperty p;
+        p.setName(name);
+        p.addParameter(iCal::CICalendarAttribute("VALUE", "DATE-TIME"));
+        EXPECT_EQ(std::string(name) + ":\r\n", written(p)) << name;
+        EXPECT_FALSE(p.hasParameter("VALUE")) << name;
+    }
+}
+
+// Lists of dates split only at unescaped commas too, so a backslash before a comma cost an
+// EXDATE its second date and the occurrence came back. Only TEXT elements know escapes.
+TEST(PropertyValue, ListsOfDatesSplitAtEveryComma) {
+    const CICalendarProperty dates = read("EXDATE:20130405\\,20130406");
+    const auto& list = valueOf<iCal::CICalendarMultiValue>(dates);
+    ASSERT_EQ(2u, list.getValues().size());
+    EXPECT_EQ("20130405", list.getValues()[0]->getText());
+    EXPECT_EQ("20130406", list.getValues()[1]->getText());
+    EXPECT_EQ("EXDATE:20130405,20130406", rewritten("EXDATE:20130405\\,20130406"));
+    EXPECT_EQ(2u, valueOf<iCal::CICalendarMultiValue>(read("FREEBUSY:19970308T160000Z/PT3H\\,19970308T200000Z/PT1H"))
+                      .getValues()
+                      .size());
+    EXPECT_EQ(1u, valueOf<iCal::CICalendarMultiValue>(read("RESOURCES:a\\,b")).getValues().size());
 }

@@ -3,6 +3,7 @@
 #include "CalendarTestText.hpp"
 #include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "ical/ContentLine.hpp"
 
 using iCal::CICalendar;
 using iCal::CICalendarDateTime;
@@ -162,4 +163,106 @@ TEST(VEventCopy, CopiesFollowTheMasterAndAssignmentKeepsStatus) {
     EXPECT_EQ(&target, target.getMaster());
     auto cloned = master->clone();
     EXPECT_EQ(3, static_cast<CICalendarVEvent&>(*cloned).getStatus());
+}
+
+namespace {
+
+std::vector<std::string> linesOf(CICalendarVEvent& event, const std::string& name) {
+    std::ostringstream out;
+    event.writeTo(out, false);
+    std::vector<std::string> found;
+    std::istringstream in(out.str());
+    std::string lookahead, line;
+    while (iCal::readContentLine(lookahead, in, line)) {
+        if (line.compare(0, name.size(), name) == 0 && (line[name.size()] == ':' || line[name.size()] == ';')) {
+            found.push_back(line);
+        }
+        if (in.fail()) break;
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(VEventRecurrence, SetRecurrenceWritesOnePropertyPerValue) {
+    ReadEvent read("DTSTART;TZID=Asia/Tokyo:20240110T100000\r\nRRULE:FREQ=DAILY\r\nEXDATE:20240111T100000\r\n");
+    iCal::CICalendarRecurrenceSet set;
+    set.getRules().emplace_back();
+    set.getRules().back().parse("FREQ=WEEKLY;COUNT=4");
+    set.getDates().push_back(CICalendarDateTime(2024, 2, 1, 10, 0, 0));
+    set.getDates().push_back(CICalendarDateTime(2024, 2, 8, 10, 0, 0));
+    CICalendarDateTime local(2024, 1, 17, 10, 0, 0);
+    local.setTimezoneID("Asia/Tokyo");
+    set.getExdates().push_back(local);
+    read.event->setRecurrence(set);
+    EXPECT_EQ((std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=4"}), linesOf(*read.event, "RRULE"));
+    EXPECT_EQ((std::vector<std::string>{"RDATE:20240201T100000", "RDATE:20240208T100000"}),
+              linesOf(*read.event, "RDATE"));
+    EXPECT_EQ((std::vector<std::string>{"EXDATE;TZID=Asia/Tokyo:20240117T100000"}), linesOf(*read.event, "EXDATE"));
+    ASSERT_NE(nullptr, read.event->getRecurrenceSet());
+    EXPECT_EQ(2u, read.event->getRecurrenceSet()->getDates().size());
+
+    read.event->addExcludedDate(CICalendarDateTime(2024, 1, 24, 10, 0, 0));
+    EXPECT_EQ(2u, linesOf(*read.event, "EXDATE").size());
+    EXPECT_EQ(2u, read.event->getRecurrenceSet()->getExdates().size());
+
+    CICalendarVEvent single(0);
+    single.addExcludedDate(CICalendarDateTime(2024, 1, 24, 10, 0, 0));
+    EXPECT_EQ(nullptr, single.getRecurrenceSet());
+    EXPECT_FALSE(single.hasProperty("EXDATE"));
+}
+
+// A PERIOD in RDATE or EXDATE used to be kept as its start only, so rewriting the recurrence
+// dropped its end.
+TEST(VEventRecurrence, PeriodValuesKeepTheirEnd) {
+    ReadEvent read(
+        "DTSTART;TZID=Asia/Tokyo:20240110T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+        "RDATE;TZID=Asia/Tokyo;VALUE=PERIOD:20240203T100000/20240203T130000,20240210T100000/PT3H\r\n"
+        "EXDATE;VALUE=PERIOD:20240117T010000Z/20240117T020000Z\r\n");
+    const iCal::CICalendarRecurrenceSet* loaded = read.event->getRecurrenceSet();
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_EQ(2u, loaded->getDatePeriods().size());
+    EXPECT_TRUE(loaded->getDates().empty());
+    EXPECT_EQ("20240203T130000", loaded->getDatePeriods()[0].getEnd().getText());
+    EXPECT_EQ("Asia/Tokyo", loaded->getDatePeriods()[0].getEnd().getTimezoneID());
+    EXPECT_EQ(1u, loaded->getExdatePeriods().size());
+
+    const iCal::CICalendarRecurrenceSet copy = *loaded;
+    read.event->setRecurrence(copy);
+    EXPECT_EQ((std::vector<std::string>{"RDATE;TZID=Asia/Tokyo;VALUE=PERIOD:20240203T100000/20240203T130000",
+                                        "RDATE;TZID=Asia/Tokyo;VALUE=PERIOD:20240210T100000/PT3H"}),
+              linesOf(*read.event, "RDATE"));
+    EXPECT_EQ((std::vector<std::string>{"EXDATE;VALUE=PERIOD:20240117T010000Z/20240117T020000Z"}),
+              linesOf(*read.event, "EXDATE"));
+
+    // Read again from the written text, the periods are the same.
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, icaltest::written(read.calendar)));
+    const auto* reread = find<CICalendarVEvent>(again, "u:e");
+    ASSERT_NE(nullptr, reread);
+    ASSERT_EQ(2u, reread->getRecurrenceSet()->getDatePeriods().size());
+    EXPECT_EQ("20240210T130000", reread->getRecurrenceSet()->getDatePeriods()[1].getEnd().getText());
+}
+
+TEST(CalendarExpansion, AllDayFirstAndOutputNotCleared) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText(
+                                        {"BEGIN:VEVENT", "UID:w", "DTSTART:20240101T090000", "DTEND:20240101T100000",
+                                         "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:w",
+                                         "RECURRENCE-ID:20240108T090000", "DTSTART:20240108T120000",
+                                         "DTEND:20240108T130000", "END:VEVENT", "BEGIN:VEVENT", "UID:d",
+                                         "DTSTART;VALUE=DATE:20240120", "DTEND;VALUE=DATE:20240121", "END:VEVENT"})));
+    std::vector<iCal::CICalendarComponentExpandedShared> out;
+    const iCal::CICalendarPeriod firstWeek(CICalendarDateTime(2024, 1, 1, 0, 0, 0), CICalendarDateTime(2024, 1, 8, 0, 0, 0));
+    calendar.getExpandedVEvents(firstWeek, out);
+    ASSERT_EQ(1u, out.size());
+    const iCal::CICalendarPeriod period(CICalendarDateTime(2024, 1, 1, 0, 0, 0), CICalendarDateTime(2024, 1, 29, 0, 0, 0));
+    calendar.getExpandedVEvents(period, out);
+    std::vector<std::string> starts;
+    for (const auto& instance : out) starts.push_back(instance->getInstanceStart().getText());
+    // The instance already in the vector stays and is sorted with the new ones.
+    EXPECT_EQ((std::vector<std::string>{"20240120", "20240101T090000", "20240101T090000", "20240108T120000",
+                                        "20240115T090000", "20240122T090000"}),
+              starts);
+    EXPECT_EQ(find<CICalendarVEvent>(calendar, "r:w20240108T090000"), out[3]->getComponent());
 }

@@ -70,7 +70,7 @@ TEST(RecordXml, WrittenRecordsReadBack) {
 TEST(RecordXml, ReadTakesEveryChildElementAndKeepsTheFirstOfAKey) {
     CICalendarComponentRecordMap read;
     Orvy::readRecordXml(kDeclaration +
-                            "<calendarCache><recordList>\n"
+                            "<calendarCache><recordList version=\"1\"><!-- written by hand -->\n"
                             "  <record key=\"k\" action=\"added\" uid=\"1\" seq=\"1\" rid=\"\" rurl=\"\" etag=\"\"/>\n"
                             "  <other key=\"k\" action=\"changed\" uid=\"2\" seq=\"2\" rid=\"\" rurl=\"\" etag=\"\"/>\n"
                             "  <other key=\"j\" action=\"bogus\" uid=\"3\" seq=\"3\" rid=\"\" rurl=\"\" etag=\"\"/>\n"

@@ -52,6 +52,13 @@ std::string GroupwareEmulator::requestLog(const std::string& action) const {
     return admin("log", {"--action", action});
 }
 
+int GroupwareEmulator::requestCount(const std::string& action) const {
+    const std::string log = requestLog(action);
+    int count = 0;  // every entry has exactly one outcome
+    for (auto at = log.find("\"outcome\""); at != std::string::npos; at = log.find("\"outcome\"", at + 1)) ++count;
+    return count;
+}
+
 int GroupwareEmulator::serve(const std::vector<std::string>& arguments) { return start("serve", arguments); }
 
 int GroupwareEmulator::proxy(const std::vector<std::string>& arguments) { return start("proxy", arguments); }
@@ -77,8 +84,5 @@ std::string jsonQuery(const std::string& json, const std::string& expression) {
     return out;
 }
 
-void GroupwareEmulator::makeCgi(const std::string& programPath) const {
-    run({"python3", emulatorScript(), "make-cgi", programPath});
-}
 
 }  // namespace apitest

@@ -22,12 +22,12 @@ public:
                  const std::string& name) const;
     // The request log as JSON text, optionally of one action only.
     std::string requestLog(const std::string& action = std::string()) const;
+    // How many requests of that action the log holds.
+    int requestCount(const std::string& action) const;
 
     // Starts "serve" (or "proxy") on a free loopback port and returns the port; stopped with the object.
     int serve(const std::vector<std::string>& arguments = {});
     int proxy(const std::vector<std::string>& arguments = {});
-    // Writes the CGI program to that path (to be run as ag.exe).
-    void makeCgi(const std::string& programPath) const;
 
     const std::string& storePath() const { return store_; }
 

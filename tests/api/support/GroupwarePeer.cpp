@@ -1,5 +1,7 @@
 #include "api/support/GroupwarePeer.hpp"
 
+#include <boost/filesystem.hpp>
+
 #include "api/support/ClientFixtures.hpp"
 
 namespace apitest {
@@ -32,7 +34,8 @@ GroupwarePeer::GroupwarePeer(Transport t, const std::vector<std::string>& serveA
     : transport(t), emulator(home.path() + "/ag.exe.db") {
     emulator.addUser("12", "taro", kPasswordUtf8, "\xE5\xA4\xAA\xE9\x83\x8E");
     if (transport == Transport::LOCAL) {
-        emulator.makeCgi(home.path() + "/ag.exe");
+        // A link to the emulator's script runs as the CGI program and finds its store beside itself.
+        boost::filesystem::create_symlink(emulatorScript(), home.path() + "/ag.exe");
     } else {
         std::vector<std::string> arguments = serveArguments;
         if (transport == Transport::HTTPS) {

@@ -1,0 +1,54 @@
+// Any text through parse and writeTo: no crash, no exception, and the written text reads back to
+// the same text. Expansion runs before and after every master leaves the store.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarPeriod.hpp"
+
+namespace {
+
+std::string roundOnce(const std::string& text, bool edit) {
+    iCal::CICalendar calendar;
+    std::istringstream in(text);
+    calendar.parse(in);
+    std::ostringstream out;
+    calendar.writeTo(out, true);
+    if (edit) {
+        const iCal::CICalendarPeriod year(iCal::CICalendarDateTime(2024, 1, 1, 0, 0, 0),
+                                          iCal::CICalendarDateTime(2025, 1, 1, 0, 0, 0));
+        std::vector<iCal::CICalendarComponentExpandedShared> instances;
+        calendar.getExpandedVEvents(year, instances);
+        std::vector<std::string> masters;
+        for (const auto& entry : calendar.getVEventDB()) {
+            if (entry.first.compare(0, 2, "u:") == 0) masters.push_back(entry.first);
+        }
+        for (const std::string& key : masters) calendar.removeComponentByKey(key);
+        instances.clear();
+        calendar.getExpandedVEvents(year, instances);
+        for (const auto& instance : instances) {
+            std::string text;
+            instance->getComponent()->loadText("SUMMARY", text);
+        }
+    }
+    return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string once = roundOnce(text, true);
+    const std::string twice = roundOnce(once, false);
+    if (once != twice) {
+        std::fprintf(stderr, "unstable text:\n%s\n---\n%s\n", once.c_str(), twice.c_str());
+        std::abort();
+    }
+    return 0;
+}

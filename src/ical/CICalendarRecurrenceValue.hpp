@@ -1,0 +1,25 @@
+#pragma once
+// A property value holding a RECUR (RRULE, EXRULE).
+#include "ical/CICalendarRecurrence.hpp"
+#include "ical/CICalendarValue.hpp"
+
+namespace iCal {
+
+class CICalendarRecurrenceValue : public CICalendarValue {
+public:
+    CICalendarRecurrenceValue() = default;
+    explicit CICalendarRecurrenceValue(const CICalendarRecurrence& value) : value_(value) {}
+    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarRecurrenceValue>(*this); }
+    ValueType getType() const override { return TYPE_RECUR; }
+    void parse(const std::string& text) override { value_.parse(text); }
+    void writeTo(std::ostream& out) const override { value_.writeTo(out); }
+
+    const CICalendarRecurrence& getValue() const { return value_; }
+    CICalendarRecurrence& getValue() { return value_; }
+    void setValue(const CICalendarRecurrence& value) { value_ = value; }
+
+private:
+    CICalendarRecurrence value_;
+};
+
+}  // namespace iCal

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "ical/CalendarTestText.hpp"
+
+using iCal::CICalendar;
+using iCal::CICalendarComponentExpandedShared;
+using iCal::CICalendarDateTime;
+using iCal::CICalendarPeriod;
+
+namespace {
+
+CICalendarDateTime at(const std::string& text) {
+    CICalendarDateTime t;
+    t.parse(text);
+    return t;
+}
+
+CICalendarPeriod period(const char* from, const char* to) { return CICalendarPeriod(at(from), at(to)); }
+
+// "start-end summary" per instance, in the calendar's instance order.
+std::string instances(CICalendar& calendar, const CICalendarPeriod& p) {
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(p, out);
+    std::string text;
+    for (const auto& i : out) {
+        text += i->getInstanceStart().getText() + "-" + i->getInstanceEnd().getText() + " " +
+                i->getComponent()->getSummary() + "\n";
+    }
+    return text;
+}
+
+TEST(InstanceExpansion, WeeklySeriesWithOneOverriddenInstance) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:w", "SUMMARY:weekly", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=WEEKLY", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:w", "SUMMARY:moved", "RECURRENCE-ID:20130408T100000", "DTSTART:20130409T150000",
+        "DTEND:20130409T153000", "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T000000", "20130429T000000")),
+              "20130401T100000-20130401T110000 weekly\n"
+              "20130409T150000-20130409T153000 moved\n"
+              "20130415T100000-20130415T110000 weekly\n"
+              "20130422T100000-20130422T110000 weekly\n");
+}
+
+TEST(InstanceExpansion, ThisAndFutureMovesTheLaterInstances) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:f", "SUMMARY:daily", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=DAILY;COUNT=5", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:f", "SUMMARY:later", "RECURRENCE-ID;RANGE=THISANDFUTURE:20130403T100000",
+        "DTSTART:20130403T120000", "DTEND:20130403T123000", "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T000000", "20130501T000000")),
+              "20130401T100000-20130401T110000 daily\n"
+              "20130402T100000-20130402T110000 daily\n"
+              "20130403T120000-20130403T123000 later\n"
+              "20130404T120000-20130404T123000 later\n"
+              "20130405T120000-20130405T123000 later\n");
+}
+
+TEST(InstanceExpansion, ThisAndPriorMovesTheEarlierInstances) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:p", "SUMMARY:daily", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=DAILY;COUNT=4", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:p", "SUMMARY:earlier", "RECURRENCE-ID;RANGE=THISANDPRIOR:20130403T100000",
+        "DTSTART:20130403T090000", "DTEND:20130403T100000", "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T000000", "20130501T000000")),
+              "20130401T090000-20130401T100000 earlier\n"
+              "20130402T090000-20130402T100000 earlier\n"
+              "20130403T090000-20130403T100000 earlier\n"
+              "20130404T100000-20130404T110000 daily\n");
+}
+
+TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:s", "SUMMARY:s", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=DAILY;COUNT=4",
+        // an RDATE equal to an RRULE instance is one instance
+        "RDATE:20130402T100000,20130410T080000",
+        // a DATE EXDATE removes the timed instance of its day
+        "EXDATE;VALUE=DATE:20130403",
+        "RDATE;VALUE=PERIOD:20130420T090000/PT1H",
+        "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")),
+              "20130401T100000-20130401T110000 s\n"
+              "20130402T100000-20130402T110000 s\n"
+              "20130404T100000-20130404T110000 s\n"
+              "20130410T080000-20130410T090000 s\n"
+              "20130420T090000-20130420T100000 s\n");
+    // An EXRULE removes the start with the rest of its instances.
+    auto* event = icaltest::find<iCal::CICalendarComponentRecur>(calendar, "u:s");
+    ASSERT_NE(event, nullptr);
+    event->getRecurrenceSet()->getExrules().emplace_back();
+    event->getRecurrenceSet()->getExrules().back().parse("FREQ=DAILY;COUNT=2");
+    std::vector<CICalendarDateTime> starts;
+    event->getRecurrenceSet()->expand(event->getStart(), period("20130301T000000", "20130405T000000"), starts);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].getText(), "20130404T100000");
+}
+
+TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:a", "SUMMARY:timed", "DTSTART:20130401T100000", "DTEND:20130401T110000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:b", "SUMMARY:allday", "DTSTART;VALUE=DATE:20130405", "DTEND;VALUE=DATE:20130406",
+        "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T110000", "20130402T000000")), "");
+    EXPECT_EQ(instances(calendar, period("20130331T000000", "20130401T100000")), "");
+    // all-day instances first, whatever their dates
+    EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")),
+              "20130405-20130406 allday\n20130401T100000-20130401T110000 timed\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VEventRecurrence, SetRecurrenceWritesPropertiesThatReadBack) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:r", "SUMMARY:r", "DTSTART:20130401T100000", "DTEND:20130401T110000",
+        "RRULE:FREQ=YEARLY", "END:VEVENT"})));
+    auto* event = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:r");
+    ASSERT_NE(event, nullptr);
+    iCal::CICalendarRecurrenceSet set;
+    set.getRules().emplace_back();
+    set.getRules().back().parse("FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE");
+    set.getDates().push_back(at("20130420T100000"));
+    set.getDates().push_back(at("20130421T100000"));
+    event->setRecurrence(set);
+    event->addExcludedDate(at("20130403T100000"));
+    EXPECT_EQ(event->getProperties().count("RDATE"), 2u);
+    EXPECT_EQ(event->getProperties().count("RRULE"), 1u);
+    const std::string expected =
+        "20130401T100000-20130401T110000 r\n20130408T100000-20130408T110000 r\n"
+        "20130420T100000-20130420T110000 r\n20130421T100000-20130421T110000 r\n";
+    EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")), expected);
+
+    const std::string text = icaltest::written(calendar);
+    EXPECT_NE(text.find("RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE\r\n"), std::string::npos) << text;
+    CICalendar again;
+    ASSERT_TRUE(icaltest::parseInto(again, text));
+    EXPECT_EQ(instances(again, period("20130301T000000", "20130501T000000")), expected);
+}
+
+}  // namespace
