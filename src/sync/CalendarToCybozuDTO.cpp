@@ -8,6 +8,8 @@
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/SyncTexts.hpp"
 
@@ -46,14 +48,14 @@ CalendarToCybozuDTO::CalendarToCybozuDTO(ConversionMode m, iCal::CICalendar* c, 
     : mode(m), calendar(c), event(e), target(t), minuteUnit(unit) {}
 
 void CalendarToCybozuDTO::copy() {
-    if (isRecurringPart(*event))
-        throw CalendarObjectException(format("recurring events are not sent to the groupware yet MAPKEY[%s]",
-                                             event->getMapKey()));
     trace("dto:copy[start]");
     trace("dto:copy[basic]");
     copyBasic();
     if (isDivisionType()) {
         trace("dto:is_division_type");
+    } else if (hasRecurrenceSet(*event)) {
+        trace("dto:copy[repeat]");
+        copyRepeat();
     } else {
         trace("dto:copy[timing]");
         copyTiming(event->getStart(), event->getEnd());
@@ -123,7 +125,134 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     target->datetimes.push_back(entry);
 }
 
-bool CalendarToCybozuDTO::isDivisionType() const { return false; }
+void CalendarToCybozuDTO::copyRepeat() {
+    target->event_type = "repeat";
+    target->repeat_info = boost::make_shared<Entity::CybozuSchedule::RepeatInfo>();
+    target->repeat_info->condition = boost::make_shared<Entity::CybozuSchedule::RepeatInfo::Condition>();
+    target->start_only = false;
+    target->allday = false;
+    target->dates.clear();
+    target->datetimes.clear();
+    auto& info = *target->repeat_info;
+    auto& condition = *info.condition;
+    iCal::CICalendarDateTime start = event->getStart();
+    iCal::CICalendarDateTime end = event->getEnd();
+    toLocalWallTime(start);
+    toLocalWallTime(end);
+    const iCal::CICalendarRecurrenceSet& set = *event->getRecurrenceSet();
+    for (const auto& rule : set.getRules()) {
+        const auto& byDay = rule.getByDay();
+        if (rule.getFreq() == iCal::CICalendarRecurrence::MONTHLY) {
+            trace("... is monthly.");
+            if (byDay.empty()) {
+                condition.type = "month";
+                condition.day = toString(start.getDay());
+            } else {
+                static const char* const nth[] = {"1stweek", "2ndweek", "3rdweek", "4thweek"};
+                const int n = byDay.front().first;
+                condition.type = (n >= 1 && n <= 4) ? nth[n - 1] : "lastweek";
+                condition.week = toString(toCybozuWeek(byDay.front().second, 6));
+            }
+        } else if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY) {
+            trace("... is weekly.");
+            if (byDay.size() == 5) {
+                condition.type = "weekday";
+            } else {
+                condition.type = "week";
+                const int weekday = byDay.empty() ? start.getDayOfWeek() : byDay.front().second;
+                condition.week = toString(toCybozuWeek(weekday, 6));
+            }
+        } else if (rule.getFreq() == iCal::CICalendarRecurrence::DAILY) {
+            trace("... is daily.");
+            condition.type = "day";
+            condition.day = "1";
+        } else {
+            trace(rule.getFreq() == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
+            continue;
+        }
+        if (!start.isDateOnly()) {
+            iCal::CICalendarDateTime t = start;
+            roundMinutes(t, minuteUnit);
+            condition.setStartTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+        }
+        if (!end.isDateOnly()) {
+            iCal::CICalendarDateTime t = end;
+            roundMinutes(t, minuteUnit);
+            condition.setEndTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+        }
+        condition.start_date = Entity::toCybozuDateText(localDate(start));
+        if (rule.getUseUntil()) condition.setEndDate(localDate(rule.getUntil()));
+        if (!event->hasRecurrenceID()) {
+            std::vector<iCal::CICalendarDateTime> rids;
+            calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
+            for (const auto& rid : rids) {
+                trace(format("... exclude(recurrence). [%s]", rid.getText()));
+                info.addExclusiveDay(rid);
+            }
+        }
+        for (const auto& exdate : set.getExdates()) {
+            trace(format("... exclude. [%s]", exdate.getText()));
+            info.addExclusiveDay(exdate);
+        }
+    }
+}
+
+bool CalendarToCybozuDTO::isDivisionType() const {
+    if (!hasRecurrenceSet(*event)) return false;
+    iCal::CICalendarDateTime start = event->getStart();
+    iCal::CICalendarDateTime end = event->getEnd();
+    if (start.isDateOnly() && end.isDateOnly()) {
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+        end.normalise();
+    }
+    if (end.getEpochSeconds() - start.getEpochSeconds() > 86400 || !start.isSameDay(end)) return true;
+    for (const auto& rule : event->getRecurrenceSet()->getRules()) {
+        if (rule.getUseCount()) return true;
+        if (rule.getFreq() == iCal::CICalendarRecurrence::YEARLY || rule.getInterval() > 1) return true;
+        if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY && hasByList(rule)) {
+            const auto& byDay = rule.getByDay();
+            if (byDay.size() == 1) continue;
+            if (byDay.size() != 5) return true;
+            for (int weekday = 1; weekday <= 5; ++weekday) {
+                bool found = false;
+                for (const auto& entry : byDay) found = found || (entry.first == 0 && entry.second == weekday);
+                if (!found) return true;
+            }
+        }
+    }
+    // RDATEs and EXRULEs have no place in the one groupware condition either.
+    const auto& set = *event->getRecurrenceSet();
+    return set.getRules().empty() || !set.getExrules().empty() || !set.getDates().empty() ||
+           !set.getDatePeriods().empty();
+}
+
+void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodEnd,
+                                            const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
+                                            const iCal::CICalendarVEvent& event, Occurrences& out) {
+    if (!hasRecurrenceSet(event)) return;
+    std::vector<iCal::CICalendarComponentExpandedShared> expanded;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
+    for (const auto& instance : expanded) {
+        const iCal::CICalendarComponentRecur* component = instance->getComponent();
+        if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
+        out.insert(std::make_pair(instance->getInstanceStart(), instance->getInstanceEnd()));
+    }
+}
+
+bool hasByList(const iCal::CICalendarRecurrence& rule) {
+    return !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty() ||
+           !rule.getByDay().empty() || !rule.getByMonthDay().empty() || !rule.getByYearDay().empty() ||
+           !rule.getByWeekNo().empty() || !rule.getByMonth().empty() || !rule.getBySetPos().empty();
+}
+
+int toCybozuWeek(int weekday, int offset) {
+    int week = (weekday >= 1 && weekday <= 6) ? weekday - 1 : 6;
+    week -= offset;
+    if (week < 0) week += 7;
+    return week;
+}
+
+
 
 void CalendarToCybozuDTO::appendMembers(const Entity::CybozuSchedulePtr& previous) {
     if (!previous) return;

@@ -9,18 +9,27 @@
 
 namespace Orvy {
 
+// Whether any of the rule's nine BY lists has an entry.
+bool hasByList(const iCal::CICalendarRecurrence& rule);
+// A weekday code (0 Sunday) as the groupware's week number: with offset 6, the same numbering.
+int toCybozuWeek(int weekday, int offset);
+
 class CalendarToCybozuDTO : public OrvyDTO {
 public:
     CalendarToCybozuDTO(ConversionMode mode, iCal::CICalendar* calendar, iCal::CICalendarVEvent* event,
                         const Entity::CybozuSchedulePtr& target, int minuteUnit);
     ~CalendarToCybozuDTO() override = default;
 
-    // Fills the target. A recurring event needs the recurrence model and is refused with
-    // CalendarObjectException before the target is touched.
     void copy();
     void copyBasic();
     void copyTiming(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end);
+    // The RRULEs as the one repeat condition, overridden instances and EXDATEs as exclusions.
+    void copyRepeat();
+    // Whether the event must go to the groupware as one schedule per occurrence.
     bool isDivisionType() const;
+    // The occurrences of the event's own series within the period (overridden ones left out).
+    static void expandOccurrences(const iCal::CICalendarDateTime& periodEnd, const iCal::CICalendarDateTime& periodStart,
+                                  iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event, Occurrences& out);
     void appendMembers(const Entity::CybozuSchedulePtr& previous);
     // Writes the previous schedule's comments into the event's DESCRIPTION, in one block.
     static void mergeFollows(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);

@@ -61,6 +61,15 @@ public:
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
     void modifyCybozu(iCal::CICalendarVEvent& event, int cardinality);
     void executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
+    // Rewrites the schedules of a divided event occurrence by occurrence; false when the event is
+    // not divided or its occurrences and schedules no longer match.
+    bool executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids);
+    // Deletes in the groupware the occurrences that the schedule in hand excludes and the stored
+    // one does not yet.
+    void syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& schedule);
+    // An unchanged pair whose series has excluded dates the groupware lacks is rewritten.
+    void changeCybozuDeleteDate(iCal::CICalendarVEvent& event);
+    void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
 
     // Additions.

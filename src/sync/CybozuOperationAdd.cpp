@@ -1,5 +1,7 @@
 // Additions of the executor: schedules into the calendar, events into the groupware, each linked,
 // with an equal item on the other side adopted instead when resynchronisation is on.
+#include <list>
+
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
@@ -100,6 +102,26 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         calendar.setChanged(true);
         calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
     }
+    CalendarToCybozuDTO kind(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0);
+    if (kind.isDivisionType()) {
+        Occurrences occurrences;
+        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+                                               occurrences);
+        if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
+        int count = 0;
+        for (const auto& occurrence : occurrences) {
+            if (!sids.empty() && hasLinkWithStartTime(occurrence.first, sids)) continue;
+            CalendarToCybozuDTO conversion(12, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
+                                           minuteUnit());
+            conversion.copyTiming(occurrence.first, occurrence.second);
+            executeAddCybozu(conversion, previous);
+            if (conversion.getTarget()->id == "-1") return;
+            saveLink(conversion, "SINGLE_TO_MULTI");
+            if (!conversion.resyncAdopted) ++count;
+        }
+        if (count > 0) debug(format("ADD CYBOZU CNT[%d]", count));
+        return;
+    }
     if (!sids.empty()) return;
     CalendarToCybozuDTO conversion(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
@@ -141,11 +163,17 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
         self->id = groupwareId;
         target->members.push_back(self);
     }
+    std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
+    if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     if (!client.addCybozuSchedule(owner->getUser(), target))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId));
     conversion.setTarget(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
+    if (!exclusives.empty() && target->repeat_info) {
+        target->repeat_info->exclusiveDatetimes = exclusives;
+        syncExclusiveDatetimes(target);
+    }
 }
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {

@@ -43,7 +43,7 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
             return;
         }
         info(format("EXECUTE REMOVE CALENDAR PART [[[ MAPKEY[%s] %s ]]]", mapKey, OrvyDTO::dumpSchedule(*event)));
-        master->addProperty(iCal::CICalendarProperty("EXDATE", event->getStart()));
+        master->addExcludedDate(event->getStart());
         stampChanged(calendar, *master);
         calendar.removeComponentByKey(mapKey);
         return;
@@ -70,7 +70,7 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
         date.setUTC(false);
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
-    event->addProperty(iCal::CICalendarProperty("EXDATE", date));
+    event->addExcludedDate(date);
     stampChanged(owner->getCalendar(), *event);
 }
 

@@ -237,14 +237,23 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
     const std::string key = event.getMapKey();
     const std::vector<std::string> sids = getSidsOfKey(key);
     const std::vector<std::string> keys = getKeysOfSid(schedule->id);
-    if (sids.size() == 1 && keys.size() == 1) {
-        logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
-    } else if (sids.size() == 1 && keys.size() > 1) {
-        logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
-    } else if (sids.size() > 1 && keys.size() == 1) {
-        logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
+    try {
+        CybozuOperation operation(this);
+        if (sids.size() == 1 && keys.size() == 1) {
+            logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
+            if (OrvyDTO::hasRecurrenceSet(event)) operation.changeCybozuDeleteDate(event);
+        } else if (sids.size() == 1 && keys.size() > 1) {
+            logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
+        } else if (sids.size() > 1 && keys.size() == 1) {
+            logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
+            if (OrvyDTO::hasRecurrenceSet(event)) operation.changeDesknetsDeleteDate(event);
+        }
+    } catch (const OrvyException& e) {
+        recordFailure(e,
+                      format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), join(keys, ","),
+                             join(sids, ",")),
+                      "0014", "calendar event update exception.");
     }
-    // Excluded dates of series reach the groupware once series are synchronised.
 }
 
 // ---- additions ----

@@ -9,6 +9,7 @@
 #include "app/StringUtil.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/SyncTexts.hpp"
 
@@ -33,9 +34,6 @@ CybozuToCalendarDTO::CybozuToCalendarDTO(ConversionMode m, iCal::CICalendar* c, 
 
 void CybozuToCalendarDTO::copy() {
     const bool divided = isDivisionType();
-    if (schedule->isRepeat() && !divided)
-        throw CalendarObjectException(format("repeat schedules are not taken into the calendar yet SID[%s]",
-                                             schedule->id));
     trace("dto::copy[start]");
     if (mode == 11 || mode == 12) {
         trace("dto::set[domain,uid]");
@@ -46,9 +44,14 @@ void CybozuToCalendarDTO::copy() {
     copyBasic();
     if (divided) {
         trace("dto::is_division_type");
-    } else {
+    } else if (!schedule->isRepeat()) {
         trace("dto::copy[timing]");
+        // A series whose schedule stopped repeating becomes a single event.
+        if (event->getRecurrenceSet() != nullptr) event->setRecurrence(iCal::CICalendarRecurrenceSet());
         copyTiming(getScheduleStart(*schedule), getScheduleEnd(*schedule));
+    } else {
+        trace("dto::copy[repeat]");
+        copyRepeat();
     }
     trace("dto::init[dtstamp]");
     event->initDTSTAMP();
@@ -113,6 +116,153 @@ void CybozuToCalendarDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     }
     trace(format(syncTexts().timingTrace, start.getText(), end.getText()));
     event->setTiming(start, end);
+}
+
+void CybozuToCalendarDTO::copyRepeat() {
+    // A repeat without its condition has nothing to repeat: it is taken like a single schedule.
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) {
+        copyTiming(getScheduleStart(*schedule), getScheduleEnd(*schedule));
+        return;
+    }
+    const auto& info = *schedule->repeat_info;
+    const auto& condition = *info.condition;
+    iCal::CICalendarDateTime start = toDateTime(condition.getStartDate() + condition.getStartTime());
+    iCal::CICalendarDateTime end = toDateTime(condition.getStartDate() + condition.getEndTime());
+    iCal::CICalendarRecurrence rule;
+    iCal::CICalendarRecurrenceSet set;
+    auto takeDay = [&end](const iCal::CICalendarDateTime& day) {
+        end.setYear(day.getYear());
+        end.setMonth(day.getMonth());
+        end.setDay(day.getDay());
+        end.normalise();
+    };
+    const std::string& type = condition.type;
+    if (type == "day") {
+        trace("... is daily.");
+        rule.setFreq(iCal::CICalendarRecurrence::DAILY);
+    } else if (type == "week" || type == "weekday") {
+        trace("... is weekly.");
+        rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
+        std::vector<iCal::CICalendarRecurrence::DayEntry> days;
+        if (type == "week") {
+            days.emplace_back(0, toICalWeekday(6, boost::lexical_cast<int>(condition.week)));
+        } else {
+            for (int n = 0; n < 5; ++n) days.emplace_back(0, toICalWeekday(0, n));
+        }
+        rule.setByDay(days);
+        start = nextWeekdayIn(start, days);
+        takeDay(start);
+    } else if (type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" ||
+               type == "lastweek") {
+        trace("... is monthly.");
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const int n = type == "lastweek" ? 9 : type[0] - '0';
+        const int w = boost::lexical_cast<int>(condition.week);
+        auto withStartTime = [&start](iCal::CICalendarDateTime day) {
+            if (!start.isDateOnly()) {
+                day.setDateOnly(false);
+                day.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+            }
+            day.setTimezone(start.getTimezone());
+            return day;
+        };
+        iCal::CICalendarDateTime t = withStartTime(nthWeekdayOfMonth(start, n, w, 6));
+        if (t.compare(start) < 0) {
+            t.setDay(1);
+            t.setMonth(t.getMonth() + 1);
+            t.normalise();
+            t = withStartTime(nthWeekdayOfMonth(t, n, w, 6));
+        }
+        start = t;
+        takeDay(start);
+        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(n == 9 ? -1 : n, toICalWeekday(6, w))});
+    } else if (type == "month") {
+        trace("... is monthly.");
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const int d = boost::lexical_cast<int>(condition.day);
+        if (d < start.getDay()) {
+            start.setDay(1);
+            start.setMonth(start.getMonth() + 1);
+            start.normalise();
+        }
+        start.setDay(d);
+        start.normalise();
+        takeDay(start);
+    }
+    if (!condition.end_date.empty()) {
+        iCal::CICalendarDateTime until = toDateTime(condition.getEndDate() + condition.getEndTime());
+        until.setDateOnly(false);
+        if (!start.isDateOnly() && end.isDateOnly()) until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+        until.setTimezoneID(std::string());
+        until.setUTC(true);
+        if (!condition.end_time.empty()) {
+            until.setHours(until.getHours() - 9);
+            until.normalise();
+        }
+        trace(format(syncTexts().untilTrace, until.getText()));
+        rule.setUntil(until);
+    }
+    if (!info.exclusiveDatetimes.empty()) {
+        std::vector<iCal::CICalendarDateTime> overridden;
+        if (!event->hasRecurrenceID() && !event->getUID().empty())
+            calendar->getVEventDB().getRecurrenceIds(event->getUID(), overridden);
+        for (const auto& exclusion : info.exclusiveDatetimes) {
+            iCal::CICalendarDateTime x = toDateTime(exclusion->getStart());
+            if (schedule->allday) {
+                x.setDateOnly(true);
+            } else {
+                x.setDateOnly(false);
+                x.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+            }
+            bool kept = false;
+            for (const auto& rid : overridden) kept = kept || rid.isSameDay(x);
+            if (kept) continue;
+            trace(format("... exclude. [%s]", x.getText()));
+            set.getExdates().push_back(x);
+        }
+    }
+    rule.setInterval(1);
+    set.getRules().push_back(rule);
+    event->setRecurrence(set);
+    copyTiming(start, end);
+}
+
+iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
+                                                                int offset) {
+    iCal::CICalendarDateTime day = date;
+    day.setDateOnly(true);
+    const int weekday = toICalWeekday(offset, week);
+    if (n == 9) {
+        day.setDay(1);
+        day.setMonth(day.getMonth() + 1);
+        day.normalise();
+        day.setDay(day.getDay() - 1);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() - 1);
+            day.normalise();
+        }
+    } else {
+        day.setDay(7 * n - 6);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() + 1);
+            day.normalise();
+        }
+    }
+    return day;
+}
+
+iCal::CICalendarDateTime CybozuToCalendarDTO::nextWeekdayIn(const iCal::CICalendarDateTime& date,
+                                                            const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
+    iCal::CICalendarDateTime day = date;
+    for (int step = 0; step < 7; ++step) {
+        for (const auto& entry : days)
+            if (entry.second == day.getDayOfWeek()) return day;
+        day.setDay(day.getDay() + 1);
+        day.normalise();
+    }
+    return day;
 }
 
 bool CybozuToCalendarDTO::isDivisionType() const {

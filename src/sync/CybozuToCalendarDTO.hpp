@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "db/Entities.hpp"
+#include "ical/CICalendarRecurrence.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
@@ -24,11 +25,12 @@ public:
                         iCal::CICalendarVEvent* event);
     ~CybozuToCalendarDTO() override = default;
 
-    // Fills the event. A repeat that is not divided needs the recurrence model and is refused
-    // with CalendarObjectException before the event is touched.
     void copy();
     void copyBasic();
     void copyTiming(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end);
+    // The repeat condition as one RRULE with the exclusions as EXDATEs (days the calendar holds as
+    // overridden instances stay), and the first occurrence's timing.
+    void copyRepeat();
     // Whether the schedule becomes one event per occurrence: a tentative schedule, or a repeat at
     // the end of every month.
     bool isDivisionType() const;
@@ -41,6 +43,11 @@ public:
 
     // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
     static int toICalWeekday(int offset, int n);
+    // The n-th (9: the last) weekday `week` of the date's month, as a date.
+    static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week, int offset);
+    // The date, or the first later day whose weekday is one of the list.
+    static iCal::CICalendarDateTime nextWeekdayIn(const iCal::CICalendarDateTime& date,
+                                                  const std::vector<iCal::CICalendarRecurrence::DayEntry>& days);
 
     ConversionMode getMode() const { return mode; }
     iCal::CICalendarVEvent* getEvent() const { return event; }

@@ -9,13 +9,13 @@
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrence.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 
 namespace Orvy {
 namespace {
-
-const char* const kRecurrenceProperties[] = {"RRULE", "RDATE", "EXRULE", "EXDATE"};
 
 std::string settingValue(const std::string& key) {
     return Service::serviceManager.getSystemService().getValue("SETTINGS." + key);
@@ -103,9 +103,8 @@ bool OrvyDTO::isResynchronize() {
 }
 
 bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
-    for (const char* name : kRecurrenceProperties)
-        if (event.hasProperty(name)) return true;
-    return false;
+    const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
+    return set != nullptr && !set->isEmpty();
 }
 
 bool OrvyDTO::isRecurringPart(const iCal::CICalendarVEvent& event) {
@@ -116,36 +115,47 @@ void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalenda
                                const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
     iCal::CICalendarDateTime from = start;
     iCal::CICalendarDateTime to = end;
-    if (!from.isDateOnly()) {
-        from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
-        from.normalise();
+    from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
+    from.normalise();
+    to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    std::vector<iCal::CICalendarComponentExpandedShared> expanded;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(from, to), expanded);
+    for (const auto& instance : expanded) {
+        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
+        if (event != nullptr) out.push_back(Instance{event, instance->getInstanceStart(), instance->getInstanceEnd()});
     }
-    if (!to.isDateOnly()) {
-        to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, 1);
-        to.normalise();
-    }
-    std::vector<Instance> found;
-    for (const auto& entry : calendar.getVEventDB()) {
-        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(entry.second);
-        if (event == nullptr || isRecurringPart(*event)) continue;
-        if (event->getStart().compare(to) <= 0 && event->getEnd().compare(from) >= 0)
-            found.push_back(Instance{event, event->getStart(), event->getEnd()});
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Instance& a, const Instance& b) {
-        if (a.start.isDateOnly() != b.start.isDateOnly()) return a.start.isDateOnly();
-        return iCal::CICalendarDateTimeOrder()(a.start, b.start);
-    });
-    out.insert(out.end(), found.begin(), found.end());
 }
 
 bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                          iCal::CICalendar&) {
-    // Series are compared only once they can be expanded; until then no series counts as equal,
-    // so nothing is adopted on a guess.
-    if (isRecurringPart(candidate) || isRecurringPart(incoming)) return false;
+                          iCal::CICalendar& calendar) {
+    const bool candidateRecurs = hasRecurrenceSet(candidate);
+    const bool incomingRecurs = hasRecurrenceSet(incoming);
+    if (candidateRecurs != incomingRecurs) return false;
     if (!sameTexts(candidate, incoming)) return false;
-    return candidate.getStart().compare(incoming.getStart()) == 0 &&
-           candidate.getEnd().compare(incoming.getEnd()) == 0;
+    if (!candidateRecurs)
+        return candidate.getStart().compare(incoming.getStart()) == 0 &&
+               candidate.getEnd().compare(incoming.getEnd()) == 0;
+    const auto& candidateRules = candidate.getRecurrenceSet()->getRules();
+    const auto& incomingRules = incoming.getRecurrenceSet()->getRules();
+    if (candidateRules.size() != incomingRules.size()) return false;
+    for (const auto& in : incomingRules) {
+        for (const auto& can : candidateRules) {
+            if (in.getFreq() != can.getFreq() || in.getInterval() != can.getInterval()) return false;
+            if (candidate.getStart().compare(incoming.getStart()) != 0) return false;
+            if (in.getUseUntil() && can.getUseUntil() && in.getUntil().compare(can.getUntil()) != 0) return false;
+        }
+    }
+    std::vector<iCal::CICalendarDateTime> known = candidate.getRecurrenceSet()->getExdates();
+    std::vector<iCal::CICalendarDateTime> rids;
+    calendar.getVEventDB().getRecurrenceIds(candidate.getUID(), rids);
+    known.insert(known.end(), rids.begin(), rids.end());
+    for (const auto& excluded : incoming.getRecurrenceSet()->getExdates()) {
+        bool found = false;
+        for (const auto& k : known) found = found || excluded.compare(k) == 0;
+        if (!found) return false;
+    }
+    return true;
 }
 
 bool OrvyDTO::isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
@@ -206,6 +216,10 @@ void OrvyDTO::collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalenda
         calendar.getVEventDB().getRecurrenceIds(event.getUID(), ids);
         out.insert(out.end(), ids.begin(), ids.end());
     }
+    if (hasRecurrenceSet(event)) {
+        const auto& exdates = event.getRecurrenceSet()->getExdates();
+        out.insert(out.end(), exdates.begin(), exdates.end());
+    }
 }
 
 std::string OrvyDTO::dumpSchedule(const iCal::CICalendarVEvent& event) {
@@ -213,13 +227,12 @@ std::string OrvyDTO::dumpSchedule(const iCal::CICalendarVEvent& event) {
     std::string text = format("TYPE[%s] START[%s] END[%s]", recurring ? "REPEAT" : "NORMAL",
                               event.getStart().getText(), event.getEnd().getText());
     if (!recurring) return text;
-    std::string ruleText;
-    if (!event.loadText("RRULE", ruleText)) return text + " RULE[]";
-    iCal::CICalendarRecurrence rule;
-    rule.parse(ruleText);
-    const int count = static_cast<int>(event.getProperties().count("EXDATE"));
+    const iCal::CICalendarRecurrenceSet& set = *event.getRecurrenceSet();
+    const int deleted = static_cast<int>(set.getExdates().size());
+    if (set.getRules().empty()) return format("%s RDATE[%d] DELDATE[%d]", text, static_cast<int>(set.getDates().size()), deleted);
+    const iCal::CICalendarRecurrence& rule = set.getRules().front();
     return format("%s FREQ[%d] INTERVAL[%d] UNTIL[%s] COUNT[%d] DELDATE[%d]", text, rule.getFreq(), rule.getInterval(),
-                  rule.getUseUntil() ? rule.getUntil().getText() : std::string(), rule.getCount(), count);
+                  rule.getUseUntil() ? rule.getUntil().getText() : std::string(), rule.getCount(), deleted);
 }
 
 }  // namespace Orvy

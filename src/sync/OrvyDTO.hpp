@@ -47,13 +47,13 @@ public:
     // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set.
     static bool isResynchronize();
 
-    // Whether the event is part of a recurring series: its own recurrence properties, or a
-    // RECURRENCE-ID.
+    // Whether the event has recurrence values of its own; isRecurringPart also counts an
+    // overridden instance.
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
     static bool isRecurringPart(const iCal::CICalendarVEvent& event);
 
-    // Instances of single events that meet the span widened by one second on each side, sorted
-    // all-day first, then by start. Series are not expanded here.
+    // The calendar's event instances within the span widened by one second on each side, sorted
+    // all-day first, then by start.
     static void collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
                                  const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar);
     static bool isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
@@ -66,7 +66,7 @@ public:
                                        iCal::CICalendarVEvent& target);
     static std::string findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
                                           iCal::CICalendarVEvent& target);
-    // Appends the RECURRENCE-IDs of the event's overridden instances.
+    // Appends the RECURRENCE-IDs of the event's overridden instances, then its EXDATEs.
     static void collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
                                  std::vector<iCal::CICalendarDateTime>& out);
     static std::string dumpSchedule(const iCal::CICalendarVEvent& event);

@@ -35,6 +35,7 @@ SyncTexts build() {
     t.tentativeMark = "[仮]";
     t.timingTrace = utf8ToSjis("    %s → %s");
     t.targetTimingTrace = utf8ToSjis("=> %s → %s");
+    t.untilTrace = utf8ToSjis("... use until. [→ %s]");
     return t;
 }
 

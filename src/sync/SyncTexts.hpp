@@ -38,6 +38,7 @@ struct SyncTexts {
     std::string tentativeMark;      // UTF-8, for SUMMARY
     std::string timingTrace;        // start, end (groupware to calendar)
     std::string targetTimingTrace;  // start, end (calendar to groupware)
+    std::string untilTrace;         // until
 };
 
 // Converted on first use, then shared for the rest of the process.
