@@ -198,7 +198,8 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         calendar.addNewComponent(std::move(owned));
         const std::string newKey = copy->getMapKey();
         info(format("USERSID[%d]   ADDED CALENDAR [ MAPKEY[%s] ]", usersId, newKey));
-        for (const auto& row : *users().getCalendarLinkByPearId(usersId, "CYBOZU", oldKey)) {
+        const DB::CalendarLinkListPtr rows = users().getCalendarLinkByPearId(usersId, "CYBOZU", oldKey);
+        for (const auto& row : *rows) {
             row->pear_id = newKey;
             users().saveCalendarLink(*row);
             trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));

@@ -267,9 +267,9 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
-    for (const auto& row :
-         *Service::serviceManager.getUserService().getCalendarLinkByPearId(owner->getUsersId(), "CYBOZU",
-                                                                         event.getMapKey())) {
+    const DB::CalendarLinkListPtr rows =
+        Service::serviceManager.getUserService().getCalendarLinkByPearId(owner->getUsersId(), "CYBOZU", event.getMapKey());
+    for (const auto& row : *rows) {
         iCal::CICalendarDateTime start;
         start.parse(row->start_tz);
         starts.push_back(start);
