@@ -205,5 +205,26 @@ TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
     EXPECT_TRUE(removedRecorded) << "the removal is in the change records";
 }
 
+TEST(SyncRoundTrip, resynchronisationAdoptsEqualItemsInsteadOfCopying) {
+    struct Case {
+        const char* setting;
+        std::size_t events;
+        std::size_t schedules;
+    } cases[] = {{"RESYNCHRONIZE=true", 1, 1}, {"RESYNCHRONIZE=false", 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SyncHome home({c.setting});
+        // The same appointment on both sides, not linked (a home tree made anew, say).
+        home.addSchedule(timedSchedule("Quarterly review", 6, "15:00:00", "16:00:00"));
+        home.putCalendarEvents(vevent("qr@client", "Quarterly review ", 6, "150000", "160000"));
+        home.sync();
+        EXPECT_EQ(events(*home.calendar()).size(), c.events);
+        EXPECT_EQ(home.liveSchedules().size(), c.schedules);
+        home.sync();
+        EXPECT_EQ(events(*home.calendar()).size(), c.events) << "stable on the next run";
+        EXPECT_EQ(home.liveSchedules().size(), c.schedules);
+    }
+}
+
 }  // namespace
 }  // namespace synctest

@@ -127,6 +127,36 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 3u) << "no duplicates";
     EXPECT_EQ(home.links().size(), 4u);
+
+    // One occurrence's schedule is deleted in the groupware: that occurrence leaves the series.
+    const std::string middle = home.query(
+        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
+        isoDay(3) + "')][0]");
+    home.emulator({"delete-schedule", "--id", middle});
+    home.sync();
+    {
+        auto calendar = home.calendar();
+        ASSERT_EQ(events(*calendar).size(), 1u);
+        const auto& exdates = events(*calendar).front()->getRecurrenceSet()->getExdates();
+        ASSERT_EQ(exdates.size(), 1u);
+        EXPECT_EQ(exdates.front().getText(), compactDay(3) + "T180000");
+    }
+    EXPECT_EQ(home.liveSchedules().size(), 2u);
+    EXPECT_EQ(countLinks(home, "CYBOZU", "SINGLE_TO_MULTI"), 2);
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 2u) << "the excluded occurrence is not sent again";
+
+    // The series is deleted in the calendar: every schedule goes.
+    {
+        auto calendar = home.calendar();
+        calendar->removeComponent(events(*calendar).front());
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    EXPECT_TRUE(home.liveSchedules().empty());
+    EXPECT_TRUE(home.links().empty());
 }
 
 TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
