@@ -108,6 +108,27 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
     home.sync();
     EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2") << "no duplicates";
     EXPECT_EQ(home.links().size(), 4u);
+
+    // A day excluded later in the calendar is excluded in the groupware too.
+    {
+        auto calendar = home.calendar();
+        auto* series = dynamic_cast<iCal::CICalendarVEvent*>(calendar->findComponent("u:daily@client"));
+        ASSERT_NE(series, nullptr);
+        iCal::CICalendarDateTime day5(0);
+        day5.parse(compactDay(5) + "T090000");
+        day5.setTimezoneID("Asia/Tokyo");
+        series->addExcludedDate(day5);
+        series->updateLastModified();
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    const std::string after = home.query(
+        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' and not s.get('deleted') "
+        "for e in s['repeat_info']['exclusive_datetimes'])");
+    EXPECT_NE(after.find(isoDay(5)), std::string::npos) << after;
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
 }
 
 TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
