@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
@@ -47,6 +48,53 @@ TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     const std::string data = home.calendarRow()->data;
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+}
+
+TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
+    SyncHome home;
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Check-in\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+        isoDay(1) + "\", \"end_date\": \"" + isoDay(8) +
+        "\", \"start_time\": \"16:00:00\", \"end_time\": \"16:15:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    // The user moves the third day's check-in in the calendar: an overridden instance.
+    {
+        auto calendar = home.calendar();
+        ASSERT_EQ(calendar->getVEventDB().size(), 1u);
+        const std::string uid = calendar->getVEventDB().begin()->second->getUID();
+        std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+                              "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T160000\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T170000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T171500\r\nSUMMARY:Check-in (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        ASSERT_TRUE(calendar->parse(in));
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    // The groupware moves the whole series to another time.
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+                       isoDay(1) + "\", \"end_date\": \"" + isoDay(8) +
+                       "\", \"start_time\": \"08:00:00\", \"end_time\": \"08:15:00\", \"day\": \"\"}, "
+                       "\"exclusive_datetimes\": []}}"});
+    home.sync();
+    auto calendar = home.calendar();
+    std::vector<std::string> seen;
+    for (auto* event : events(*calendar)) {
+        seen.push_back(event->getSummary() + "@" + event->getStart().getText() +
+                       (event->getRecurrenceSet() != nullptr && !event->getRecurrenceSet()->isEmpty() ? " series" : ""));
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, std::vector<std::string>({"Check-in (moved)@" + compactDay(3) + "T170000",
+                                              "Check-in@" + compactDay(1) + "T080000 series"}));
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2")
+        << "the moved instance stands as a schedule of its own";
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.calendar()->getVEventDB().size(), 2u) << "later runs add nothing";
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
 }
 
 TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
