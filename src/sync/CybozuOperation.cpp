@@ -6,6 +6,7 @@
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
@@ -198,7 +199,12 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
     const iCal::CICalendarDateTime periodEnd = owner->getPeriodEnd();
     if (!OrvyDTO::hasRecurrenceSet(event))
         return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
-    // Series are not sent yet (the conversion refuses them); only a start inside is reported.
+    const auto& rules = event.getRecurrenceSet()->getRules();
+    if (rules.empty()) return false;
+    const iCal::CICalendarRecurrence& rule = rules.front();
+    if (rule.getUseUntil())
+        return event.getStart().compare(periodEnd) <= 0 && rule.getUntil().compare(periodStart) >= 0;
+    if (rule.getUseCount() && rule.getCount() > 0) return true;
     return event.getStart().compare(periodEnd) <= 0;
 }
 

@@ -188,10 +188,15 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
                                            occurrences);
     if (occurrences.size() != sids.size()) return false;
     Entity::CybozuSchedules fetched;
-    if (!owner->getClient().getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()),
-                                                   fetched) ||
-        fetched.scheduleMap.size() != sids.size())
+    API::CybozuAPIClient& client = owner->getClient();
+    if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
+        // Without an answer nothing is known: the schedules must not be replaced on a guess.
+        if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
+            throw OperationException(format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer",
+                                            join(sids, ",")));
         return false;
+    }
+    if (fetched.scheduleMap.size() != sids.size()) return false;
     auto schedule = fetched.scheduleMap.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();

@@ -107,10 +107,6 @@ bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
     return set != nullptr && !set->isEmpty();
 }
 
-bool OrvyDTO::isRecurringPart(const iCal::CICalendarVEvent& event) {
-    return hasRecurrenceSet(event) || event.hasRecurrenceID();
-}
-
 void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
                                const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
     iCal::CICalendarDateTime from = start;

@@ -47,10 +47,8 @@ public:
     // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set.
     static bool isResynchronize();
 
-    // Whether the event has recurrence values of its own; isRecurringPart also counts an
-    // overridden instance.
+    // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
-    static bool isRecurringPart(const iCal::CICalendarVEvent& event);
 
     // The calendar's event instances within the span widened by one second on each side, sorted
     // all-day first, then by start.
