@@ -205,6 +205,28 @@ TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
     EXPECT_TRUE(removedRecorded) << "the removal is in the change records";
 }
 
+TEST(SyncRoundTrip, atTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
+    struct Case {
+        const char* level;
+        const char* fetches;
+        bool dumped;
+    } cases[] = {{"DEBUG", "1", false}, {"TRACE", "3", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SyncHome home({}, c.level);
+        home.addSchedule(timedSchedule("Seen", 1, "10:00:00", "11:00:00"));
+        home.emulator({"log", "--clear"});
+        home.sync();
+        const std::string fetches = run(
+            {"python3", "-c", "import json,sys; print(len([e for e in json.load(sys.stdin) if e['action'] == 'ScheduleGetEvents']))"},
+            home.emulator({"log"}));
+        EXPECT_EQ(fetches.substr(0, fetches.find('\n')), c.fetches);
+        EXPECT_EQ(home.log().find("SYNC BEFORE CYBOZU SCHEDULE START") != std::string::npos, c.dumped);
+        EXPECT_EQ(home.log().find("SYNC AFTER CYBOZU SCHEDULE END") != std::string::npos, c.dumped);
+        EXPECT_EQ(events(*home.calendar()).size(), 1u);
+    }
+}
+
 TEST(SyncRoundTrip, resynchronisationAdoptsEqualItemsInsteadOfCopying) {
     struct Case {
         const char* setting;

@@ -114,7 +114,7 @@ std::string run(const std::vector<std::string>& command, const std::string& inpu
     return output;
 }
 
-SyncHome::SyncHome(const std::vector<std::string>& settings) {
+SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
     const auto unique =
         boost::filesystem::unique_path(boost::filesystem::temp_directory_path() / "vesk-sync-%%%%-%%%%-%%%%");
     boost::filesystem::create_directories(unique / "vesk" / "bin");
@@ -124,7 +124,7 @@ SyncHome::SyncHome(const std::vector<std::string>& settings) {
     Orvy::Service::serviceManager.setProgramName("vesk_dn.exe");
     previousSource_ = Orvy::DB::Path::setHomeSource([] { return Orvy::Service::serviceManager.getHomePath(); });
 
-    std::string ini = "[SETTINGS]\r\nLOG_LEVEL=DEBUG\r\nFILE_PATH=sync-test.log\r\nACCESS_METHOD=local\r\n";
+    std::string ini = "[SETTINGS]\r\nLOG_LEVEL=" + logLevel + "\r\nFILE_PATH=sync-test.log\r\nACCESS_METHOD=local\r\n";
     for (const auto& line : settings) ini += line + "\r\n";
     writeFile(path_ + "/vesk/bin/vesk.ini", ini);
     Orvy::Logger::reset();

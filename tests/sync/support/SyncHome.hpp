@@ -24,7 +24,7 @@ public:
     static constexpr const char* kPassword = "pa$$-word";
 
     // `settings`: further KEY=VALUE lines of section SETTINGS.
-    explicit SyncHome(const std::vector<std::string>& settings = {});
+    explicit SyncHome(const std::vector<std::string>& settings = {}, const std::string& logLevel = "DEBUG");
     ~SyncHome();
     SyncHome(const SyncHome&) = delete;
     SyncHome& operator=(const SyncHome&) = delete;
