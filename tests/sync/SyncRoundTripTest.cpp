@@ -3,7 +3,9 @@
 // and that a second run changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarProperty.hpp"
@@ -246,6 +248,30 @@ TEST(SyncRoundTrip, resynchronisationAdoptsEqualItemsInsteadOfCopying) {
         EXPECT_EQ(events(*home.calendar()).size(), c.events) << "stable on the next run";
         EXPECT_EQ(home.liveSchedules().size(), c.schedules);
     }
+}
+
+}  // namespace
+}  // namespace synctest
+
+namespace synctest {
+namespace {
+
+// The program itself, as a child process: exit code 0 and the schedule in the calendar; exit code
+// -1 (255) and the row untouched when the calendar row cannot be read.
+TEST(SyncProgram, synchronisesTheUserNamedOnTheCommandLine) {
+    const std::string program = std::string(std::getenv("VESK_BINARY_DIR")) + "/vesk_dn";
+    SyncHome home;
+    home.addSchedule(timedSchedule("From the program", 2, "09:00:00", "10:00:00"));
+    run({program, "-h", home.path(), "-u", std::to_string(home.usersId())});
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u);
+    EXPECT_EQ(events(*calendar).front()->getSummary(), "From the program");
+    EXPECT_EQ(home.links().size(), 2u);
+
+    const std::string broken = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:y\r\n";
+    home.putCalendarRow(broken, std::string());
+    EXPECT_THROW(run({program, "-h", home.path(), "-u", std::to_string(home.usersId())}), std::runtime_error);
+    EXPECT_EQ(home.calendarRow()->data, broken);
 }
 
 }  // namespace
