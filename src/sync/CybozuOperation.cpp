@@ -35,13 +35,22 @@ iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) co
     return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
 }
 
+bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
+    // Only an answer without the schedule, or the fault that names it unknown, says it is gone. Any
+    // other fault (credentials refused, a server error) says nothing about the schedule.
+    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER &&
+           (client.getLastFaultCode().empty() || client.getLastFaultCode() == kScheduleNotFoundFault);
+}
+
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
     API::CybozuAPIClient& client = owner->getClient();
     if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
-    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
-        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
     schedule.reset();
-    return false;
+    if (saysScheduleIsGone(client)) return false;
+    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
+        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid,
+                                        client.getLastFaultCode()));
+    throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
 }
 
 // ---- link removal ----

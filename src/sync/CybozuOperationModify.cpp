@@ -190,8 +190,8 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     Entity::CybozuSchedules fetched;
     API::CybozuAPIClient& client = owner->getClient();
     if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
-        // Without an answer nothing is known: the schedules must not be replaced on a guess.
-        if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
+        // Without an answer about the schedules nothing is known: they must not be replaced on a guess.
+        if (!saysScheduleIsGone(client))
             throw OperationException(format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer",
                                             join(sids, ",")));
         return false;

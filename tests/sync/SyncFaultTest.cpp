@@ -81,6 +81,39 @@ TEST(SyncFault, noAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     }
 }
 
+TEST(SyncFault, aFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
+    // The schedule lives on beyond the period, so only a lookup by id sees it; a fault that is not
+    // about the schedule must not be taken for its removal.
+    for (const char* fault : {"10099", "19108"}) {
+        SCOPED_TRACE(fault);
+        SyncHome home;
+        const std::string sid = home.addSchedule(timedSchedule("Quarterly review", 2, "10:00:00", "11:00:00"));
+        home.sync();
+        ASSERT_EQ(summaries(home), std::vector<std::string>({"Quarterly review"}));
+        home.emulator({"modify-schedule", "--id", sid, "--json",
+                       "{\"datetimes\": [{\"start\": \"" + isoDay(200) + "T10:00:00\", \"end\": \"" + isoDay(200) +
+                           "T11:00:00\"}]}"});
+        home.emulator({"inject", "--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", fault,
+                       "--always"});
+        home.sync();
+        EXPECT_EQ(summaries(home), std::vector<std::string>({"Quarterly review"}));
+        EXPECT_EQ(home.links().size(), 2u);
+        EXPECT_EQ(home.liveSchedules().size(), 1u);
+    }
+}
+
+TEST(SyncFault, theFaultForAnUnknownScheduleCountsAsItsRemoval) {
+    SyncHome home;
+    home.emulator({"set", "missing_ids", "fault"});
+    const std::string sid = home.addSchedule(timedSchedule("Offsite", 3, "09:00:00", "17:00:00"));
+    home.sync();
+    ASSERT_EQ(summaries(home), std::vector<std::string>({"Offsite"}));
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_TRUE(summaries(home).empty());
+    EXPECT_TRUE(home.links().empty());
+}
+
 TEST(SyncFault, aDeleteWithoutAnswerKeepsThePairForTheNextRun) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-10@client", "Workshop", 3, "130000", "170000"));
