@@ -110,10 +110,13 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
-            if (!sids.empty() && hasLinkWithStartTime(occurrence.first, sids)) continue;
             CalendarToCybozuDTO conversion(12, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
                                            minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
+            // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
+            // minute unit), not as the event writes it.
+            if (!sids.empty() && hasLinkWithStartTime(OrvyDTO::getScheduleStart(*conversion.getTarget()), sids))
+                continue;
             executeAddCybozu(conversion, previous);
             if (conversion.getTarget()->id == "-1") return;
             saveLink(conversion, "SINGLE_TO_MULTI");

@@ -228,6 +228,39 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_TRUE(home.links().empty());
 }
 
+TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
+    // The schedules hold Tokyo wall times cut to the groupware's minute unit; a later run must
+    // still recognise every occurrence as sent.
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string end;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"UTC times", compactDay(1) + "T090000Z", compactDay(1) + "T100000Z", "0"},
+        {"minutes off the unit", "TZID=Asia/Tokyo:" + compactDay(1) + "T180700", "TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
+         "15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        const std::string start = c.start.compare(0, 5, "TZID=") == 0 ? ";" + c.start : ":" + c.start;
+        const std::string end = c.end.compare(0, 5, "TZID=") == 0 ? ";" + c.end : ":" + c.end;
+        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc-course@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start +
+                               "\r\nDTEND" + end +
+                               "\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        home.sync();
+        home.sync();
+        EXPECT_EQ(home.liveSchedules().size(), 3u) << "no duplicates";
+        EXPECT_EQ(home.links().size(), 4u);
+    }
+}
+
 TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     SyncHome home;
     const std::string sid = home.addSchedule(
