@@ -177,8 +177,10 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
         const std::string key = candidate->getMapKey();
-        if (!Service::serviceManager.getUserService().getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty())
-            continue;
+        Service::UserService& users = Service::serviceManager.getUserService();
+        if (!users.getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty()) continue;
+        // An event of a divided schedule other than the last one written is linked by its own row only.
+        if (users.getCalendarLinkByLinkId(usersId, "ICALENDAR", key)->id != 0) continue;
         if (&target != candidate) {
             target.setStatus(candidate->getStatus());
             target = *candidate;

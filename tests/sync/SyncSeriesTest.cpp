@@ -288,5 +288,27 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     EXPECT_TRUE(home.links().empty());
 }
 
+TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
+    // Only the last event of a divided schedule is named by the schedule's row; the others are
+    // linked through their own rows all the same.
+    SyncHome home;
+    const std::string tentative = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(events(*home.calendar()).size(), 2u);
+    home.addSchedule("{\"event_type\": \"normal\", \"detail\": \"[\u4eee]Kick-off\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" +
+                     isoDay(2) + "T11:00:00\"}]}");
+    home.sync();
+    EXPECT_EQ(events(*home.calendar()).size(), 3u);
+    int keysOfTentative = 0;
+    for (const auto& link : home.links())
+        keysOfTentative += (link->link_type == "ICALENDAR" && link->pear_id == tentative) ? 1 : 0;
+    EXPECT_EQ(keysOfTentative, 2);
+    EXPECT_EQ(home.links().size(), 5u);
+}
+
 }  // namespace
 }  // namespace synctest
