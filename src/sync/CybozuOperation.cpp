@@ -239,6 +239,8 @@ std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& 
     for (const auto& entry : fetched.scheduleMap) {
         if (!isSameSchedule(*entry.second, *target)) continue;
         if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", entry.first)->empty()) continue;
+        // A schedule of a divided event other than the last one written is linked by its own row only.
+        if (users().getCalendarLinkByLinkId(owner->getUsersId(), "CYBOZU", entry.first)->id != 0) continue;
         match = entry.second;
         return entry.first;
     }

@@ -310,5 +310,29 @@ TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     EXPECT_EQ(home.links().size(), 5u);
 }
 
+TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
+    // Only the last schedule of a divided series is named by the series' row; the others are
+    // linked through their own rows all the same. The occurrences span a night, so that the
+    // groupware's search around the new event meets them.
+    SyncHome home;
+    const std::string series = "BEGIN:VEVENT\r\nUID:series@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                               compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(2) +
+                               "T120000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    home.putCalendarEvents(series);
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    home.putCalendarEvents(series + "BEGIN:VEVENT\r\nUID:single@client\r\nDTSTAMP:20200101T000000Z\r\n"
+                                    "DTSTART;TZID=Asia/Tokyo:" + compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" +
+                           compactDay(2) + "T120000\r\nSUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u);
+    int schedulesOfSeries = 0;
+    for (const auto& link : home.links())
+        schedulesOfSeries += (link->link_type == "CYBOZU" && link->pear_id == "u:series@client") ? 1 : 0;
+    EXPECT_EQ(schedulesOfSeries, 3);
+    EXPECT_EQ(home.links().size(), 6u);
+}
+
 }  // namespace
 }  // namespace synctest
