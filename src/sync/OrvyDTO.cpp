@@ -29,6 +29,16 @@ bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b)
 
 }  // namespace
 
+iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime& value) {
+    iCal::CICalendarDateTime wall = value;
+    if (wall.isDateOnly() || !wall.isUTC()) return wall;
+    wall.setHours(wall.getHours() + 9);
+    wall.normalise();
+    wall.setUTC(false);
+    wall.setTimezoneID(kLocalZone);
+    return wall;
+}
+
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
     static const boost::regex compact("^[0-9]{8}[0-9]{6}$");
     static const boost::regex accepted("^[0-9]{8}[T]{0,1}[0-9]{0,6}[Z]{0,1}$");

@@ -334,5 +334,26 @@ TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     EXPECT_EQ(home.links().size(), 6u);
 }
 
+TEST(SyncSeries, anOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
+    // Calendar programs do not always renew LAST-MODIFIED for an added EXDATE.
+    for (const std::string& exdate : {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000",
+                                      "EXDATE:" + compactDay(3) + "T090000Z"}) {
+        SCOPED_TRACE(exdate);
+        SyncHome home;
+        const std::string head = "BEGIN:VEVENT\r\nUID:ex@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                                 compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                                 "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n";
+        const std::string tail = "SUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+        home.putCalendarEvents(head + tail);
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        home.putCalendarEvents(head + exdate + "\r\n" + tail);
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                            "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
+    }
+}
+
 }  // namespace
 }  // namespace synctest
