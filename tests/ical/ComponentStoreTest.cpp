@@ -159,3 +159,28 @@ TEST(ComponentStore, CopyOfAnInstanceOutlivesItsMaster) {
     EXPECT_FALSE(copy.loadText("DESCRIPTION", text));
     EXPECT_EQ("none", text);
 }
+
+// An instance that replaced another under the same key is listed twice in the RECURRENCE-ID
+// index; handing it out twice made callers copy it twice or free it and then read it again.
+TEST(ComponentStore, ReplacedInstanceIsHandedOutOnce) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:d1", "DTSTART:20240108T090000",
+                                                  "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:d1",
+                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:First", "END:VEVENT",
+                                                  "BEGIN:VEVENT", "UID:d1", "SEQUENCE:1",
+                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:Second", "END:VEVENT"})));
+    std::vector<CICalendarDateTime> ids;
+    calendar.getVEventDB().getRecurrenceIds("d1", ids);
+    EXPECT_EQ(2u, ids.size());  // the index keeps every addition
+    std::vector<CICalendarComponent*> instances{calendar.findComponent("u:d1")};
+    calendar.getVEventDB().getOverriddenInstances(instances, "d1");
+    ASSERT_EQ(2u, instances.size());  // appended after what the list held
+    EXPECT_EQ(calendar.findComponent("r:d120240115T090000"), instances[1]);
+
+    std::ostringstream out;
+    calendar.writeComponent(out, *calendar.findComponent("u:d1"));
+    const std::string text = out.str();
+    const auto first = text.find("SUMMARY:Second");
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, text.find("SUMMARY:Second", first + 1));
+}
