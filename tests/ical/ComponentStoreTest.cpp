@@ -184,3 +184,21 @@ TEST(ComponentStore, ReplacedInstanceIsHandedOutOnce) {
     ASSERT_NE(std::string::npos, first);
     EXPECT_EQ(std::string::npos, text.find("SUMMARY:Second", first + 1));
 }
+
+// An overridden instance is one occurrence: the master's rule must not make it recur, and
+// linking it again must not repeat its own dates.
+TEST(ComponentStore, InstanceRecurrenceSetHoldsOnlyItsOwnValues) {
+    const char* const instanceLines[] = {"BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20240115T090000",
+                                         "DTSTART:20240115T110000", "RDATE:20240301T110000", "END:VEVENT"};
+    for (const std::string& text :
+         {lines({kMasterLines, instanceLines}, {8, 6}), lines({instanceLines, kMasterLines}, {6, 8})}) {
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, text));
+        auto* instance = find<CICalendarVEvent>(calendar, "r:s120240115T090000");
+        ASSERT_NE(nullptr, instance);
+        ASSERT_EQ(find<CICalendarVEvent>(calendar, "u:s1"), instance->getMaster());
+        ASSERT_NE(nullptr, instance->getRecurrenceSet());
+        EXPECT_TRUE(instance->getRecurrenceSet()->getRules().empty());
+        EXPECT_EQ(1u, instance->getRecurrenceSet()->getDates().size());
+    }
+}
