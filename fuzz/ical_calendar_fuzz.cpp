@@ -15,10 +15,10 @@
 
 namespace {
 
-std::string roundOnce(const std::string& text, bool edit) {
+std::string roundOnce(const std::string& text, bool edit, bool& whole) {
     iCal::CICalendar calendar;
     std::istringstream in(text);
-    calendar.parse(in);
+    whole = calendar.parse(in);
     std::ostringstream out;
     calendar.writeTo(out, true);
     if (edit) {
@@ -72,8 +72,14 @@ void editSeries(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     editSeries(text);
-    const std::string once = roundOnce(text, true);
-    const std::string twice = roundOnce(once, false);
+    bool whole = false;
+    const std::string once = roundOnce(text, true, whole);
+    const std::string twice = roundOnce(once, false, whole);
+    // A written calendar that no longer reads as a whole would stop every later run of its user.
+    if (!whole) {
+        std::fprintf(stderr, "written text does not read as a whole:\n%s\n", once.c_str());
+        std::abort();
+    }
     if (once != twice) {
         std::fprintf(stderr, "unstable text:\n%s\n---\n%s\n", once.c_str(), twice.c_str());
         std::abort();
