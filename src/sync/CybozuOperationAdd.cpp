@@ -27,6 +27,17 @@ std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) 
     return iCal::CICalendarVEvent::create(calendar.getRef());
 }
 
+// The period query writes its fields followed by "Z": a Tokyo wall time goes as the UTC instant it
+// stands for, so that the search meets the schedule it looks for.
+iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
+    if (value.isDateOnly()) return value;
+    value.setHours(value.getHours() - 9);
+    value.normalise();
+    value.setTimezoneID(std::string());
+    value.setUTC(true);
+    return value;
+}
+
 }  // namespace
 
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
@@ -145,8 +156,8 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (OrvyDTO::isResynchronize()) {
         Entity::CybozuSchedules fetched;
         const Entity::CybozuSchedulePtr& target = conversion.getTarget();
-        if (client.getCybozuSchedules(owner->getUser(), OrvyDTO::getScheduleStart(*target),
-                                      OrvyDTO::getScheduleEnd(*target), fetched)) {
+        if (client.getCybozuSchedules(owner->getUser(), asUtc(OrvyDTO::getScheduleStart(*target)),
+                                      asUtc(OrvyDTO::getScheduleEnd(*target)), fetched)) {
             Entity::CybozuSchedulePtr match;
             const std::string sid = getResyncSchedule(target, fetched, match);
             if (!sid.empty()) {

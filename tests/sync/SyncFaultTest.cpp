@@ -164,6 +164,24 @@ TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
     EXPECT_EQ(home.links().size(), 2u);
 }
 
+TEST(SyncFault, anAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:lost@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the first one; the answer was lost";
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                        "Course|" + isoDay(3) + "T18:00:00|" + isoDay(3) + "T19:00:00",
+                                        "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
+    EXPECT_EQ(home.links().size(), 4u);
+}
+
 TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {
     struct Case {
         const char* name;

@@ -312,8 +312,7 @@ TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
 
 TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     // Only the last schedule of a divided series is named by the series' row; the others are
-    // linked through their own rows all the same. The occurrences span a night, so that the
-    // groupware's search around the new event meets them.
+    // linked through their own rows all the same.
     SyncHome home;
     const std::string series = "BEGIN:VEVENT\r\nUID:series@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
                                compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(2) +
