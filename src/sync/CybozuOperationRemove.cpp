@@ -103,18 +103,22 @@ void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
 void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
     const int usersId = owner->getUsersId();
     Entity::CybozuSchedulePtr schedule;
-    if (!fetchSchedule(sid, schedule)) return;
-    CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
-    if (!kind.isDivisionType()) return;
-    if (schedule->isTemporary()) {
-        const DB::IdList keys = keysOfSid(usersId, sid);
-        if (!keys.empty()) removeCalendars(keys);
-        return;
+    // A schedule gone from the groupware is treated like one outside the period: nothing to do
+    // there, but the event's link row goes, or it would be left pointing nowhere for good.
+    const bool present = fetchSchedule(sid, schedule);
+    if (present) {
+        CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
+        if (!kind.isDivisionType()) return;
+        if (schedule->isTemporary()) {
+            const DB::IdList keys = keysOfSid(usersId, sid);
+            if (!keys.empty()) removeCalendars(keys);
+            return;
+        }
     }
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
     if (calendarRow->id == 0) return;
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
-    if (withIn(schedule)) {
+    if (present && withIn(schedule)) {
         executeRemoveCybozuPart(sid, deleteDate);
         debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
     } else {

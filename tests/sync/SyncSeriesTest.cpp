@@ -288,6 +288,21 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     EXPECT_TRUE(home.links().empty());
 }
 
+TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
+    SyncHome home;
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(home.links().size(), 3u);
+    home.putCalendarEvents(std::string());
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_TRUE(home.links().empty());
+    EXPECT_TRUE(events(*home.calendar()).empty());
+}
+
 TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     // Only the last event of a divided schedule is named by the schedule's row; the others are
     // linked through their own rows all the same.
