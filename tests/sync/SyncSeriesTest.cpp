@@ -288,6 +288,26 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     EXPECT_TRUE(home.links().empty());
 }
 
+TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:" + compactDay(1) +
+                           "T090000Z\r\nDTEND:" + compactDay(1) +
+                           "T100000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    const std::string middle = home.query(
+        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
+        isoDay(3) + "')][0]");
+    home.emulator({"delete-schedule", "--id", middle});
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                        "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}))
+        << "the deleted occurrence is not sent again";
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
