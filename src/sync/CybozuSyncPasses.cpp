@@ -137,6 +137,10 @@ void CybozuSyncProcApplication::syncUpdated() {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(component);
         if (event == nullptr) continue;
         for (const std::string& sid : getSidsOfKey(key)) {
+            // An earlier SID's step may have replaced the key's schedules: a SID no longer linked
+            // to the key is no pair any more, and its shape check would delete the new links.
+            const std::vector<std::string> current = getSidsOfKey(key);
+            if (std::find(current.begin(), current.end(), sid) == current.end()) continue;
             Entity::CybozuSchedulePtr schedule;
             try {
                 if (!lookUpLinkedSchedule(sid, schedule)) throw Exception(format("REMOVED CYBOZU SID[%s]", sid));

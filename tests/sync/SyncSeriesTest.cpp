@@ -308,6 +308,28 @@ TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSerie
         << "the deleted occurrence is not sent again";
 }
 
+TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
+    // The groupware refuses the deletes, so the old schedules are left and live on; the pass
+    // still holds their ids in its list after the series got its new schedules. Without
+    // resynchronisation nothing would make up for new links lost.
+    SyncHome home({"RESYNCHRONIZE=false"});
+    const std::string head = "BEGIN:VEVENT\r\nUID:left@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                             compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) + "T190000\r\n";
+    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                                  "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    home.emulator({"inject", "--action", "ScheduleRemoveEvents", "--kind", "soap_fault", "--always"});
+    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=4\r\nSUMMARY:Course\r\n"
+                                  "LAST-MODIFIED:20210101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u);
+    EXPECT_EQ(home.links().size(), 5u);
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u) << "no duplicates";
+    EXPECT_EQ(home.links().size(), 5u);
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
