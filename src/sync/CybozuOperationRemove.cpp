@@ -109,7 +109,10 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     if (present) {
         CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
         if (!kind.isDivisionType()) return;
-        if (schedule->isTemporary()) {
+        // Its events are made again from the schedule only while the period fetch brings it; a
+        // schedule outside the period would lose its other events from the calendar for good, so
+        // there only the deleted event's link goes.
+        if (schedule->isTemporary() && withIn(schedule)) {
             const DB::IdList keys = keysOfSid(usersId, sid);
             if (!keys.empty()) removeCalendars(keys);
             return;
@@ -118,7 +121,7 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
     if (calendarRow->id == 0) return;
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
-    if (present && withIn(schedule)) {
+    if (present && !schedule->isTemporary() && withIn(schedule)) {
         executeRemoveCybozuPart(sid, deleteDate);
         debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
     } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "ical/CICalendar.hpp"
@@ -328,6 +329,35 @@ TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u) << "no duplicates";
     EXPECT_EQ(home.links().size(), 5u);
+}
+
+TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
+    // The schedule is no longer fetched, so events taken away could not be made again from it.
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_BEGIN=3"});
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Old plan\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(-45) + "T10:00:00\", \"end\": \"" + isoDay(-45) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(-43) + "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(events(*home.calendar()).size(), 2u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_BEGIN=3"), 30, "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
+    std::ofstream(ini, std::ios::binary) << settings;
+    {
+        auto calendar = home.calendar();
+        for (auto* event : events(*calendar))
+            if (event->getStart().getText() == compactDay(-45) + "T100000") calendar->removeComponent(event);
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u);
+    EXPECT_EQ(events(*calendar).front()->getStart().getText(), compactDay(-43) + "T140000");
+    EXPECT_EQ(home.links().size(), 2u);
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')])"), "1");
 }
 
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
