@@ -127,12 +127,17 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
     executeRemoveCalendarPart(mapKey, cybozuRow->start_tz);
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
     if (calendarRow->id != 0 && calendarRow->pear_id == sid) {
+        bool repointed = false;
         for (const auto& other : sidsOfKey(usersId, mapKey)) {
             if (other == sid) continue;
             calendarRow->pear_id = other;
             users().saveCalendarLink(*calendarRow);
+            repointed = true;
             break;
         }
+        // The event's last schedule is gone: a row left naming it would make the next run take the
+        // whole series, occurrences after the period included, for removed.
+        if (!repointed) users().removeCalendarLink(usersId, calendarRow->id);
     }
     users().removeCalendarLink(usersId, cybozuRow->id);
     trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));

@@ -360,6 +360,28 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
     EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')])"), "1");
 }
 
+TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
+    // Only the occurrences within the period ever had schedules; the later ones are still to come.
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:long@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=7;COUNT=10\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    const std::string ids = home.query("' '.join(s['id'] for s in data['schedules'] if not s.get('deleted'))");
+    std::istringstream list(ids);
+    std::size_t sent = 0;
+    for (std::string id; list >> id; ++sent) home.emulator({"delete-schedule", "--id", id});
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, 10u);
+    home.sync();
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u) << "the series stays";
+    EXPECT_EQ(events(*calendar).front()->getRecurrenceSet()->getExdates().size(), sent);
+    EXPECT_TRUE(home.liveSchedules().empty());
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
