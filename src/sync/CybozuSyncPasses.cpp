@@ -10,6 +10,7 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
@@ -29,6 +30,12 @@ const std::string* invalidShape(std::size_t c, std::size_t d) {
     if (c == 0) return d == 1 ? &t.shapeNoneOne : &t.shapeNoneMany;
     if (c > 1 && d > 1) return &t.shapeManyMany;
     return nullptr;
+}
+
+// A month-end repeat stands for several events even when only one of them lies in the period:
+// the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
+bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
+    return !schedule->isTemporary() && CybozuToCalendarDTO(11, &calendar, schedule, nullptr).isDivisionType();
 }
 
 }  // namespace
@@ -107,7 +114,10 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
             CybozuOperation::removeLinksOfSids(usersRow->id, sids);
             throw FromCalendarToCybozuException(syncTexts().shapeNoneOne);
         }
-        if (sids.size() == 1 && keys.size() == 1) {
+        Entity::CybozuSchedulePtr schedule;
+        const bool monthEnd = sids.size() == 1 && keys.size() == 1 &&
+                              operation.fetchSchedule(sids.front(), schedule) && isMonthEndRepeat(calendar, schedule);
+        if (sids.size() == 1 && keys.size() == 1 && !monthEnd) {
             logInfo(format("OPERATE REMOVE CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sids.front(), key));
             operation.removeCybozu(sids.front());
         } else if (sids.size() == 1) {
@@ -219,7 +229,7 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
             throw FromCalendarToCybozuException(*shape);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1) {
+        if (keys.size() == 1 && sids.size() == 1 && !isMonthEndRepeat(calendar, schedule)) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
             operation.modifyCybozu(event, 1);
         } else if (sids.size() == 1) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "ical/CICalendar.hpp"
@@ -380,6 +381,55 @@ TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
     ASSERT_EQ(events(*calendar).size(), 1u) << "the series stays";
     EXPECT_EQ(events(*calendar).front()->getRecurrenceSet()->getExdates().size(), sent);
     EXPECT_TRUE(home.liveSchedules().empty());
+}
+
+TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    ASSERT_FALSE(events(*home.calendar()).empty());
+    home.putCalendarEvents(std::string());
+    home.sync();
+    ASSERT_TRUE(events(*home.calendar()).empty());
+    ASSERT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1")
+        << "the repeat lives on; only its occurrences in the period are excluded";
+
+    // Later month ends come into the period.
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    EXPECT_FALSE(events(*home.calendar()).empty());
+}
+
+TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+        "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    {
+        auto calendar = home.calendar();
+        auto found = events(*calendar);
+        if (found.size() != 1u) GTEST_SKIP() << "one month end in the period is needed";
+        found.front()->setSummary("Closing (moved)");
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        // A change stamp of its own, not within the second the event was written.
+        data = std::regex_replace(data, std::regex("LAST-MODIFIED:[0-9TZ]+"), "LAST-MODIFIED:20300101T000000Z");
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    EXPECT_EQ(home.query("[s['event_type'] for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')]"),
+              "['repeat']");
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['detail'] == 'Closing (moved)' and not s.get('deleted')])"),
+              "1");
 }
 
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
