@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <map>
 
+#include <boost/make_shared.hpp>
+
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
@@ -36,6 +39,12 @@ const std::string* invalidShape(std::size_t c, std::size_t d) {
 // the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
 bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
     return !schedule->isTemporary() && CybozuToCalendarDTO(11, &calendar, schedule, nullptr).isDivisionType();
+}
+
+// The mirror: a divided series stands for several schedules even when only one lies in the period.
+bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+    return CalendarToCybozuDTO(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0)
+        .isDivisionType();
 }
 
 }  // namespace
@@ -82,10 +91,10 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
                 if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
                 throw FromCybozuToCalendarException(*shape);
             }
-            if (c == 1 && d == 1) {
+            if (c == 1 && d == 1 && !isDividedSeries(calendar, event)) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", keys.front(), sid));
                 operation.removeCalendar(keys.front());
-            } else if (d == 1) {
+            } else if (d == 1 && c > 1) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
                 operation.removeCalendars(keys);
             } else {
@@ -199,10 +208,10 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
             throw FromCybozuToCalendarException(*shape);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1) {
+        if (keys.size() == 1 && sids.size() == 1 && !isDividedSeries(calendar, event)) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
             operation.modifyCalendar(schedule, 1);
-        } else if (sids.size() == 1) {
+        } else if (sids.size() == 1 && keys.size() > 1) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
             operation.modifyCalendar(schedule, 3);
         } else {

@@ -432,6 +432,42 @@ TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepea
               "1");
 }
 
+TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
+    // Deleted or changed in the groupware, it takes its own occurrence out of the series, never
+    // the series with the occurrences after the period.
+    struct Case {
+        const char* name;
+        bool deleted;
+        std::size_t events;
+    };
+    for (const Case& c : {Case{"deleted", true, 1u}, Case{"changed", false, 2u}}) {
+        SCOPED_TRACE(c.name);
+        SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                               compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
+                               "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.sync();
+        const std::string sid = home.query("[s['id'] for s in data['schedules'] if not s.get('deleted')][0]");
+        ASSERT_EQ(home.liveSchedules().size(), 1u);
+        if (c.deleted) {
+            home.emulator({"delete-schedule", "--id", sid});
+        } else {
+            home.emulator({"modify-schedule", "--id", sid, "--json", "{\"detail\": \"Review (moved)\"}"});
+        }
+        home.sync();
+        auto calendar = home.calendar();
+        ASSERT_EQ(events(*calendar).size(), c.events);
+        bool seriesKept = false;
+        for (auto* event : events(*calendar)) {
+            if (event->getSummary() != "Review") continue;
+            seriesKept = !event->getRecurrenceSet()->getRules().empty() &&
+                         event->getRecurrenceSet()->getExdates().size() == 1u;
+        }
+        EXPECT_TRUE(seriesKept);
+    }
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
