@@ -468,6 +468,25 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     }
 }
 
+TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Review|" + isoDay(0) + "T18:00:00|" + isoDay(0) + "T19:00:00",
+                                        "Review|" + isoDay(35) + "T18:00:00|" + isoDay(35) + "T19:00:00",
+                                        "Review|" + isoDay(70) + "T18:00:00|" + isoDay(70) + "T19:00:00"}));
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
