@@ -1,5 +1,6 @@
 // Any text through parse and writeTo: no crash, no exception, and the written text reads back to
-// the same text. Expansion runs before and after every master leaves the store.
+// the same text. Expansion runs before and after every master leaves the store; series are
+// taken apart as the executor does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,10 @@
 
 namespace {
 
-std::string roundOnce(const std::string& text, bool edit) {
+std::string roundOnce(const std::string& text, bool edit, bool& whole) {
     iCal::CICalendar calendar;
     std::istringstream in(text);
-    calendar.parse(in);
+    whole = calendar.parse(in);
     std::ostringstream out;
     calendar.writeTo(out, true);
     if (edit) {
@@ -40,12 +41,45 @@ std::string roundOnce(const std::string& text, bool edit) {
     return out.str();
 }
 
+// The executor's way with a series: each overridden instance is read and removed by its key,
+// then the master is written alone and removed.
+void editSeries(const std::string& text) {
+    iCal::CICalendar calendar;
+    std::istringstream in(text);
+    calendar.parse(in);
+    std::vector<std::string> masters;
+    for (const auto& entry : calendar.getVEventDB()) {
+        if (entry.first.compare(0, 2, "u:") == 0) masters.push_back(entry.first);
+    }
+    for (const std::string& key : masters) {
+        iCal::CICalendarComponent* master = calendar.findComponent(key);
+        if (master == nullptr) continue;
+        std::vector<iCal::CICalendarComponent*> instances;
+        calendar.getVEventDB().getOverriddenInstances(instances, master->getUID());
+        for (iCal::CICalendarComponent* instance : instances) {
+            std::string summary;
+            instance->loadText("SUMMARY", summary);
+            calendar.removeComponentByKey(instance->getMapKey());
+        }
+        std::ostringstream out;
+        calendar.writeComponent(out, *master);
+        calendar.removeComponent(master);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::string once = roundOnce(text, true);
-    const std::string twice = roundOnce(once, false);
+    editSeries(text);
+    bool whole = false;
+    const std::string once = roundOnce(text, true, whole);
+    const std::string twice = roundOnce(once, false, whole);
+    // A written calendar that no longer reads as a whole would stop every later run of its user.
+    if (!whole) {
+        std::fprintf(stderr, "written text does not read as a whole:\n%s\n", once.c_str());
+        std::abort();
+    }
     if (once != twice) {
         std::fprintf(stderr, "unstable text:\n%s\n---\n%s\n", once.c_str(), twice.c_str());
         std::abort();

@@ -1,5 +1,7 @@
 #include "ical/CICalendarComponentDB.hpp"
 
+#include <algorithm>
+
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 
@@ -50,8 +52,12 @@ void CICalendarComponentDB::getOverriddenInstances(std::vector<CICalendarCompone
                                                    const std::string& uid) const {
     const auto found = recurrenceIds_.find(uid);
     if (found == recurrenceIds_.end()) return;
+    const auto first = static_cast<std::ptrdiff_t>(instances.size());
     for (const CICalendarDateTime& rid : found->second) {
-        if (CICalendarComponent* instance = findOverriddenInstance(uid, rid)) instances.push_back(instance);
+        CICalendarComponent* instance = findOverriddenInstance(uid, rid);
+        // The index lists a RECURRENCE-ID once per addition; each held instance goes out once.
+        if (instance != nullptr && std::find(instances.begin() + first, instances.end(), instance) == instances.end())
+            instances.push_back(instance);
     }
 }
 

@@ -28,7 +28,7 @@ public:
     // Replaces the list's content with the RECURRENCE-IDs ever recorded for the UID (also those
     // whose instance has left); unchanged when there are none.
     void getRecurrenceIds(const std::string& uid, std::vector<CICalendarDateTime>& ids) const;
-    // Appends the overridden instances of the UID that the store still holds.
+    // Appends the overridden instances of the UID that the store still holds, each once.
     void getOverriddenInstances(std::vector<CICalendarComponent*>& instances, const std::string& uid) const;
     CICalendarComponent* findOverriddenInstance(const std::string& uid, const CICalendarDateTime& rid) const;
     // Takes the component stored under the key out of the store and hands it over; null when

@@ -137,7 +137,8 @@ void CICalendarComponentRecur::finishLoading() {
     rebuildMapKey();
     if (hasProperty("RRULE") || hasProperty("RDATE") || hasProperty("EXRULE") || hasProperty("EXDATE")) {
         // Read afresh: this runs again when an overridden instance is linked to its master, and
-        // appending again would repeat every value.
+        // appending again would repeat every value. Own properties only: the master's rule
+        // would make an overridden instance recur.
         CICalendarRecurrenceSet& set = recurrenceSetMember();
         set = CICalendarRecurrenceSet();
         CICalendarComponent::loadRecurrenceRules("RRULE", set, true);

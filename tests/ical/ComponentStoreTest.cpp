@@ -159,3 +159,46 @@ TEST(ComponentStore, CopyOfAnInstanceOutlivesItsMaster) {
     EXPECT_FALSE(copy.loadText("DESCRIPTION", text));
     EXPECT_EQ("none", text);
 }
+
+// An instance that replaced another under the same key is listed twice in the RECURRENCE-ID
+// index; handing it out twice made callers copy it twice or free it and then read it again.
+TEST(ComponentStore, ReplacedInstanceIsHandedOutOnce) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:d1", "DTSTART:20240108T090000",
+                                                  "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:d1",
+                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:First", "END:VEVENT",
+                                                  "BEGIN:VEVENT", "UID:d1", "SEQUENCE:1",
+                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:Second", "END:VEVENT"})));
+    std::vector<CICalendarDateTime> ids;
+    calendar.getVEventDB().getRecurrenceIds("d1", ids);
+    EXPECT_EQ(2u, ids.size());  // the index keeps every addition
+    std::vector<CICalendarComponent*> instances{calendar.findComponent("u:d1")};
+    calendar.getVEventDB().getOverriddenInstances(instances, "d1");
+    ASSERT_EQ(2u, instances.size());  // appended after what the list held
+    EXPECT_EQ(calendar.findComponent("r:d120240115T090000"), instances[1]);
+
+    std::ostringstream out;
+    calendar.writeComponent(out, *calendar.findComponent("u:d1"));
+    const std::string text = out.str();
+    const auto first = text.find("SUMMARY:Second");
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, text.find("SUMMARY:Second", first + 1));
+}
+
+// An overridden instance is one occurrence: the master's rule must not make it recur, and
+// linking it again must not repeat its own dates.
+TEST(ComponentStore, InstanceRecurrenceSetHoldsOnlyItsOwnValues) {
+    const char* const instanceLines[] = {"BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20240115T090000",
+                                         "DTSTART:20240115T110000", "RDATE:20240301T110000", "END:VEVENT"};
+    for (const std::string& text :
+         {lines({kMasterLines, instanceLines}, {8, 6}), lines({instanceLines, kMasterLines}, {6, 8})}) {
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, text));
+        auto* instance = find<CICalendarVEvent>(calendar, "r:s120240115T090000");
+        ASSERT_NE(nullptr, instance);
+        ASSERT_EQ(find<CICalendarVEvent>(calendar, "u:s1"), instance->getMaster());
+        ASSERT_NE(nullptr, instance->getRecurrenceSet());
+        EXPECT_TRUE(instance->getRecurrenceSet()->getRules().empty());
+        EXPECT_EQ(1u, instance->getRecurrenceSet()->getDates().size());
+    }
+}
