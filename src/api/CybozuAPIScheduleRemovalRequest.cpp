@@ -3,7 +3,6 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <Poco/DOM/Text.h>
 
 namespace Orvy {
 namespace API {
@@ -22,10 +21,7 @@ std::string CybozuAPIScheduleRemovalRequest::getAction() const {
 void CybozuAPIScheduleRemovalRequest::writeParameters(Poco::XML::Document* document,
                                                       Poco::XML::Element* parameters) const {
     if (!schedule->isRepeat()) {
-        Poco::AutoPtr<Poco::XML::Element> id = document->createElement("event_id");
-        Poco::AutoPtr<Poco::XML::Text> text = document->createTextNode(schedule->id);
-        id->appendChild(text);
-        parameters->appendChild(id);
+        appendTextElement(document, parameters, "event_id", schedule->id);
         return;
     }
     Poco::AutoPtr<Poco::XML::Element> operation = document->createElement("operation");
