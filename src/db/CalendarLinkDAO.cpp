@@ -121,14 +121,8 @@ void CalendarLinkDAO::removeByColumn(const char* column, const IdList& ids, int 
 }
 
 CalendarLinkPtr CalendarLinkDAO::findByLinkId(int usersId, const std::string& type, const std::string& linkId) {
-    auto link = std::make_shared<CalendarLink>();
     auto statement = selectByColumn("link_id", usersId, type, linkId);
-    auto cursor = createCursor(*statement);
-    while (cursor->next()) {
-        if (cursor->getRowCount() > 1) throw SelectException("");
-        link = readLink(*cursor);
-    }
-    return link;
+    return readOnlyRow<CalendarLink>(*statement, "", readLink);
 }
 
 CalendarLinkListPtr CalendarLinkDAO::findByPearId(int usersId, const std::string& type, const std::string& pearId) {
