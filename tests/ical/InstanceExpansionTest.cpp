@@ -107,6 +107,33 @@ TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
     EXPECT_EQ(starts[0].getText(), "20130404T100000");
 }
 
+// Exclusions match by compare, which is not transitive across date-only and timed values: a DATE
+// EXDATE must not be dropped as a duplicate of a timed EXDATE of its day, whatever their order.
+TEST(InstanceExpansion, DateExclusionBesideTimedOneOfItsDay) {
+    struct Case {
+        const char* start;
+        std::vector<const char*> exdates;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20130401T090000", {"20130402T080000", "20130402"}, "20130401T090000,20130403T090000"},
+        {"20130401T090000", {"20130402", "20130402T080000"}, "20130401T090000,20130403T090000"},
+        {"20130401T090000", {"20130402T090000", "20130402T080000"}, "20130401T090000,20130403T090000"},
+        {"20130401", {"20130402T080000", "20130403T230000"}, "20130401"},
+    };
+    for (const auto& c : cases) {
+        iCal::CICalendarRecurrenceSet set;
+        set.getRules().emplace_back();
+        set.getRules().back().parse("FREQ=DAILY;COUNT=3");
+        for (const char* x : c.exdates) set.getExdates().push_back(at(x));
+        std::vector<CICalendarDateTime> starts;
+        set.expand(at(c.start), period("20130301T000000", "20130501T000000"), starts);
+        std::string text;
+        for (const auto& t : starts) text += (text.empty() ? "" : ",") + t.getText();
+        EXPECT_EQ(text, c.expected) << c.start << " " << c.exdates[0] << " " << c.exdates[1];
+    }
+}
+
 TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
