@@ -89,6 +89,8 @@ int32_t yearLength(int64_t year) { return isLeapYear(year) ? 366 : 365; }
 // rule names the list at all (a list of only bad values still limits to nothing).
 struct Lists {
     std::vector<int32_t> months, weekNos, yearDays, monthDays, hours, minutes, seconds, setPos;
+    // The week numbers a limit tests: counting from the year's end is for the YEARLY expansion.
+    std::vector<int32_t> limitWeekNos;
     std::vector<Rule::DayEntry> days;
     bool hasMonths, hasWeekNos, hasYearDays, hasMonthDays, hasDays, hasHours, hasMinutes, hasSeconds, hasSetPos;
     int32_t weekStart;
@@ -106,6 +108,7 @@ Lists listsOf(const Rule& rule) {
     Lists l;
     l.months = inRange(rule.getByMonth(), 1, 12, false);
     l.weekNos = inRange(rule.getByWeekNo(), 1, 53, true);
+    l.limitWeekNos = inRange(rule.getByWeekNo(), 1, 53, false);
     l.yearDays = inRange(rule.getByYearDay(), 1, 366, true);
     l.monthDays = inRange(rule.getByMonthDay(), 1, 31, true);
     l.hours = inRange(rule.getByHour(), 0, 23, false);
@@ -221,7 +224,7 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     auto monthLimit = [&] { limit(set, [&](const Fields& f) { return contains(l.months, f.month); }); };
     auto weekNoLimit = [&] {
         limit(set, [&](const Fields& f) {
-            return weekMatches(weekStartOnOrBefore(dayNumber(f), l.weekStart), l.weekStart, l.weekNos);
+            return weekMatches(weekStartOnOrBefore(dayNumber(f), l.weekStart), l.weekStart, l.limitWeekNos);
         });
     };
     if (l.hasMonths && !limitDaysLater) {
@@ -405,7 +408,8 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
     if (freq >= Rule::DAILY) return n;
     const bool dayFails =
         (l.hasMonths && !contains(l.months, cursor.month)) ||
-        (l.hasWeekNos && !weekMatches(weekStartOnOrBefore(dayNumber(cursor), l.weekStart), l.weekStart, l.weekNos)) ||
+        (l.hasWeekNos &&
+         !weekMatches(weekStartOnOrBefore(dayNumber(cursor), l.weekStart), l.weekStart, l.limitWeekNos)) ||
         (l.hasMonthDays && !std::any_of(l.monthDays.begin(), l.monthDays.end(),
                                         [&](int32_t v) { return monthDayMatches(cursor, v); })) ||
         (l.hasDays &&

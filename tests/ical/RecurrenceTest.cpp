@@ -138,6 +138,24 @@ TEST(RecurrenceExpand, WeekNumbersFollowWeekStart) {
               "20120102T090000,20120108T090000,20121231T090000");
 }
 
+// Below YEARLY, BYWEEKNO limits with week numbers from 1 on; negative numbers (counted from the
+// year's end) only expand a YEARLY rule.
+TEST(RecurrenceExpand, WeekNumberLimitsTakePositiveNumbersOnly) {
+    const ExpandCase cases[] = {
+        {"FREQ=DAILY;COUNT=3;BYWEEKNO=-1", "20131201T090000", "20130101T000000", "20150101T000000",
+         "20131201T090000"},
+        {"FREQ=WEEKLY;COUNT=3;BYWEEKNO=-1;BYDAY=MO", "20131202T090000", "20130101T000000", "20150101T000000",
+         "20131202T090000"},
+        {"FREQ=DAILY;COUNT=3;BYWEEKNO=1,-1", "20131230T090000", "20130101T000000", "20150101T000000",
+         "20131230T090000,20131231T090000,20140101T090000"},
+        {"FREQ=YEARLY;COUNT=2;BYWEEKNO=-1;BYDAY=MO", "20131223T090000", "20130101T000000", "20150101T000000",
+         "20131223T090000,20141222T090000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;
+    }
+}
+
 // Values outside their range contribute nothing, nothing reads outside a table or overflows, and
 // the rule text keeps them.
 TEST(RecurrenceExpand, OutOfRangeValuesAreIgnored) {
