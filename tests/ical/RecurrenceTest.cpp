@@ -267,6 +267,10 @@ TEST(RecurrenceParse, FreqAnywhereAnyCaseAndUnknownPartsSkipped) {
         {"freq=weekly;byday=mo,we;wkst=su", "FREQ=WEEKLY;BYDAY=MO,WE;WKST=SU"},
         {"RSCALE=GREGORIAN;FREQ=MONTHLY;X-NAME=\"a;b\";BYMONTHDAY=1;SKIP=OMIT", "FREQ=MONTHLY;BYMONTHDAY=1"},
         {"BYDAY=MO;X-FOO=1;Freq=Weekly;COUNT=3", "FREQ=WEEKLY;COUNT=3;BYDAY=MO"},
+        // a quoted part runs to its closing quote, a backslash taking the next character as it is
+        {"FREQ=DAILY;\"X-A=\\\";BYDAY=MO\";COUNT=3", "FREQ=DAILY;COUNT=3"},
+        // a quote without its end ends the reading
+        {"FREQ=DAILY;COUNT=2;\"X-A=1;INTERVAL=3", "FREQ=DAILY;COUNT=2"},
     };
     for (const auto& c : cases) {
         CICalendarRecurrence rule;
