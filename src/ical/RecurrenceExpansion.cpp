@@ -426,10 +426,20 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
 
 bool usableStart(const Fields& f) { return f.year > -kMaxYears && f.year < kMaxYears; }
 
+// Without BY lists a rule of fixed steps has exactly one instance per period (a date-only start
+// steps by whole days at least), so COUNT can skip the periods before the window too.
+bool onePerPeriod(const Rule& rule, const CICalendarDateTime& start) {
+    const int32_t freq = rule.getFreq();
+    return freq <= Rule::WEEKLY && (freq >= Rule::DAILY || !start.isDateOnly()) && rule.getBySecond().empty() && rule.getByMinute().empty() &&
+           rule.getByHour().empty() && rule.getByDay().empty() && rule.getByMonthDay().empty() &&
+           rule.getByYearDay().empty() && rule.getByWeekNo().empty() && rule.getByMonth().empty() &&
+           rule.getBySetPos().empty();
+}
+
 }  // namespace
 
 int64_t firstUsefulPeriod(const Rule& rule, const CICalendarDateTime& start, const CICalendarDateTime& periodStart) {
-    if (rule.getUseCount()) return 0;
+    if (rule.getUseCount() && !onePerPeriod(rule, start)) return 0;
     const Fields s = fieldsOf(start);
     const Fields p = fieldsOf(periodStart);
     if (!usableStart(s) || !usableStart(p)) return 0;
@@ -441,7 +451,12 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
                    std::vector<CICalendarDateTime>& out) {
     Outcome outcome;
     const Fields s = fieldsOf(start);
-    int64_t emitted = 0;
+    // Walked from a later period, a rule with COUNT has one instance per earlier period.
+    int64_t emitted = fromPeriod;
+    if (rule.getUseCount() && fromPeriod > 0 && emitted >= rule.getCount()) {
+        outcome.ended = true;
+        return outcome;
+    }
     bool haveLast = false;
     CICalendarDateTime last;
     auto emit = [&](const CICalendarDateTime& t) {

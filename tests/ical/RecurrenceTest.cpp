@@ -198,6 +198,16 @@ TEST(RecurrenceExpand, WorkIsBounded) {
     counted.expand(at("19700101T000000"), CICalendarPeriod(at("20130401T000000"), at("20130402T000000")), out);
     EXPECT_TRUE(out.empty());
 
+    // Without BY lists each step is one instance: COUNT needs no walk over the earlier ones.
+    EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=1000000", "20130101T000000", "20130112T134637", "20130112T134642"),
+              "20130112T134637,20130112T134638,20130112T134639");
+    EXPECT_EQ(expand("FREQ=MINUTELY;INTERVAL=7;COUNT=200000", "20120101T000000", "20140830T045000",
+                     "20140831T000000"),
+              "20140830T045200,20140830T045900,20140830T050600,20140830T051300");
+    // (a date-only start makes hourly steps repeat days, which count once)
+    EXPECT_EQ(expand("FREQ=HOURLY;COUNT=3", "20130101", "20130102T000000", "20130201T000000"), "20130102,20130103");
+    EXPECT_EQ(expand("FREQ=WEEKLY;COUNT=3", "20130101T090000", "20130301T000000", "20140101T000000"), "");
+
     // Limits that fail for a whole day are passed over at once.
     EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=3;BYMONTH=6;BYHOUR=9;BYMINUTE=30", "20130101T000000", "20130101T000000",
                      "20140101T000000"),
