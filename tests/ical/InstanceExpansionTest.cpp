@@ -147,6 +147,28 @@ TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
               "20130405-20130406 allday\n20130401T100000-20130401T110000 timed\n");
 }
 
+// Timed instances: the earlier start; on equal starts the later end; on equal ends the earlier
+// DTSTAMP. All-day instances come before them, by date.
+TEST(InstanceExpansion, InstanceOrder) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:a", "SUMMARY:short-late-stamp", "DTSTAMP:20130102T000000Z", "DTSTART:20130401T100000",
+        "DTEND:20130401T110000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:b", "SUMMARY:long", "DTSTAMP:20130103T000000Z", "DTSTART:20130401T100000",
+        "DTEND:20130401T120000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:c", "SUMMARY:short-early-stamp", "DTSTAMP:20130101T000000Z",
+        "DTSTART:20130401T100000", "DTEND:20130401T110000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:d", "SUMMARY:earlier", "DTSTAMP:20130105T000000Z", "DTSTART:20130401T090000",
+        "DTEND:20130401T093000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:e", "SUMMARY:allday-late", "DTSTART;VALUE=DATE:20130410", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:f", "SUMMARY:allday-early", "DTSTART;VALUE=DATE:20130402", "END:VEVENT"})));
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(period("20130301T000000", "20130501T000000"), out);
+    std::string order;
+    for (const auto& i : out) order += i->getComponent()->getSummary() + " ";
+    EXPECT_EQ(order, "allday-early allday-late earlier long short-early-stamp short-late-stamp ");
+}
+
 }  // namespace
 
 namespace {
