@@ -221,7 +221,12 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     // Under WEEKLY the week's days come from BYDAY after these limits, and a week may straddle
     // a month or year: the limits then hold for the days themselves, not for the cursor.
     const bool limitDaysLater = freq == Rule::WEEKLY && l.hasDays;
-    auto monthLimit = [&] { limit(set, [&](const Fields& f) { return contains(l.months, f.month); }); };
+    // The month alone decides: under MONTHLY the cursor keeps the start's day, which the month
+    // may lack (30 February), and BYMONTHDAY or BYDAY still give that month its days.
+    auto monthLimit = [&] {
+        set.erase(std::remove_if(set.begin(), set.end(), [&](const Fields& f) { return !contains(l.months, f.month); }),
+                  set.end());
+    };
     auto weekNoLimit = [&] {
         limit(set, [&](const Fields& f) {
             return weekMatches(weekStartOnOrBefore(dayNumber(f), l.weekStart), l.weekStart, l.limitWeekNos);

@@ -99,6 +99,11 @@ TEST(RecurrenceExpand, DaysThatDoNotExistAreSkipped) {
         // a limit under MONTHLY keeps the start's day: February has no 31st
         {"FREQ=MONTHLY;COUNT=3;BYMONTH=1,2,3", "20130131T090000", "20130101T000000", "20150101T000000",
          "20130131T090000,20130331T090000,20140131T090000"},
+        // ... but a month that lacks the start's day still gets the days BYMONTHDAY or BYDAY give it
+        {"FREQ=MONTHLY;COUNT=4;BYMONTH=2,3;BYMONTHDAY=1", "20130131T090000", "20130101T000000", "20150101T000000",
+         "20130131T090000,20130201T090000,20130301T090000,20140201T090000"},
+        {"FREQ=MONTHLY;COUNT=3;BYMONTH=4,5;BYDAY=-1WE", "20130331T090000", "20130101T000000", "20150101T000000",
+         "20130331T090000,20130424T090000,20130529T090000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;
