@@ -1,9 +1,13 @@
 #include "app/CybozuApplication.hpp"
 
+#include "api/CybozuAPIClient.hpp"
 #include "app/AppTexts.hpp"
+#include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
+#include "sync/CalendarRowText.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
 
 namespace Orvy {
 
@@ -15,13 +19,14 @@ void CybozuApplication::run() {
         Logger::debug(format("USERSID[%d] USER NOT FOUND ", usersId_));
     } else {
         Logger::debug(format(texts.userStartFormat, users->id));
-        syncUser(users);
+        API::CybozuAPIClient client;
+        syncUser(users, client);
         Logger::debug(format(texts.userEndFormat, users->id));
     }
     Logger::debug(texts.batchEnd);
 }
 
-void CybozuApplication::syncUser(const DB::UsersPtr& users) {
+void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient& client) {
     const int id = users->id;
     if (id == 0) {
         Logger::debug(format("USERSID[%d] USERSID NOT FOUND", id));
@@ -47,7 +52,34 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users) {
                                                       30);
         return;
     }
-    // The synchronisation run follows here once the groupware client and the engine are built.
+    const std::string code = Service::LogService::makeCode("11", "10", "1001");
+    Service::LogService& logService = Service::serviceManager.getLogService();
+    CybozuSyncProcApplication run(&client, users.get(), credentials);
+    // A calendar text that does not read throws here: the user stops before anything is changed
+    // or stored, so the stored text is never replaced by a part of it.
+    DB::CalendarPtr loaded = userService.getCalendar(id);
+    loadCalendarCache(loaded->data, loaded->cache, run.getCalendar());
+    try {
+        run.execute();
+    } catch (const OrvyException& e) {
+        Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
+        logService.errorNoThrow(code, format("%s [%s]", e.what(), e.message()), id, 30);
+    } catch (const std::exception& e) {
+        Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
+        logService.errorNoThrow(code, e.what(), id, 30);
+    } catch (...) {
+        Logger::error(format("USERSID[%d] ERROR[SYSTEM ERROR]", id));
+        logService.errorNoThrow(code, "USER ERROR.", id, 30);
+    }
+    std::string data;
+    std::string cache;
+    saveCalendarCache(run.getCalendar(), data, cache);
+    DB::CalendarPtr stored = userService.getCalendar(id);
+    stored->status = 1;
+    stored->users_id = id;
+    stored->data = data;
+    stored->cache = cache;
+    userService.saveCalendar(*stored);
 }
 
 }  // namespace Orvy

@@ -5,14 +5,19 @@
 
 namespace Orvy {
 
+namespace API {
+class CybozuAPIClient;
+}
+
 class CybozuApplication : public Application {
 public:
     explicit CybozuApplication(int usersId) : usersId_(usersId) {}
     void run() override;
 
 private:
-    // Checks that the user may be synchronised; a user without credentials gets status 11.
-    void syncUser(const DB::UsersPtr& users);
+    // Checks that the user may be synchronised (a user without credentials gets status 11), runs
+    // the synchronisation and stores the calendar row, also after a failed run.
+    void syncUser(const DB::UsersPtr& users, API::CybozuAPIClient& client);
 
     int usersId_;
 };

@@ -1,0 +1,316 @@
+#include "sync/CalendarToCybozuDTO.hpp"
+
+#include <boost/make_shared.hpp>
+#include <boost/regex.hpp>
+
+#include "api/CybozuDateText.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/SyncTexts.hpp"
+
+namespace Orvy {
+namespace {
+
+void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
+
+std::string localDate(const iCal::CICalendarDateTime& value) {
+    return format("%04d%02d%02d", value.getYear(), value.getMonth(), value.getDay());
+}
+
+std::string localDateTime(const iCal::CICalendarDateTime& value) {
+    return format("%04d%02d%02dT%02d%02d%02d", value.getYear(), value.getMonth(), value.getDay(), value.getHours(),
+                  value.getMinutes(), value.getSeconds());
+}
+
+// The groupware holds Tokyo wall times: a UTC value is shifted to them instead of having its UTC
+// fields taken for local ones.
+void toLocalWallTime(iCal::CICalendarDateTime& value) {
+    if (value.isDateOnly() || !value.isUTC()) return;
+    value.setHours(value.getHours() + 9);
+    value.normalise();
+    value.setUTC(false);
+    value.setTimezoneID(OrvyDTO::kLocalZone);
+}
+
+void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
+    if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
+}
+
+}  // namespace
+
+CalendarToCybozuDTO::CalendarToCybozuDTO(ConversionMode m, iCal::CICalendar* c, iCal::CICalendarVEvent* e,
+                                         const Entity::CybozuSchedulePtr& t, int unit)
+    : mode(m), calendar(c), event(e), target(t), minuteUnit(unit) {}
+
+void CalendarToCybozuDTO::copy() {
+    trace("dto:copy[start]");
+    trace("dto:copy[basic]");
+    copyBasic();
+    if (isDivisionType()) {
+        trace("dto:is_division_type");
+    } else if (hasRecurrenceSet(*event)) {
+        trace("dto:copy[repeat]");
+        copyRepeat();
+    } else {
+        trace("dto:copy[timing]");
+        copyTiming(event->getStart(), event->getEnd());
+    }
+    trace("dto:copy[finish]");
+}
+
+void CalendarToCybozuDTO::copyBasic() {
+    std::string classText;
+    target->public_type =
+        (classSwitch && event->loadText("CLASS", classText) && classText == "PRIVATE") ? "private" : "public";
+    static const boost::regex planTag("\\[plan:([^\\]]*)\\]");
+    const std::string summary = event->getSummary();
+    boost::smatch match;
+    if (boost::regex_search(summary, match, planTag)) {
+        target->plan = match[1].str();
+        target->detail = boost::regex_replace(summary, planTag, std::string(), boost::regex_constants::format_literal);
+    } else {
+        target->plan.clear();
+        target->detail = summary;
+    }
+    target->description = event->getDescription();
+}
+
+void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
+    iCal::CICalendarDateTime start = startIn;
+    iCal::CICalendarDateTime end = endIn;
+    trace(format(syncTexts().targetTimingTrace, start.getText(), end.getText()));
+    if (!(target->event_type == "banner" && start.isDateOnly() && end.isDateOnly())) target->event_type = "normal";
+    target->start_only = false;
+    target->allday = false;
+    target->repeat_info.reset();
+    target->dates.clear();
+    target->datetimes.clear();
+    if (start.isDateOnly() && end.isDateOnly()) {
+        trace("=> type date");
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+        end.normalise();
+        if (end.compare(start) < 0) end = start;
+        auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
+        entry->start = Entity::toCybozuDateText(localDate(start));
+        entry->end = Entity::toCybozuDateText(localDate(end));
+        target->dates.push_back(entry);
+        target->allday = true;
+        return;
+    }
+    trace("=> type date time");
+    toLocalWallTime(start);
+    toLocalWallTime(end);
+    if (start.isDateOnly()) {
+        start.setDateOnly(false);
+        start.setTime(end.getHours(), end.getMinutes(), end.getSeconds());
+    }
+    if (end.isDateOnly()) {
+        end.setDateOnly(false);
+        end.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+    }
+    roundMinutes(start, minuteUnit);
+    roundMinutes(end, minuteUnit);
+    auto entry = boost::make_shared<Entity::CybozuSchedule::DateTime>();
+    entry->start = Entity::toCybozuDateTimeText(localDateTime(start));
+    if (start.compare(end) == 0) {
+        target->start_only = true;
+    } else {
+        entry->end = Entity::toCybozuDateTimeText(localDateTime(end));
+    }
+    target->datetimes.push_back(entry);
+}
+
+void CalendarToCybozuDTO::copyRepeat() {
+    target->event_type = "repeat";
+    target->repeat_info = boost::make_shared<Entity::CybozuSchedule::RepeatInfo>();
+    target->repeat_info->condition = boost::make_shared<Entity::CybozuSchedule::RepeatInfo::Condition>();
+    target->start_only = false;
+    target->allday = false;
+    target->dates.clear();
+    target->datetimes.clear();
+    auto& info = *target->repeat_info;
+    auto& condition = *info.condition;
+    iCal::CICalendarDateTime start = event->getStart();
+    iCal::CICalendarDateTime end = event->getEnd();
+    toLocalWallTime(start);
+    toLocalWallTime(end);
+    const iCal::CICalendarRecurrenceSet& set = *event->getRecurrenceSet();
+    for (const auto& rule : set.getRules()) {
+        const auto& byDay = rule.getByDay();
+        if (rule.getFreq() == iCal::CICalendarRecurrence::MONTHLY) {
+            trace("... is monthly.");
+            if (byDay.empty()) {
+                condition.type = "month";
+                condition.day = toString(start.getDay());
+            } else {
+                static const char* const nth[] = {"1stweek", "2ndweek", "3rdweek", "4thweek"};
+                const int n = byDay.front().first;
+                condition.type = (n >= 1 && n <= 4) ? nth[n - 1] : "lastweek";
+                condition.week = toString(toCybozuWeek(byDay.front().second, 6));
+            }
+        } else if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY) {
+            trace("... is weekly.");
+            if (byDay.size() == 5) {
+                condition.type = "weekday";
+            } else {
+                condition.type = "week";
+                const int weekday = byDay.empty() ? start.getDayOfWeek() : byDay.front().second;
+                condition.week = toString(toCybozuWeek(weekday, 6));
+            }
+        } else if (rule.getFreq() == iCal::CICalendarRecurrence::DAILY) {
+            trace("... is daily.");
+            condition.type = "day";
+            condition.day = "1";
+        } else {
+            trace(rule.getFreq() == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
+            continue;
+        }
+        if (!start.isDateOnly()) {
+            iCal::CICalendarDateTime t = start;
+            roundMinutes(t, minuteUnit);
+            condition.setStartTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+        }
+        if (!end.isDateOnly()) {
+            iCal::CICalendarDateTime t = end;
+            roundMinutes(t, minuteUnit);
+            condition.setEndTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+        }
+        condition.start_date = Entity::toCybozuDateText(localDate(start));
+        if (rule.getUseUntil()) condition.setEndDate(localDate(rule.getUntil()));
+        if (!event->hasRecurrenceID()) {
+            std::vector<iCal::CICalendarDateTime> rids;
+            calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
+            for (const auto& rid : rids) {
+                trace(format("... exclude(recurrence). [%s]", rid.getText()));
+                info.addExclusiveDay(rid);
+            }
+        }
+        for (const auto& exdate : set.getExdates()) {
+            trace(format("... exclude. [%s]", exdate.getText()));
+            info.addExclusiveDay(exdate);
+        }
+    }
+}
+
+bool CalendarToCybozuDTO::isDivisionType() const {
+    if (!hasRecurrenceSet(*event)) return false;
+    iCal::CICalendarDateTime start = event->getStart();
+    iCal::CICalendarDateTime end = event->getEnd();
+    if (start.isDateOnly() && end.isDateOnly()) {
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+        end.normalise();
+    }
+    if (end.getEpochSeconds() - start.getEpochSeconds() > 86400 || !start.isSameDay(end)) return true;
+    for (const auto& rule : event->getRecurrenceSet()->getRules()) {
+        if (rule.getUseCount()) return true;
+        if (rule.getFreq() == iCal::CICalendarRecurrence::YEARLY || rule.getInterval() > 1) return true;
+        if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY && hasByList(rule)) {
+            const auto& byDay = rule.getByDay();
+            if (byDay.size() == 1) continue;
+            if (byDay.size() != 5) return true;
+            for (int weekday = 1; weekday <= 5; ++weekday) {
+                bool found = false;
+                for (const auto& entry : byDay) found = found || (entry.first == 0 && entry.second == weekday);
+                if (!found) return true;
+            }
+        }
+    }
+    // RDATEs and EXRULEs have no place in the one groupware condition either.
+    const auto& set = *event->getRecurrenceSet();
+    return set.getRules().empty() || !set.getExrules().empty() || !set.getDates().empty() ||
+           !set.getDatePeriods().empty();
+}
+
+void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodEnd,
+                                            const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
+                                            const iCal::CICalendarVEvent& event, Occurrences& out) {
+    if (!hasRecurrenceSet(event)) return;
+    std::vector<iCal::CICalendarComponentExpandedShared> expanded;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
+    for (const auto& instance : expanded) {
+        const iCal::CICalendarComponentRecur* component = instance->getComponent();
+        if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
+        out.insert(std::make_pair(instance->getInstanceStart(), instance->getInstanceEnd()));
+    }
+}
+
+bool hasByList(const iCal::CICalendarRecurrence& rule) {
+    return !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty() ||
+           !rule.getByDay().empty() || !rule.getByMonthDay().empty() || !rule.getByYearDay().empty() ||
+           !rule.getByWeekNo().empty() || !rule.getByMonth().empty() || !rule.getBySetPos().empty();
+}
+
+int toCybozuWeek(int weekday, int offset) {
+    int week = (weekday >= 1 && weekday <= 6) ? weekday - 1 : 6;
+    week -= offset;
+    if (week < 0) week += 7;
+    return week;
+}
+
+
+
+void CalendarToCybozuDTO::appendMembers(const Entity::CybozuSchedulePtr& previous) {
+    if (!previous) return;
+    for (const auto& member : previous->members) target->members.push_back(member);
+}
+
+void CalendarToCybozuDTO::mergeFollows(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
+    if (!previous || previous->follows.empty()) return;
+    const std::string begin = "=== comments begin ===";
+    const std::string end = "=== comments end ===";
+    const boost::regex block(spacesToRegex(begin) + "([\\s\\S]*)" + spacesToRegex(end));
+    std::string description = event.getDescription();
+    boost::smatch match;
+    const bool found = boost::regex_search(description, match, block);
+    std::string text = found ? trimmedCopy(match[1].str()) : std::string();
+    for (auto it = previous->follows.rbegin(); it != previous->follows.rend(); ++it) {
+        if (!text.empty()) text = "\n\n" + text;
+        const iCal::CICalendarDateTime date = toDateTime((*it)->getDate());
+        const std::string when = format("%04d-%02d-%02d %02d:%02d:%02d", date.getYear(), date.getMonth(),
+                                        date.getDay(), date.getHours(), date.getMinutes(), date.getSeconds());
+        text = format("[%s(%s)]\n%s", (*it)->name, when, (*it)->text) + text;
+    }
+    const std::string replacement = begin + "\n" + text + "\n" + end;
+    if (found) {
+        // Literal: a comment holding "$&" or "\1" must arrive as written.
+        description = boost::regex_replace(description, block, replacement, boost::regex_constants::format_literal);
+    } else {
+        if (!description.empty()) description += "\n\n";
+        description += replacement + "\n";
+    }
+    event.setDescriptionAndLocation(description, event.getLocation());
+}
+
+void CalendarToCybozuDTO::adoptResyncTarget(const Entity::CybozuSchedulePtr& schedule) {
+    target = schedule;
+    resyncAdopted = true;
+}
+
+void CalendarToCybozuDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
+    row.users_id = usersId;
+    row.status = 10;
+    row.link_id = event->getMapKey();
+    row.link_type = "ICALENDAR";
+    row.pear_id = target->id;
+    row.update_tz = getLastModified(*event).getText();
+    row.start_tz = getDtStart(*event).getText();
+    row.end_tz = getDtEnd(*event).getText();
+}
+
+void CalendarToCybozuDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
+    row.status = 10;
+    row.users_id = usersId;
+    row.link_id = target->id;
+    row.link_type = "CYBOZU";
+    row.pear_id = event->getMapKey();
+    row.update_tz = getVersionTime(*target).getText();
+    row.start_tz = getScheduleStart(*target).getText();
+    row.end_tz = getScheduleEnd(*target).getText();
+}
+
+}  // namespace Orvy

@@ -1,0 +1,276 @@
+#include "sync/CybozuOperation.hpp"
+
+#include "api/CybozuAPIClient.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/LinkQueries.hpp"
+#include "sync/SyncTexts.hpp"
+#include "platform/Mutex.hpp"
+
+namespace Orvy {
+namespace {
+
+Service::UserService& users() { return Service::serviceManager.getUserService(); }
+
+}  // namespace
+
+CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o)
+    : owner(o), prefix(format("USERSID[%d] ", o->getUsersId())) {}
+
+void CybozuOperation::info(const std::string& text) const { Logger::info(prefix + text, std::string(), 0); }
+void CybozuOperation::debug(const std::string& text) const { Logger::debug(prefix + text, std::string(), 0); }
+void CybozuOperation::trace(const std::string& text) const { Logger::trace(prefix + text, std::string(), 0); }
+void CybozuOperation::warn(const std::string& text) const { Logger::warn(prefix + text, std::string(), 0); }
+void CybozuOperation::error(const std::string& text) const { Logger::error(prefix + text, std::string(), 0); }
+
+iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) const {
+    return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
+}
+
+bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
+    API::CybozuAPIClient& client = owner->getClient();
+    if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
+    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
+        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
+    schedule.reset();
+    return false;
+}
+
+// ---- link removal ----
+
+void CybozuOperation::removeLinksOfSid(int usersId, const std::string& sid) {
+    const DB::IdList keys = keysOfSid(usersId, sid);
+    Logger::trace(format("USERSID[%d] REMOVE LINK SID[%s] MAPKEYS[%s]", usersId, sid, join(keys, ",")), std::string(),
+                  0);
+    users().removeCalendarLinkByPearId(sid, usersId, "ICALENDAR");
+    users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
+}
+
+void CybozuOperation::removeLinksOfMapKey(int usersId, const std::string& mapKey) {
+    const DB::IdList sids = sidsOfKey(usersId, mapKey);
+    Logger::trace(format("USERSID[%d] REMOVE LINK MAPKEY[%s] SIDS[%s]", usersId, mapKey, join(sids, ",")),
+                  std::string(), 0);
+    users().removeCalendarLinkByPearId(mapKey, usersId, "CYBOZU");
+    users().removeCalendarLinkByLinkId(mapKey, usersId, "ICALENDAR");
+}
+
+void CybozuOperation::removeLinksOfSids(int usersId, const std::vector<std::string>& sids) {
+    DB::IdList keys;
+    for (const auto& sid : sids) {
+        const DB::IdList some = keysOfSid(usersId, sid);
+        keys.insert(keys.end(), some.begin(), some.end());
+    }
+    Logger::trace(format("USERSID[%d] REMOVE LINK SIDS[%s] MAPKEYS[%s]", usersId, join(sids, ","), join(keys, ",")),
+                  std::string(), 0);
+    if (sids.empty()) return;
+    users().removeCalendarLinksByPearIds(sids, usersId, "ICALENDAR");
+    users().removeCalendarLinksByLinkIds(sids, usersId, "CYBOZU");
+}
+
+void CybozuOperation::removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys) {
+    DB::IdList sids;
+    for (const auto& key : mapKeys) {
+        const DB::IdList some = sidsOfKey(usersId, key);
+        sids.insert(sids.end(), some.begin(), some.end());
+    }
+    Logger::trace(
+        format("USERSID[%d] REMOVE LINK MAPKEYS[%s] SIDS[%s]", usersId, join(mapKeys, ","), join(sids, ",")),
+        std::string(), 0);
+    if (mapKeys.empty()) return;
+    users().removeCalendarLinksByPearIds(mapKeys, usersId, "CYBOZU");
+    users().removeCalendarLinksByLinkIds(mapKeys, usersId, "ICALENDAR");
+}
+
+void CybozuOperation::removeLinksOfSid(const std::string& sid) { removeLinksOfSid(owner->getUsersId(), sid); }
+void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) {
+    removeLinksOfMapKey(owner->getUsersId(), mapKey);
+}
+
+// ---- calendar-side removal entry points ----
+
+void CybozuOperation::removeCalendar(const std::string& mapKey) {
+    executeRemoveCalendar(mapKey);
+    removeLinksOfMapKey(mapKey);
+    debug("REMOVE CALENDAR CNT[1]");
+}
+
+void CybozuOperation::removeCalendars(const std::vector<std::string>& mapKeys) {
+    for (const auto& key : mapKeys) {
+        executeRemoveCalendar(key);
+        debug(format("REMOVE CALENDAR CNT[1] MAPKEY[%s]", key));
+    }
+    removeLinksOfMapKeys(owner->getUsersId(), mapKeys);
+    debug(format("REMOVE CALENDAR CNT[%d]", static_cast<int>(mapKeys.size())));
+}
+
+void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std::string& sid) {
+    const int usersId = owner->getUsersId();
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
+    if (cybozuRow->id == 0) return;
+    executeRemoveCalendarPart(mapKey, cybozuRow->start_tz);
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
+    if (calendarRow->id != 0 && calendarRow->pear_id == sid) {
+        for (const auto& other : sidsOfKey(usersId, mapKey)) {
+            if (other == sid) continue;
+            calendarRow->pear_id = other;
+            users().saveCalendarLink(*calendarRow);
+            break;
+        }
+    }
+    users().removeCalendarLink(usersId, cybozuRow->id);
+    trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
+}
+
+// ---- link rows of a pair ----
+
+void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
+    const int usersId = owner->getUsersId();
+    DB::CalendarLinkPtr calendarRow =
+        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getTarget()->id);
+    conversion.fillCalendarLink(usersId, *calendarRow);
+    conversion.fillCybozuLink(*cybozuRow, usersId);
+    calendarRow->pear_type = pearType;
+    cybozuRow->pear_type = pearType;
+    users().saveCalendarLink(*calendarRow);
+    users().saveCalendarLink(*cybozuRow);
+    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
+                 cybozuRow->link_id, cybozuRow->update_tz));
+}
+
+void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType) {
+    const int usersId = owner->getUsersId();
+    DB::CalendarLinkPtr calendarRow =
+        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getSchedule()->id);
+    conversion.fillCalendarLink(usersId, *calendarRow);
+    conversion.fillCybozuLink(*cybozuRow, usersId);
+    calendarRow->pear_type = pearType;
+    cybozuRow->pear_type = pearType;
+    users().saveCalendarLink(*cybozuRow);
+    users().saveCalendarLink(*calendarRow);
+    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
+                 cybozuRow->link_id, cybozuRow->update_tz));
+}
+
+bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids) {
+    if (sids.empty()) return false;
+    const int usersId = owner->getUsersId();
+    clx::unique_lock lock(users().getMutex());
+    return users().getCalendarLinkDAO(usersId).existsByStartTz(sids, start.getText(), usersId);
+}
+
+// ---- period tests and matching ----
+
+bool CybozuOperation::withIn(const std::string& sid) {
+    Entity::CybozuSchedulePtr schedule;
+    if (!fetchSchedule(sid, schedule)) {
+        warn(format(syncTexts().scheduleNotFoundInPeriod, sid));
+        return false;
+    }
+    return withIn(schedule);
+}
+
+bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
+    try {
+        const bool openEnded =
+            schedule->start_only || (schedule->isRepeat() && schedule->repeat_info &&
+                                     schedule->repeat_info->condition && schedule->repeat_info->condition->end_date.empty());
+        const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
+        const iCal::CICalendarDateTime end = openEnded ? owner->getPeriodEnd() : OrvyDTO::getScheduleEnd(*schedule);
+        trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
+        return end.compare(owner->getPeriodStart()) >= 0 && start.compare(owner->getPeriodEnd()) <= 0;
+    } catch (const std::exception& e) {
+        error(e.what());
+        return false;
+    }
+}
+
+bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
+    const iCal::CICalendarDateTime periodStart = owner->getPeriodStart();
+    const iCal::CICalendarDateTime periodEnd = owner->getPeriodEnd();
+    if (!OrvyDTO::hasRecurrenceSet(event))
+        return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
+    const auto& rules = event.getRecurrenceSet()->getRules();
+    if (rules.empty()) return false;
+    const iCal::CICalendarRecurrence& rule = rules.front();
+    if (rule.getUseUntil())
+        return event.getStart().compare(periodEnd) <= 0 && rule.getUntil().compare(periodStart) >= 0;
+    if (rule.getUseCount() && rule.getCount() > 0) return true;
+    return event.getStart().compare(periodEnd) <= 0;
+}
+
+std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
+    trace(syncTexts().resyncObjectTrace);
+    const std::string key =
+        OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
+    trace(format(syncTexts().resultTrace, key));
+    return key;
+}
+
+std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
+    trace(syncTexts().inclusionObjectTrace);
+    const std::string key = OrvyDTO::findInclusionEvent(owner->getCalendar(), incoming, out);
+    trace(format(syncTexts().resultTrace, key));
+    return key;
+}
+
+std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& target,
+                                               const Entity::CybozuSchedules& fetched,
+                                               Entity::CybozuSchedulePtr& match) {
+    if (!OrvyDTO::isResynchronize()) return std::string();
+    for (const auto& entry : fetched.scheduleMap) {
+        if (!isSameSchedule(*entry.second, *target)) continue;
+        if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", entry.first)->empty()) continue;
+        match = entry.second;
+        return entry.first;
+    }
+    return std::string();
+}
+
+bool CybozuOperation::isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target) {
+    if (trimmedCopy(candidate.event_type) != trimmedCopy(target.event_type) ||
+        trimmedCopy(candidate.plan) != trimmedCopy(target.plan) ||
+        trimmedCopy(candidate.detail) != trimmedCopy(target.detail) ||
+        trimmedCopy(candidate.description) != trimmedCopy(target.description))
+        return false;
+    if (target.isRepeat()) {
+        if (!candidate.repeat_info || !target.repeat_info || !candidate.repeat_info->condition ||
+            !target.repeat_info->condition)
+            return false;
+        const auto& a = *candidate.repeat_info->condition;
+        const auto& b = *target.repeat_info->condition;
+        return a.type == b.type && a.getStartDate() == b.getStartDate() && a.getStartTime() == b.getStartTime() &&
+               a.getEndDate() == b.getEndDate() && a.getEndTime() == b.getEndTime() && a.day == b.day &&
+               a.week == b.week;
+    }
+    if (!candidate.datetimes.empty() && !target.datetimes.empty())
+        return candidate.datetimes.front()->getStart() == target.datetimes.front()->getStart() &&
+               candidate.datetimes.front()->getEnd() == target.datetimes.front()->getEnd();
+    if (!candidate.dates.empty() && !target.dates.empty())
+        return candidate.dates.front()->getStart() == target.dates.front()->getStart() &&
+               candidate.dates.front()->getEnd() == target.dates.front()->getEnd();
+    return false;
+}
+
+// ---- system profile ----
+
+boost::shared_ptr<Entity::CybozuSystemProfile>& CybozuOperation::getSystemProfile() {
+    if (!systemProfile) systemProfile = owner->getClient().getCybozuSystemProfile(owner->getUser());
+    return systemProfile;
+}
+
+int CybozuOperation::minuteUnit() {
+    const auto& profile = getSystemProfile();
+    return profile ? profile->event_reserve_unit : 0;
+}
+
+}  // namespace Orvy

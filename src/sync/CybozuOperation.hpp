@@ -1,0 +1,119 @@
+#pragma once
+// The executor of the synchronisation engine: adds, changes and removes on the calendar side, on
+// the groupware side and in the link rows, as the passes of the run decide. It catches nothing;
+// a refused groupware change ends the item with Orvy::OperationException.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "api/CybozuProfiles.hpp"
+#include "api/CybozuSchedule.hpp"
+#include "api/CybozuSchedules.hpp"
+#include "ical/CICalendarDateTime.hpp"
+
+namespace iCal {
+class CICalendarComponent;
+class CICalendarVEvent;
+}  // namespace iCal
+
+namespace Orvy {
+
+class CybozuSyncProcApplication;
+class CybozuToCalendarDTO;
+class CalendarToCybozuDTO;
+
+class CybozuOperation {
+public:
+    // Results of the groupware removals.
+    static constexpr int kNothingRemoved = 1;
+    static constexpr int kDeleted = 2;
+    static constexpr int kLeft = 3;
+
+    explicit CybozuOperation(CybozuSyncProcApplication* owner);
+    virtual ~CybozuOperation() = default;
+
+    // Link removal (class level: they need no operation object).
+    static void removeLinksOfSid(int usersId, const std::string& sid);
+    static void removeLinksOfMapKey(int usersId, const std::string& mapKey);
+    static void removeLinksOfSids(int usersId, const std::vector<std::string>& sids);
+    static void removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys);
+    void removeLinksOfSid(const std::string& sid);
+    void removeLinksOfMapKey(const std::string& mapKey);
+
+    // Calendar-side removals of the removal pass.
+    void removeCalendar(const std::string& mapKey);
+    void removeCalendars(const std::vector<std::string>& mapKeys);
+    void removeCalendarByLink(const std::string& mapKey, const std::string& sid);
+    void executeRemoveCalendar(const std::string& mapKey);
+    void executeRemoveCalendarPart(const std::string& mapKey, const std::string& deleteDate);
+
+    // Groupware-side removals.
+    int removeCybozu(const std::string& sid);
+    void removeCybozus(const std::vector<std::string>& sids);
+    void removeCybozuByLink(const std::string& mapKey, const std::string& sid);
+    int executeRemoveCybozu(const std::string& sid);
+    int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
+
+    // Modifications.
+    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality);
+    void executeModifyCalendar(CybozuToCalendarDTO& conversion);
+    void modifyCybozu(iCal::CICalendarVEvent& event, int cardinality);
+    void executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
+    // Rewrites the schedules of a divided event occurrence by occurrence; false when the event is
+    // not divided or its occurrences and schedules no longer match.
+    bool executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids);
+    // Deletes in the groupware the occurrences that the schedule in hand excludes and the stored
+    // one does not yet.
+    void syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& schedule);
+    // An unchanged pair whose series has excluded dates the groupware lacks is rewritten.
+    void changeCybozuDeleteDate(iCal::CICalendarVEvent& event);
+    void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
+    bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
+
+    // Additions.
+    void addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location);
+    // Hands the new event to the calendar unless an existing event is adopted instead.
+    void executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
+                            std::unique_ptr<iCal::CICalendarComponent>& owned);
+    void addCybozu(iCal::CICalendarVEvent& event);
+    void addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
+    void executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous);
+    void copyCalendar(const std::vector<iCal::CICalendarComponent*>& components);
+    boost::shared_ptr<Entity::CybozuSystemProfile>& getSystemProfile();
+
+    // Link rows of a pair.
+    void saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType);
+    void saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType);
+
+    // Period tests and resynchronisation matching.
+    bool withIn(const std::string& sid);
+    bool withIn(const Entity::CybozuSchedulePtr& schedule);
+    bool withIn(const iCal::CICalendarVEvent& event);
+    std::string getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming);
+    std::string getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming);
+    std::string getResyncSchedule(const Entity::CybozuSchedulePtr& target, const Entity::CybozuSchedules& fetched,
+                                  Entity::CybozuSchedulePtr& match);
+    static bool isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target);
+
+    // The schedule of a SID: false when the groupware says it is not there. When there is no
+    // answer at all nothing is known about the schedule: raises Orvy::OperationException, so no
+    // caller can take that for a removal.
+    bool fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
+
+private:
+    iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
+    int minuteUnit();
+    void info(const std::string& text) const;
+    void debug(const std::string& text) const;
+    void trace(const std::string& text) const;
+    void warn(const std::string& text) const;
+    void error(const std::string& text) const;
+
+    CybozuSyncProcApplication* owner;
+    std::string prefix;
+    boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
+};
+
+}  // namespace Orvy

@@ -1,0 +1,216 @@
+// Additions of the executor: schedules into the calendar, events into the groupware, each linked,
+// with an equal item on the other side adopted instead when resynchronisation is on.
+#include <list>
+
+#include <boost/make_shared.hpp>
+
+#include "api/CybozuAPIClient.hpp"
+#include "api/VendorConstants.hpp"
+#include "app/Exception.hpp"
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
+#include "sync/CybozuOperation.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/LinkQueries.hpp"
+
+namespace Orvy {
+namespace {
+
+Service::UserService& users() { return Service::serviceManager.getUserService(); }
+
+// A new event for the run's calendar; the caller hands it to the calendar or drops it.
+std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) {
+    return iCal::CICalendarVEvent::create(calendar.getRef());
+}
+
+}  // namespace
+
+void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+    CybozuToCalendarDTO kind(11, &calendar, schedule, nullptr);
+    if (kind.isDivisionType()) {
+        Occurrences occurrences;
+        kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+        int count = 0;
+        for (const auto& occurrence : occurrences) {
+            std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
+            auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
+            CybozuToCalendarDTO conversion(12, &calendar, schedule, event);
+            conversion.copyTiming(occurrence.first, occurrence.second);
+            executeAddCalendar(conversion, location, owned);
+            saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+            if (!conversion.resyncAdopted) ++count;
+        }
+        if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
+        return;
+    }
+    if (!keys.empty()) {
+        debug(format("SKIP ADDED MAPKEYS[%s]", join(keys, ",")));
+        return;
+    }
+    std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
+    auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
+    CybozuToCalendarDTO conversion(11, &calendar, schedule, event);
+    executeAddCalendar(conversion, location, owned);
+    if (conversion.inclusionAdopted) {
+        debug("SKIP INCLUSION OBJECT");
+        return;
+    }
+    saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
+    if (!conversion.resyncAdopted) debug("ADD CALENDAR CNT[1]");
+}
+
+void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
+                                         std::unique_ptr<iCal::CICalendarComponent>& owned) {
+    const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
+    iCal::CICalendarVEvent& event = *conversion.getEvent();
+    if (!withIn(schedule)) debug(format("SKIP PERIOD SID[%s]", schedule->id));
+    conversion.copy();
+    if (event.getLocation().empty() && !location.empty())
+        event.setDescriptionAndLocation(event.getDescription(), location);
+    std::string key = getResyncObject(event, event);
+    if (!key.empty()) {
+        info(format("SKIP ADD CALENDAR (RESYNC) [[[ %s = MAPKEY[%s] ]]]", schedule->id, key));
+        conversion.resyncAdopted = true;
+        return;
+    }
+    key = getInclusionObject(event, event);
+    if (!key.empty()) {
+        info(format("SKIP ADD CALENDAR (INCLUSION) [[[ %s = MAPKEY[%s] ]]]", schedule->id, key));
+        conversion.inclusionAdopted = true;
+        return;
+    }
+    info(format("EXECUTE ADD CALENDAR [[[ SID[%s] %s ]]]", schedule->id, schedule->toLogLine(false)));
+    owner->getCalendar().addNewComponent(std::move(owned));
+    info(format("ADDED CALENDAR [ MAPKEY[%s] ]", event.getMapKey()));
+}
+
+void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) { addCybozuSchedules(event, Entity::CybozuSchedulePtr()); }
+
+void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    if (previous && !previous->follows.empty()) {
+        CalendarToCybozuDTO::mergeFollows(event, previous);
+        event.initDTSTAMP();
+        event.updateLastModified();
+        calendar.setChanged(true);
+        calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+    }
+    CalendarToCybozuDTO kind(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0);
+    if (kind.isDivisionType()) {
+        Occurrences occurrences;
+        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+                                               occurrences);
+        if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
+        int count = 0;
+        for (const auto& occurrence : occurrences) {
+            if (!sids.empty() && hasLinkWithStartTime(occurrence.first, sids)) continue;
+            CalendarToCybozuDTO conversion(12, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
+                                           minuteUnit());
+            conversion.copyTiming(occurrence.first, occurrence.second);
+            executeAddCybozu(conversion, previous);
+            if (conversion.getTarget()->id == "-1") return;
+            saveLink(conversion, "SINGLE_TO_MULTI");
+            if (!conversion.resyncAdopted) ++count;
+        }
+        if (count > 0) debug(format("ADD CYBOZU CNT[%d]", count));
+        return;
+    }
+    if (!sids.empty()) return;
+    CalendarToCybozuDTO conversion(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
+    executeAddCybozu(conversion, previous);
+    if (conversion.getTarget()->id == "-1") return;
+    saveLink(conversion, "SINGLE_TO_SINGLE");
+    if (!conversion.resyncAdopted) debug("ADD CYBOZU CNT[1]");
+}
+
+void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous) {
+    iCal::CICalendarVEvent& event = *conversion.getEvent();
+    if (!withIn(event)) {
+        debug(format("SKIP PERIOD MAPKEY[%s]", event.getMapKey()));
+        return;
+    }
+    conversion.copy();
+    conversion.appendMembers(previous);
+    API::CybozuAPIClient& client = owner->getClient();
+    if (OrvyDTO::isResynchronize()) {
+        Entity::CybozuSchedules fetched;
+        const Entity::CybozuSchedulePtr& target = conversion.getTarget();
+        if (client.getCybozuSchedules(owner->getUser(), OrvyDTO::getScheduleStart(*target),
+                                      OrvyDTO::getScheduleEnd(*target), fetched)) {
+            Entity::CybozuSchedulePtr match;
+            const std::string sid = getResyncSchedule(target, fetched, match);
+            if (!sid.empty()) {
+                info(format("SKIP ADD CYBOZU (RESYNC) [[[ %s = SID[%s] ]]]", OrvyDTO::dumpSchedule(event), sid));
+                conversion.adoptResyncTarget(match);
+                return;
+            }
+        }
+    }
+    Entity::CybozuSchedulePtr target = conversion.getTarget();
+    const std::string& groupwareId = owner->getUser().groupwareId;
+    bool member = false;
+    for (const auto& m : target->members) member = member || (m->type == 1 && m->id == groupwareId);
+    if (!member) {
+        auto self = boost::make_shared<Entity::CybozuSchedule::Member>();
+        self->type = 1;
+        self->id = groupwareId;
+        target->members.push_back(self);
+    }
+    std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
+    if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
+    info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
+    if (!client.addCybozuSchedule(owner->getUser(), target))
+        throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId));
+    conversion.setTarget(target);
+    info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
+    if (!exclusives.empty() && target->repeat_info) {
+        target->repeat_info->exclusiveDatetimes = exclusives;
+        syncExclusiveDatetimes(target);
+    }
+}
+
+void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    const int usersId = owner->getUsersId();
+    for (iCal::CICalendarComponent* component : components) {
+        auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);
+        if (instance == nullptr) continue;
+        const std::string oldKey = instance->getMapKey();
+        info(format("USERSID[%d]  EXECUTE COPY CALENDAR [[[ MAPKEY[%s] %s ]]]", usersId, oldKey,
+                    OrvyDTO::dumpSchedule(*instance)));
+        std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
+        auto* copy = static_cast<iCal::CICalendarVEvent*>(owned.get());
+        copy->setStatus(0);
+        copy->setSummary(instance->getSummary());
+        copy->setDescriptionAndLocation(instance->getDescription(), instance->getLocation());
+        copy->setTiming(instance->getStart(), instance->getEnd());
+        copy->setUidDomain(API::kVendorMailDomain);
+        copy->initUID(std::string());
+        copy->initDTSTAMP();
+        copy->updateLastModified();
+        calendar.addNewComponent(std::move(owned));
+        const std::string newKey = copy->getMapKey();
+        info(format("USERSID[%d]   ADDED CALENDAR [ MAPKEY[%s] ]", usersId, newKey));
+        const DB::CalendarLinkListPtr rows = users().getCalendarLinkByPearId(usersId, "CYBOZU", oldKey);
+        for (const auto& row : *rows) {
+            row->pear_id = newKey;
+            users().saveCalendarLink(*row);
+            trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));
+        }
+        DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", oldKey);
+        if (calendarRow->id != 0) {
+            calendarRow->link_id = newKey;
+            users().saveCalendarLink(*calendarRow);
+        }
+        trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));
+    }
+}
+
+}  // namespace Orvy

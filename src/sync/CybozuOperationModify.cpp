@@ -1,0 +1,294 @@
+// Modifications of the executor: a change on one side of a pair written to the other side.
+#include <list>
+#include <set>
+
+#include <boost/make_shared.hpp>
+
+#include "api/CybozuAPIClient.hpp"
+#include "app/Exception.hpp"
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
+#include "sync/CybozuOperation.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/LinkQueries.hpp"
+#include "sync/SyncTexts.hpp"
+
+namespace Orvy {
+
+void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality) {
+    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+    if (keys.empty()) return;
+    const std::string& key = keys.front();
+    iCal::CICalendarVEvent* event = findEvent(key);
+    if (cardinality == 1) {
+        debug("MOD CALENDAR c:d=1:1");
+        CybozuToCalendarDTO conversion(21, &owner->getCalendar(), schedule, event);
+        if (event == nullptr) {
+            removeLinksOfMapKey(key);
+            addCalendar(schedule, std::string());
+        } else if (conversion.isDivisionType()) {
+            const std::string location = event->getLocation();
+            debug(syncTexts().modCalendarToDivided);
+            removeCalendar(key);
+            addCalendar(schedule, location);
+        } else {
+            executeModifyCalendar(conversion);
+            saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
+        }
+    } else if (cardinality == 2) {
+        debug("MOD CALENDAR c:d=1:*");
+        const std::string location = event != nullptr ? event->getLocation() : std::string();
+        removeCalendarByLink(key, schedule->id);
+        addCalendar(schedule, location);
+    } else if (cardinality == 3) {
+        debug("MOD CALENDAR c:d=*:1");
+        removeCalendars(keys);
+        addCalendar(schedule, std::string());
+    }
+}
+
+void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
+    iCal::CICalendarVEvent& event = *conversion.getEvent();
+    const std::string key = event.getMapKey();
+    iCal::CICalendar& calendar = owner->getCalendar();
+    const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
+    info(format("MODIFY BEFORE CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
+    info(format(syncTexts().executeModifyCalendar, schedule->id, key));
+    if (OrvyDTO::hasRecurrenceSet(event)) {
+        const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
+        trace(format("CHECK DESKNETS START TIME [[[ SID[%s] START[%s] ]]]", schedule->id, start.getText()));
+        if (!hasLinkWithStartTime(start, {schedule->id})) {
+            // The series moved: its overridden instances keep their times as events of their own.
+            std::vector<iCal::CICalendarComponent*> instances;
+            calendar.getVEventDB().getOverriddenInstances(instances, event.getUID());
+            if (!instances.empty()) copyCalendar(instances);
+            for (iCal::CICalendarComponent* component : instances) {
+                auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);
+                if (instance == nullptr) continue;
+                const iCal::CICalendarDateTime rid = instance->getRecurrenceID();
+                trace(format(" EXCLUDE RECURRENCE [[[ MAPKEY[%s] RECURRENCE_ID[%s] ]]]", key, rid.getText()));
+                event.addExcludedDate(rid);
+                calendar.removeComponentByKey(instance->getMapKey());
+            }
+            calendar.setChanged(true);
+            calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+            std::vector<iCal::CICalendarComponent*> left;
+            calendar.getVEventDB().getOverriddenInstances(left, event.getUID());
+            for (iCal::CICalendarComponent* component : left) {
+                if (auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component))
+                    trace(format("RecurrenceInstance ID [[[ [%s] ]]]", instance->getRecurrenceID().getText()));
+            }
+        }
+    }
+    conversion.copy();
+    calendar.setChanged(true);
+    calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+    info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
+}
+
+void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinality) {
+    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    if (sids.empty()) return;
+    const std::string& sid = sids.front();
+    if (cardinality == 1) {
+        debug("MOD CYBOZU c:d=1:1");
+        Entity::CybozuSchedulePtr fetched;
+        if (!fetchSchedule(sid, fetched)) {
+            warn(format(syncTexts().scheduleFetchFailed, sid));
+            removeLinksOfSid(sid);
+            addCybozu(event);
+            return;
+        }
+        CalendarToCybozuDTO kind(21, &owner->getCalendar(), &event, fetched, 0);
+        if (kind.isDivisionType()) {
+            debug(syncTexts().modCybozuToDivided);
+            if (removeCybozu(sid) == kDeleted) {
+                addCybozuSchedules(event, fetched);
+            } else {
+                addCybozu(event);
+            }
+            return;
+        }
+        // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
+        CalendarToCybozuDTO conversion(21, &owner->getCalendar(), &event, fetched->clone(), minuteUnit());
+        const std::string typeBefore = conversion.getTarget()->event_type;
+        executeModifyCybozu(sid, conversion);
+        if (conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
+    } else if (cardinality == 2) {
+        debug("MOD CYBOZU c:d=1:*");
+        if (!executeModifyCybozuDivided(event, sids)) {
+            removeCybozus(sids);
+            addCybozu(event);
+        }
+    } else if (cardinality == 3) {
+        debug("MOD CYBOZU c:d=*:1");
+        Entity::CybozuSchedulePtr fetched;
+        if (!fetchSchedule(sid, fetched)) {
+            warn(format(syncTexts().scheduleFetchFailed, sid));
+            removeLinksOfSid(sid);
+            addCybozu(event);
+            return;
+        }
+        CybozuToCalendarDTO kind(21, &owner->getCalendar(), fetched, nullptr);
+        if (!kind.isDivisionType()) {
+            removeLinksOfMapKey(event.getMapKey());
+            addCybozu(event);
+        } else if (fetched->isTemporary()) {
+            removeLinksOfMapKey(event.getMapKey());
+            addCybozu(event);
+            const DB::IdList keys = keysOfSid(owner->getUsersId(), sid);
+            if (!keys.empty()) removeCalendars(keys);
+            addCalendar(fetched, std::string());
+        } else {
+            removeCybozuByLink(event.getMapKey(), sid);
+            addCybozuSchedules(event, fetched);
+        }
+    }
+}
+
+void CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion) {
+    Entity::CybozuSchedulePtr target = conversion.getTarget();
+    const std::string typeBefore = target->event_type;
+    info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
+    conversion.copy();
+    std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
+    if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
+    if (target->event_type != typeBefore) {
+        info(format(syncTexts().eventTypeChanged, typeBefore, target->event_type));
+        const int code = removeCybozu(target->id);
+        if (code == kDeleted) {
+            addCybozuSchedules(*conversion.getEvent(), target);
+        } else {
+            addCybozu(*conversion.getEvent());
+        }
+        return;
+    }
+    info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
+    if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
+        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid));
+    conversion.setTarget(target);
+    info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
+    // A repeat the groupware returned without repeat information cannot take the exclusions.
+    if (!exclusives.empty() && target->repeat_info) {
+        target->repeat_info->exclusiveDatetimes = exclusives;
+        syncExclusiveDatetimes(target);
+    }
+}
+
+bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    CalendarToCybozuDTO kind(22, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0);
+    if (!kind.isDivisionType()) return false;
+    Occurrences occurrences;
+    CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+                                           occurrences);
+    if (occurrences.size() != sids.size()) return false;
+    Entity::CybozuSchedules fetched;
+    API::CybozuAPIClient& client = owner->getClient();
+    if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
+        // Without an answer nothing is known: the schedules must not be replaced on a guess.
+        if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
+            throw OperationException(format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer",
+                                            join(sids, ",")));
+        return false;
+    }
+    if (fetched.scheduleMap.size() != sids.size()) return false;
+    auto schedule = fetched.scheduleMap.begin();
+    for (const auto& occurrence : occurrences) {
+        const int unit = minuteUnit();
+        CalendarToCybozuDTO conversion(22, &calendar, &event, schedule->second->clone(), unit);
+        Entity::CybozuSchedulePtr target = conversion.getTarget();
+        info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
+        conversion.copy();
+        conversion.copyTiming(occurrence.first, occurrence.second);
+        if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
+            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first));
+        conversion.setTarget(target);
+        saveLink(conversion, "SINGLE_TO_MULTI");
+        info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
+        ++schedule;
+    }
+    return true;
+}
+
+void CybozuOperation::syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& schedule) {
+    debug("... sync exclusive datetimes.");
+    if (!schedule->repeat_info || schedule->repeat_info->exclusiveDatetimes.empty()) {
+        warn("... sync exclusive datetimes. [datetimes not found]");
+        return;
+    }
+    Entity::CybozuSchedulePtr stored;
+    if (!fetchSchedule(schedule->id, stored)) {
+        warn("... sync exclusive datetimes. [schedule not found]");
+        return;
+    }
+    std::set<std::string> excluded;
+    if (stored->repeat_info)
+        for (const auto& exclusion : stored->repeat_info->exclusiveDatetimes) excluded.insert(exclusion->getStart());
+    API::CybozuAPIClient& client = owner->getClient();
+    for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
+        const std::string start = exclusion->getStart();
+        if (excluded.count(start) != 0) continue;
+        Entity::CybozuSchedulePtr target = schedule;
+        const std::string date = start.substr(0, 8);
+        if (!client.deleteCybozuSchedule(owner->getUser(), target, date, "1"))
+            client.leaveCybozuSchedule(owner->getUser(), target, "1", date);
+    }
+}
+
+void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
+    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    if (sids.empty()) return;
+    Entity::CybozuSchedulePtr schedule;
+    if (!fetchSchedule(sids.front(), schedule)) return;
+    std::vector<iCal::CICalendarDateTime> dates;
+    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    if (!schedule->repeat_info) return;
+    std::vector<iCal::CICalendarDateTime> excluded;
+    for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
+        iCal::CICalendarDateTime day = OrvyDTO::toDateTime(exclusion->getStart());
+        day.setDateOnly(true);
+        excluded.push_back(day);
+    }
+    for (const auto& date : dates) {
+        bool known = false;
+        for (const auto& day : excluded) known = known || day.isSameDay(date);
+        if (known) continue;
+        if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+            info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
+                        sids.front(), date.getText()));
+            modifyCybozu(event, 1);
+            return;
+        }
+    }
+}
+
+void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
+    addCybozu(event);
+    std::vector<iCal::CICalendarDateTime> dates;
+    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    std::vector<iCal::CICalendarDateTime> starts;
+    const DB::CalendarLinkListPtr rows =
+        Service::serviceManager.getUserService().getCalendarLinkByPearId(owner->getUsersId(), "CYBOZU", event.getMapKey());
+    for (const auto& row : *rows) {
+        iCal::CICalendarDateTime start;
+        start.parse(row->start_tz);
+        starts.push_back(start);
+    }
+    for (const auto& date : dates) {
+        bool linked = false;
+        for (const auto& start : starts) linked = linked || start.compare(date) == 0;
+        if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+            info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]",
+                        event.getMapKey(), date.getText()));
+            modifyCybozu(event, 2);
+            return;
+        }
+    }
+}
+
+}  // namespace Orvy

@@ -1,0 +1,175 @@
+// Removals of the executor: whole events, overridden instances, occurrences, and groupware
+// schedules deleted or left.
+#include "api/CybozuAPIClient.hpp"
+#include "app/Exception.hpp"
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CybozuOperation.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/LinkQueries.hpp"
+#include "sync/OrvyDTO.hpp"
+
+namespace Orvy {
+namespace {
+
+Service::UserService& users() { return Service::serviceManager.getUserService(); }
+
+void stampChanged(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+    event.initDTSTAMP();
+    event.updateLastModified();
+    calendar.setChanged(true);
+    calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+}
+
+}  // namespace
+
+void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendarVEvent* event = findEvent(mapKey);
+    if (event == nullptr) {
+        removeLinksOfMapKey(mapKey);
+        return;
+    }
+    if (event->hasRecurrenceID()) {
+        auto* master = dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().findComponent(event->getMasterKey()));
+        if (master == nullptr || master == event) {
+            warn(format("EXECUTE REMOVE CALENDAR IRREGURAR [[[ MAPKEY[%s] %s ]]]", mapKey,
+                        OrvyDTO::dumpSchedule(*event)));
+            calendar.removeComponentByKey(mapKey);
+            return;
+        }
+        info(format("EXECUTE REMOVE CALENDAR PART [[[ MAPKEY[%s] %s ]]]", mapKey, OrvyDTO::dumpSchedule(*event)));
+        master->addExcludedDate(event->getStart());
+        stampChanged(calendar, *master);
+        calendar.removeComponentByKey(mapKey);
+        return;
+    }
+    std::vector<iCal::CICalendarComponent*> instances;
+    calendar.getVEventDB().getOverriddenInstances(instances, event->getUID());
+    if (!instances.empty()) copyCalendar(instances);
+    info(format("EXECUTE REMOVE CALENDAR [[[ MAPKEY[%s] %s ]]]", mapKey, OrvyDTO::dumpSchedule(*event)));
+    calendar.removeComponent(event);
+}
+
+void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const std::string& deleteDate) {
+    iCal::CICalendarVEvent* event = findEvent(mapKey);
+    if (event == nullptr) {
+        removeLinksOfMapKey(mapKey);
+        return;
+    }
+    iCal::CICalendarDateTime date;
+    date.parse(deleteDate);
+    if (!OrvyDTO::hasRecurrenceSet(*event)) return;
+    info(format("EXECUTE REMOVE CALENDAR PART[DELDATE] [[[ MAPKEY[%s] DELDATE[%s] %s ]]]", mapKey, deleteDate,
+                OrvyDTO::dumpSchedule(*event)));
+    if (!date.isDateOnly()) {
+        date.setUTC(false);
+        date.setTimezoneID(OrvyDTO::kLocalZone);
+    }
+    event->addExcludedDate(date);
+    stampChanged(owner->getCalendar(), *event);
+}
+
+int CybozuOperation::removeCybozu(const std::string& sid) {
+    int code = kNothingRemoved;
+    if (withIn(sid)) {
+        code = executeRemoveCybozu(sid);
+        debug(format("REMOVE CYBOZU SID[%s]", sid));
+    } else {
+        debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
+    }
+    removeLinksOfSid(sid);
+    debug("REMOVE CYBOZU CNT[1]");
+    return code;
+}
+
+void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
+    for (const auto& sid : sids) {
+        if (withIn(sid)) {
+            executeRemoveCybozu(sid);
+            debug(format("REMOVE CYBOZU SID[%s]", sid));
+        } else {
+            debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
+        }
+    }
+    removeLinksOfSids(owner->getUsersId(), sids);
+    debug(format("REMOVE CYBOZU CNT[%d]", static_cast<int>(sids.size())));
+}
+
+void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
+    const int usersId = owner->getUsersId();
+    Entity::CybozuSchedulePtr schedule;
+    if (!fetchSchedule(sid, schedule)) return;
+    CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
+    if (!kind.isDivisionType()) return;
+    if (schedule->isTemporary()) {
+        const DB::IdList keys = keysOfSid(usersId, sid);
+        if (!keys.empty()) removeCalendars(keys);
+        return;
+    }
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
+    if (calendarRow->id == 0) return;
+    const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
+    if (withIn(schedule)) {
+        executeRemoveCybozuPart(sid, deleteDate);
+        debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
+    } else {
+        debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
+    }
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
+    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) {
+        for (const auto& other : keysOfSid(usersId, sid)) {
+            if (other == mapKey) continue;
+            cybozuRow->pear_id = other;
+            users().saveCalendarLink(*cybozuRow);
+            break;
+        }
+    }
+    users().removeCalendarLink(usersId, calendarRow->id);
+    trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
+}
+
+int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
+    Entity::CybozuSchedulePtr schedule;
+    if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
+    info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
+    API::CybozuAPIClient& client = owner->getClient();
+    if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
+        info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));
+        owner->removeCybozuSchedule(sid);
+        return kDeleted;
+    }
+    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "3", std::string())) {
+        info(format("REMOVED CYBOZU (LEAVE) [[[ SID[%s] ]]]", sid));
+        owner->removeCybozuSchedule(sid);
+        return kLeft;
+    }
+    throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s]", sid));
+}
+
+int CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
+    Entity::CybozuSchedulePtr schedule;
+    if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
+    CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
+    if (!kind.isDivisionType()) return kNothingRemoved;
+    info(format("EXECUTE REMOVE CYBOZU PART [[[ SID[%s] %s ]]] DELDATE[%s]", sid, schedule->toLogLine(false),
+                deleteDate));
+    API::CybozuAPIClient& client = owner->getClient();
+    if (client.deleteCybozuSchedule(owner->getUser(), schedule, deleteDate, "1")) {
+        info(format("REMOVED CYBOZU PART [[[ SID[%s] ]]]", sid));
+        owner->removeCybozuSchedule(sid);
+        return kDeleted;
+    }
+    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "1", deleteDate)) {
+        info(format("REMOVED CYBOZU PART (LEAVE) [[[ SID[%s] ]]]", sid));
+        owner->removeCybozuSchedule(sid);
+        return kLeft;
+    }
+    throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s], deldate[%s]", sid, deleteDate));
+}
+
+}  // namespace Orvy

@@ -1,0 +1,134 @@
+#include "sync/CybozuSyncProcApplication.hpp"
+
+#include "api/CybozuAPIClient.hpp"
+#include "app/CodePage.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "db/LogService.hpp"
+#include "db/ServiceManager.hpp"
+#include "platform/Mutex.hpp"
+#include "sync/LinkQueries.hpp"
+#include "sync/SyncTexts.hpp"
+
+namespace Orvy {
+namespace {
+
+Service::UserService& users() { return Service::serviceManager.getUserService(); }
+
+std::vector<std::string> linkKeys(int usersId, const std::string& type) {
+    DB::IdList ids;
+    clx::unique_lock lock(users().getMutex());
+    users().getCalendarLinkDAO(usersId).findLinkIds(type, usersId, ids);
+    return ids;
+}
+
+iCal::CICalendarDateTime linkTime(int usersId, const std::string& type, const std::string& id) {
+    iCal::CICalendarDateTime time;
+    DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, type, id);
+    if (row->id != 0 && !row->update_tz.empty()) time.parse(row->update_tz);
+    return time;
+}
+
+}  // namespace
+
+CybozuSyncProcApplication::CybozuSyncProcApplication(API::CybozuAPIClient* c, DB::Users* row,
+                                                     const std::shared_ptr<DB::DesknetsUser>& cred)
+    : client(c), usersRow(row), credential(cred) {}
+
+CybozuSyncProcApplication::~CybozuSyncProcApplication() = default;
+
+void CybozuSyncProcApplication::init() {
+    prefix = format("USERSID[%d] ", usersRow->id);
+    logDebug(syncTexts().initStart);
+    user.groupwareId = toString(usersRow->dn_user_id);
+    user.usersId = usersRow->id;
+    user.password = credential->password;
+    user.loginName = credential->login_id;
+    if (!client->getCybozuUser(user)) {
+        logError(format("CybozuAPIClient::getCybozuUser() failed. user_id=%d", usersRow->dn_user_id));
+        throw ApplicationInitializeException(syncTexts().loginFailed);
+    }
+    logDebug(syncTexts().initEnd);
+}
+
+void CybozuSyncProcApplication::run() {
+    logDebug(syncTexts().logicStart);
+    const bool tracing = Logger::threshold() <= Logger::TRACE_LEVEL;
+    if (tracing) {
+        logTrace(format("USER INFO ID:%s, NAME:%s", user.groupwareId, utf8ToSjis(user.displayName)));
+        logTrace("SYNC BEFORE CYBOZU SCHEDULE START");
+        dumpCybozuSchedules();
+        logTrace("SYNC BEFORE CYBOZU SCHEDULE END");
+    }
+    synchronize();
+    if (tracing) {
+        logTrace("SYNC AFTER CYBOZU SCHEDULE START");
+        dumpCybozuSchedules();
+        logTrace("SYNC AFTER CYBOZU SCHEDULE END");
+    }
+    logDebug(syncTexts().logicEnd);
+}
+
+void CybozuSyncProcApplication::synchronize() {
+    logDebug(format(syncTexts().periodFormat, getPeriodStart().getText(), getPeriodEnd().getText()));
+    fetchCybozuSchedules();
+    syncRemoved();
+    syncUpdated();
+    operateAddCalendar();
+    operateAddCybozu();
+}
+
+void CybozuSyncProcApplication::fetchCybozuSchedules() {
+    const iCal::CICalendarDateTime start = getPeriodStart();
+    const iCal::CICalendarDateTime end = getPeriodEnd();
+    schedules.clear();
+    if (!client->getCybozuSchedules(user, start, end, schedules))
+        throw ApplicationInitializeException(
+            format("CybozuAPIClient::getCybozuSchedules() user_id[%s] start_date[%s] end_date[%s]", user.groupwareId,
+                   start.getText(), end.getText()));
+}
+
+void CybozuSyncProcApplication::dumpCybozuSchedules() {
+    fetchCybozuSchedules();
+    for (const auto& entry : schedules.scheduleMap) logTrace(entry.second->toLogLine(true));
+}
+
+std::vector<std::string> CybozuSyncProcApplication::getCalendarLinkKeys() {
+    return linkKeys(usersRow->id, "ICALENDAR");
+}
+std::vector<std::string> CybozuSyncProcApplication::getCybozuLinkKeys() { return linkKeys(usersRow->id, "CYBOZU"); }
+
+iCal::CICalendarDateTime CybozuSyncProcApplication::getCalendarLinkTime(const std::string& mapKey) {
+    return linkTime(usersRow->id, "ICALENDAR", mapKey);
+}
+iCal::CICalendarDateTime CybozuSyncProcApplication::getCybozuLinkTime(const std::string& sid) {
+    return linkTime(usersRow->id, "CYBOZU", sid);
+}
+
+void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { schedules.scheduleMap.erase(sid); }
+
+iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodStart() const { return client->periodBegin; }
+iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodEnd() const { return client->periodEnd; }
+
+std::vector<std::string> CybozuSyncProcApplication::getSidsOfKey(const std::string& mapKey) {
+    return sidsOfKey(usersRow->id, mapKey);
+}
+std::vector<std::string> CybozuSyncProcApplication::getKeysOfSid(const std::string& sid) {
+    return keysOfSid(usersRow->id, sid);
+}
+
+void CybozuSyncProcApplication::logTrace(const std::string& text) const { Logger::trace(prefix + text, std::string(), 0); }
+void CybozuSyncProcApplication::logDebug(const std::string& text) const { Logger::debug(prefix + text, std::string(), 0); }
+void CybozuSyncProcApplication::logInfo(const std::string& text) const { Logger::info(prefix + text, std::string(), 0); }
+void CybozuSyncProcApplication::logWarn(const std::string& text) const { Logger::warn(prefix + text, std::string(), 0); }
+void CybozuSyncProcApplication::logError(const std::string& text) const { Logger::error(prefix + text, std::string(), 0); }
+
+void CybozuSyncProcApplication::recordFailure(const OrvyException& failure, const std::string& warnText,
+                                              const std::string& place, const std::string& constant) {
+    logWarn(warnText);
+    Service::serviceManager.getLogService().warning(Service::LogService::makeCode("11", "00", place),
+                                                    constant + " [" + failure.getMessage() + "]", usersRow->id, 30);
+}
+
+}  // namespace Orvy

@@ -1,0 +1,91 @@
+#pragma once
+// One synchronisation run for one user: proves the groupware credentials, fetches the period's
+// schedules and runs the removal, update and two addition passes; the executor
+// (CybozuOperation) carries their decisions out and reaches back in here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/CybozuSchedules.hpp"
+#include "api/DnNUser.hpp"
+#include "app/Application.hpp"
+#include "db/Entities.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+
+namespace Orvy {
+
+namespace API {
+class CybozuAPIClient;
+}
+
+class OrvyException;
+
+class CybozuSyncProcApplication : public Application {
+public:
+    CybozuSyncProcApplication(API::CybozuAPIClient* client, DB::Users* usersRow,
+                              const std::shared_ptr<DB::DesknetsUser>& credential);
+    ~CybozuSyncProcApplication() override;
+    CybozuSyncProcApplication(const CybozuSyncProcApplication&) = delete;
+    CybozuSyncProcApplication& operator=(const CybozuSyncProcApplication&) = delete;
+
+    void init() override;
+    void run() override;
+
+    void synchronize();
+    void fetchCybozuSchedules();
+    void dumpCybozuSchedules();
+    void syncRemoved();
+    void syncUpdated();
+    void operateAddCalendar();
+    void operateAddCybozu();
+
+    std::vector<std::string> getCalendarLinkKeys();
+    std::vector<std::string> getCybozuLinkKeys();
+    iCal::CICalendarDateTime getCalendarLinkTime(const std::string& mapKey);
+    iCal::CICalendarDateTime getCybozuLinkTime(const std::string& sid);
+    void removeCybozuSchedule(const std::string& sid);
+    iCal::CICalendarDateTime getPeriodStart() const;
+    iCal::CICalendarDateTime getPeriodEnd() const;
+
+    // SIDs of a map key and map keys of a SID, under the user service's mutex.
+    std::vector<std::string> getSidsOfKey(const std::string& mapKey);
+    std::vector<std::string> getKeysOfSid(const std::string& sid);
+
+    void logTrace(const std::string& text) const;
+    void logDebug(const std::string& text) const;
+    void logInfo(const std::string& text) const;
+    void logWarn(const std::string& text) const;
+    void logError(const std::string& text) const;
+
+    API::CybozuAPIClient& getClient() { return *client; }
+    iCal::CICalendar& getCalendar() { return calendar; }
+    Entity::DnNUser& getUser() { return user; }
+    int getUsersId() const { return usersRow->id; }
+    const DB::Users& getUsersRow() const { return *usersRow; }
+    Entity::CybozuSchedules& getSchedules() { return schedules; }
+
+private:
+    void operateRemoveCalendar(iCal::CICalendarVEvent& event);
+    void operateRemoveCybozu(const std::vector<std::string>& sids, const std::string& mapKey);
+    void operateModifyCalendar(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    void operateModifyCybozu(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    void checkUpdate(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    // The linked schedule of a SID for the two passes that look one up; false when the groupware
+    // says it is not there. No answer at all raises Orvy::Exception: that says nothing about
+    // the schedule.
+    bool lookUpLinkedSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
+    // WARN line and log-table row of a failed item.
+    void recordFailure(const OrvyException& failure, const std::string& warnText, const std::string& place,
+                       const std::string& constant);
+
+    API::CybozuAPIClient* client;
+    iCal::CICalendar calendar;
+    Entity::DnNUser user;
+    DB::Users* usersRow;
+    Entity::CybozuSchedules schedules;
+    std::shared_ptr<DB::DesknetsUser> credential;
+    std::string prefix;
+};
+
+}  // namespace Orvy

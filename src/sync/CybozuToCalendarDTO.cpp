@@ -1,0 +1,346 @@
+#include "sync/CybozuToCalendarDTO.hpp"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include "api/VendorConstants.hpp"
+#include "app/Exception.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/SyncTexts.hpp"
+
+namespace Orvy {
+namespace {
+
+void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
+
+}  // namespace
+
+bool OccurrenceOrder::operator()(const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& a,
+                                 const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& b) const {
+    iCal::CICalendarDateTimeOrder order;
+    if (order(a.first, b.first)) return true;
+    if (order(b.first, a.first)) return false;
+    return order(a.second, b.second);
+}
+
+CybozuToCalendarDTO::CybozuToCalendarDTO(ConversionMode m, iCal::CICalendar* c, const Entity::CybozuSchedulePtr& s,
+                                         iCal::CICalendarVEvent* e)
+    : mode(m), calendar(c), schedule(s), event(e) {}
+
+void CybozuToCalendarDTO::copy() {
+    const bool divided = isDivisionType();
+    trace("dto::copy[start]");
+    if (mode == 11 || mode == 12) {
+        trace("dto::set[domain,uid]");
+        event->setUidDomain(API::kVendorMailDomain);
+        event->initUID(std::string());
+    }
+    trace("dto::copy[basic]");
+    copyBasic();
+    if (divided) {
+        trace("dto::is_division_type");
+    } else if (!schedule->isRepeat()) {
+        trace("dto::copy[timing]");
+        // A series whose schedule stopped repeating becomes a single event.
+        if (event->getRecurrenceSet() != nullptr) event->setRecurrence(iCal::CICalendarRecurrenceSet());
+        copyTiming(getScheduleStart(*schedule), getScheduleEnd(*schedule));
+    } else {
+        trace("dto::copy[repeat]");
+        copyRepeat();
+    }
+    trace("dto::init[dtstamp]");
+    event->initDTSTAMP();
+    trace("dto::update[last_modified]");
+    event->updateLastModified();
+    trace("dto::copy[finish]");
+}
+
+void CybozuToCalendarDTO::copyBasic() {
+    event->removeProperties("CLASS");
+    if (schedule->public_type == "private") {
+        trace("... is private.");
+        event->addProperty(iCal::CICalendarProperty("CLASS", "PRIVATE", iCal::CICalendarValue::TYPE_TEXT));
+    } else {
+        trace("... is public.");
+    }
+    std::string summary;
+    if (schedule->isTemporary()) summary += syncTexts().tentativeMark;
+    if (!schedule->plan.empty()) summary += format("[plan:%s]", schedule->plan);
+    summary += schedule->detail;
+    event->setSummary(summary);
+
+    std::string description = normalizeNewlines(schedule->description);
+    if (schedule->customer) {
+        const boost::regex block(spacesToRegex("=== customer begin ===") + "[\\s\\S]*" +
+                                 spacesToRegex("=== customer end ==="));
+        if (!boost::regex_search(description, block)) {
+            description = trimmedCopy(description);
+            if (!description.empty()) description += "\n\n";
+            description += "=== customer begin ===\n";
+            if (!schedule->customer->name.empty()) description += schedule->customer->name + "\n";
+            if (!schedule->customer->address.empty()) description += schedule->customer->address + "\n";
+            description += "=== customer end ===\n";
+        }
+    }
+    event->setDescriptionAndLocation(description, event->getLocation());
+}
+
+void CybozuToCalendarDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
+    iCal::CICalendarDateTime start = startIn;
+    iCal::CICalendarDateTime end = endIn;
+    if (schedule->allday) {
+        trace("... all day.");
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.normalise();
+        start.setDateOnly(true);
+        end.setDateOnly(true);
+    } else if (start.isDateOnly() && end.isDateOnly()) {
+        trace("... no time specified.");
+        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.normalise();
+    } else if (start.isDateOnly()) {
+        trace("... no time(start) specified.");
+        start.setDateOnly(false);
+        start.setTime(end.getHours(), end.getMinutes(), end.getSeconds());
+    } else if (end.isDateOnly()) {
+        trace("... no time(end) specified.");
+        end.setDateOnly(false);
+        end.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+    } else {
+        trace("... time specified.");
+    }
+    trace(format(syncTexts().timingTrace, start.getText(), end.getText()));
+    event->setTiming(start, end);
+}
+
+void CybozuToCalendarDTO::copyRepeat() {
+    // A repeat without its condition has nothing to repeat: it is taken like a single schedule.
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) {
+        copyTiming(getScheduleStart(*schedule), getScheduleEnd(*schedule));
+        return;
+    }
+    const auto& info = *schedule->repeat_info;
+    const auto& condition = *info.condition;
+    iCal::CICalendarDateTime start = toDateTime(condition.getStartDate() + condition.getStartTime());
+    iCal::CICalendarDateTime end = toDateTime(condition.getStartDate() + condition.getEndTime());
+    iCal::CICalendarRecurrence rule;
+    iCal::CICalendarRecurrenceSet set;
+    auto takeDay = [&end](const iCal::CICalendarDateTime& day) {
+        end.setYear(day.getYear());
+        end.setMonth(day.getMonth());
+        end.setDay(day.getDay());
+        end.normalise();
+    };
+    const std::string& type = condition.type;
+    if (type == "day") {
+        trace("... is daily.");
+        rule.setFreq(iCal::CICalendarRecurrence::DAILY);
+    } else if (type == "week" || type == "weekday") {
+        trace("... is weekly.");
+        rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
+        std::vector<iCal::CICalendarRecurrence::DayEntry> days;
+        if (type == "week") {
+            days.emplace_back(0, toICalWeekday(6, boost::lexical_cast<int>(condition.week)));
+        } else {
+            for (int n = 0; n < 5; ++n) days.emplace_back(0, toICalWeekday(0, n));
+        }
+        rule.setByDay(days);
+        start = nextWeekdayIn(start, days);
+        takeDay(start);
+    } else if (type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" ||
+               type == "lastweek") {
+        trace("... is monthly.");
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const int n = type == "lastweek" ? 9 : type[0] - '0';
+        const int w = boost::lexical_cast<int>(condition.week);
+        auto withStartTime = [&start](iCal::CICalendarDateTime day) {
+            if (!start.isDateOnly()) {
+                day.setDateOnly(false);
+                day.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+            }
+            day.setTimezone(start.getTimezone());
+            return day;
+        };
+        iCal::CICalendarDateTime t = withStartTime(nthWeekdayOfMonth(start, n, w, 6));
+        if (t.compare(start) < 0) {
+            t.setDay(1);
+            t.setMonth(t.getMonth() + 1);
+            t.normalise();
+            t = withStartTime(nthWeekdayOfMonth(t, n, w, 6));
+        }
+        start = t;
+        takeDay(start);
+        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(n == 9 ? -1 : n, toICalWeekday(6, w))});
+    } else if (type == "month") {
+        trace("... is monthly.");
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const int d = boost::lexical_cast<int>(condition.day);
+        if (d < start.getDay()) {
+            start.setDay(1);
+            start.setMonth(start.getMonth() + 1);
+            start.normalise();
+        }
+        start.setDay(d);
+        start.normalise();
+        takeDay(start);
+    }
+    if (!condition.end_date.empty()) {
+        iCal::CICalendarDateTime until = toDateTime(condition.getEndDate() + condition.getEndTime());
+        until.setDateOnly(false);
+        if (!start.isDateOnly() && end.isDateOnly()) until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+        until.setTimezoneID(std::string());
+        until.setUTC(true);
+        if (!condition.end_time.empty()) {
+            until.setHours(until.getHours() - 9);
+            until.normalise();
+        }
+        trace(format(syncTexts().untilTrace, until.getText()));
+        rule.setUntil(until);
+    }
+    if (!info.exclusiveDatetimes.empty()) {
+        std::vector<iCal::CICalendarDateTime> overridden;
+        if (!event->hasRecurrenceID() && !event->getUID().empty())
+            calendar->getVEventDB().getRecurrenceIds(event->getUID(), overridden);
+        for (const auto& exclusion : info.exclusiveDatetimes) {
+            iCal::CICalendarDateTime x = toDateTime(exclusion->getStart());
+            if (schedule->allday) {
+                x.setDateOnly(true);
+            } else {
+                x.setDateOnly(false);
+                x.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+            }
+            bool kept = false;
+            for (const auto& rid : overridden) kept = kept || rid.isSameDay(x);
+            if (kept) continue;
+            trace(format("... exclude. [%s]", x.getText()));
+            set.getExdates().push_back(x);
+        }
+    }
+    rule.setInterval(1);
+    set.getRules().push_back(rule);
+    event->setRecurrence(set);
+    copyTiming(start, end);
+}
+
+iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
+                                                                int offset) {
+    iCal::CICalendarDateTime day = date;
+    day.setDateOnly(true);
+    const int weekday = toICalWeekday(offset, week);
+    if (n == 9) {
+        day.setDay(1);
+        day.setMonth(day.getMonth() + 1);
+        day.normalise();
+        day.setDay(day.getDay() - 1);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() - 1);
+            day.normalise();
+        }
+    } else {
+        day.setDay(7 * n - 6);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() + 1);
+            day.normalise();
+        }
+    }
+    return day;
+}
+
+iCal::CICalendarDateTime CybozuToCalendarDTO::nextWeekdayIn(const iCal::CICalendarDateTime& date,
+                                                            const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
+    iCal::CICalendarDateTime day = date;
+    for (int step = 0; step < 7; ++step) {
+        for (const auto& entry : days)
+            if (entry.second == day.getDayOfWeek()) return day;
+        day.setDay(day.getDay() + 1);
+        day.normalise();
+    }
+    return day;
+}
+
+bool CybozuToCalendarDTO::isDivisionType() const {
+    if (schedule->isTemporary()) return true;
+    if (!schedule->isRepeat()) return false;
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) return false;
+    const auto& condition = *schedule->repeat_info->condition;
+    return condition.type == "month" && boost::lexical_cast<int>(condition.day) == 0;
+}
+
+void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
+                                            const iCal::CICalendarDateTime& periodEnd, Occurrences& out) const {
+    if (schedule->isTemporary()) {
+        for (const auto& entry : schedule->datetimes) {
+            const iCal::CICalendarDateTime start = toDateTime(entry->getStart());
+            out.insert(std::make_pair(start, entry->end.empty() ? start : toDateTime(entry->getEnd())));
+        }
+        return;
+    }
+    if (!schedule->repeat_info || !schedule->repeat_info->condition) return;
+    const auto& condition = *schedule->repeat_info->condition;
+    iCal::CICalendarDateTime start = toDateTime(condition.getStartDate() + condition.getStartTime());
+    iCal::CICalendarDateTime end = toDateTime(condition.getStartDate() + condition.getEndTime());
+    // The repeat stops at its end date; the groupware holds no occurrence after it.
+    iCal::CICalendarDateTime last = periodEnd;
+    if (!condition.end_date.empty()) {
+        iCal::CICalendarDateTime endDate = toDateTime(condition.getEndDate());
+        endDate.setDateOnly(true);
+        if (endDate.compare(last) < 0) last = endDate;
+    }
+    std::set<std::string> excluded;
+    for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
+        excluded.insert(exclusion->getStart().substr(0, 8));
+    start.setDay(1);
+    start.setMonth(start.getMonth() - 1);
+    start.normalise();
+    for (;;) {
+        start.setDay(1);
+        start.setMonth(start.getMonth() + 2);
+        start.normalise();
+        start.setDay(start.getDay() - 1);
+        start.normalise();
+        if (start.compare(periodStart) < 0) continue;
+        if (start.compare(last) > 0) break;
+        if (excluded.count(start.getText().substr(0, 8)) != 0) continue;
+        end.setYear(start.getYear());
+        end.setMonth(start.getMonth());
+        end.setDay(start.getDay());
+        out.insert(std::make_pair(start, end));
+    }
+}
+
+void CybozuToCalendarDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
+    row.status = 10;
+    row.users_id = usersId;
+    row.link_id = event->getMapKey();
+    row.link_type = "ICALENDAR";
+    row.pear_id = schedule->id;
+    row.update_tz = getLastModified(*event).getText();
+    row.start_tz = getDtStart(*event).getText();
+    row.end_tz = getDtEnd(*event).getText();
+}
+
+void CybozuToCalendarDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
+    row.status = 10;
+    row.users_id = usersId;
+    row.link_id = schedule->id;
+    row.link_type = "CYBOZU";
+    row.pear_id = event->getMapKey();
+    row.update_tz = getVersionTime(*schedule).getText();
+    row.start_tz = getScheduleStart(*schedule).getText();
+    row.end_tz = getScheduleEnd(*schedule).getText();
+}
+
+int CybozuToCalendarDTO::toICalWeekday(int offset, int n) {
+    int x = offset + n;
+    if (x > 6) x -= 7;
+    return (x >= 0 && x <= 5) ? x + 1 : 0;
+}
+
+}  // namespace Orvy

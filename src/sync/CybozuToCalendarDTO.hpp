@@ -1,0 +1,66 @@
+#pragma once
+// One groupware schedule carried into one calendar VEVENT (a new one or one changed in place),
+// and the occurrences of a schedule that the calendar holds as several events.
+#include <set>
+#include <string>
+#include <utility>
+
+#include "db/Entities.hpp"
+#include "ical/CICalendarRecurrence.hpp"
+#include "sync/OrvyDTO.hpp"
+
+namespace Orvy {
+
+// Occurrences by start, then end.
+struct OccurrenceOrder {
+    bool operator()(const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& a,
+                    const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& b) const;
+};
+using Occurrences =
+    std::set<std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>, OccurrenceOrder>;
+
+class CybozuToCalendarDTO : public OrvyDTO {
+public:
+    CybozuToCalendarDTO(ConversionMode mode, iCal::CICalendar* calendar, const Entity::CybozuSchedulePtr& schedule,
+                        iCal::CICalendarVEvent* event);
+    ~CybozuToCalendarDTO() override = default;
+
+    void copy();
+    void copyBasic();
+    void copyTiming(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end);
+    // The repeat condition as one RRULE with the exclusions as EXDATEs (days the calendar holds as
+    // overridden instances stay), and the first occurrence's timing.
+    void copyRepeat();
+    // Whether the schedule becomes one event per occurrence: a tentative schedule, or a repeat at
+    // the end of every month.
+    bool isDivisionType() const;
+    // The occurrences of a divided schedule: every candidate of a tentative schedule; the month
+    // ends within the period (and not after the repeat's end date) of a month-end repeat.
+    void expandOccurrences(const iCal::CICalendarDateTime& periodStart, const iCal::CICalendarDateTime& periodEnd,
+                           Occurrences& out) const;
+    void fillCalendarLink(int usersId, DB::CalendarLink& row) const;
+    void fillCybozuLink(DB::CalendarLink& row, int usersId) const;
+
+    // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
+    static int toICalWeekday(int offset, int n);
+    // The n-th (9: the last) weekday `week` of the date's month, as a date.
+    static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week, int offset);
+    // The date, or the first later day whose weekday is one of the list.
+    static iCal::CICalendarDateTime nextWeekdayIn(const iCal::CICalendarDateTime& date,
+                                                  const std::vector<iCal::CICalendarRecurrence::DayEntry>& days);
+
+    ConversionMode getMode() const { return mode; }
+    iCal::CICalendarVEvent* getEvent() const { return event; }
+    const Entity::CybozuSchedulePtr& getSchedule() const { return schedule; }
+
+    bool resyncAdopted = false;
+    bool inclusionAdopted = false;
+
+private:
+    ConversionMode mode;
+    iCal::CICalendar* calendar;
+    Entity::CybozuSchedulePtr schedule;
+    iCal::CICalendarVEvent* event;
+};
+
+}  // namespace Orvy

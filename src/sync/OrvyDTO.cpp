@@ -1,0 +1,234 @@
+#include "sync/OrvyDTO.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+#include <boost/lexical_cast.hpp>
+#include <boost/regex.hpp>
+
+#include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarRecurrence.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+
+namespace Orvy {
+namespace {
+
+std::string settingValue(const std::string& key) {
+    return Service::serviceManager.getSystemService().getValue("SETTINGS." + key);
+}
+
+bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b) {
+    return trimmedCopy(a.getSummary()) == trimmedCopy(b.getSummary()) &&
+           trimmedCopy(a.getLocation()) == trimmedCopy(b.getLocation()) &&
+           trimmedCopy(a.getDescription()) == trimmedCopy(b.getDescription());
+}
+
+}  // namespace
+
+iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
+    static const boost::regex compact("^[0-9]{8}[0-9]{6}$");
+    static const boost::regex accepted("^[0-9]{8}[T]{0,1}[0-9]{0,6}[Z]{0,1}$");
+    iCal::CICalendarDateTime result;
+    std::string value = text;
+    if (boost::regex_match(value, compact)) value.insert(8, "T");
+    if (boost::regex_match(value, accepted) && result.parse(value)) {
+        result.setUTC(false);
+        result.setTimezoneID(kLocalZone);
+    }
+    return result;
+}
+
+iCal::CICalendarDateTime OrvyDTO::getLastModified(const iCal::CICalendarVEvent& event) {
+    iCal::CICalendarDateTime result;
+    event.loadDateTime("LAST-MODIFIED", result);
+    return result;
+}
+
+iCal::CICalendarDateTime OrvyDTO::getDtStart(const iCal::CICalendarVEvent& event) { return event.getStart(); }
+iCal::CICalendarDateTime OrvyDTO::getDtEnd(const iCal::CICalendarVEvent& event) { return event.getEnd(); }
+
+iCal::CICalendarDateTime OrvyDTO::getVersionTime(const Entity::CybozuSchedule& schedule) {
+    const auto seconds = static_cast<time_t>(boost::lexical_cast<long long>(schedule.version));
+    struct tm fields {};
+    gmtime_r(&seconds, &fields);
+    iCal::CICalendarDateTime result(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                                    fields.tm_min, fields.tm_sec);
+    result.setUTC(true);
+    return result;
+}
+
+iCal::CICalendarDateTime OrvyDTO::getScheduleStart(const Entity::CybozuSchedule& schedule) {
+    iCal::CICalendarDateTime result;
+    if (schedule.repeat_info && schedule.repeat_info->condition) {
+        const auto& condition = *schedule.repeat_info->condition;
+        result = toDateTime(condition.getStartDate() + condition.getStartTime());
+    } else if (schedule.datetimes.empty() && !schedule.dates.empty()) {
+        result = toDateTime(schedule.dates.front()->getStart());
+    } else if (!schedule.datetimes.empty()) {
+        result = toDateTime(schedule.datetimes.front()->getStart());
+    }
+    if (schedule.allday) result.setDateOnly(true);
+    return result;
+}
+
+iCal::CICalendarDateTime OrvyDTO::getScheduleEnd(const Entity::CybozuSchedule& schedule) {
+    iCal::CICalendarDateTime result;
+    if (schedule.repeat_info && schedule.repeat_info->condition) {
+        const auto& condition = *schedule.repeat_info->condition;
+        result = toDateTime(condition.getEndDate() + condition.getEndTime());
+    } else if (schedule.datetimes.empty() && !schedule.dates.empty()) {
+        result = toDateTime(schedule.dates.front()->getEnd());
+    } else if (!schedule.datetimes.empty()) {
+        const auto& entry = *schedule.datetimes.front();
+        if (entry.end.empty()) {
+            result = toDateTime(entry.getStart());
+            result.setDateOnly(true);
+        } else {
+            result = toDateTime(entry.getEnd());
+        }
+    }
+    if (schedule.allday) result.setDateOnly(true);
+    return result;
+}
+
+bool OrvyDTO::isResynchronize() {
+    std::string value = settingValue("RESYNCHRONIZE");
+    if (value.empty()) value = settingValue("RESYNCRONIZE");
+    if (value.empty()) return true;
+    return value == "TRUE" || value == "true";
+}
+
+bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
+    const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
+    return set != nullptr && !set->isEmpty();
+}
+
+void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
+                               const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
+    iCal::CICalendarDateTime from = start;
+    iCal::CICalendarDateTime to = end;
+    from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
+    from.normalise();
+    to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    std::vector<iCal::CICalendarComponentExpandedShared> expanded;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(from, to), expanded);
+    for (const auto& instance : expanded) {
+        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
+        if (event != nullptr) out.push_back(Instance{event, instance->getInstanceStart(), instance->getInstanceEnd()});
+    }
+}
+
+bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
+                          iCal::CICalendar& calendar) {
+    const bool candidateRecurs = hasRecurrenceSet(candidate);
+    const bool incomingRecurs = hasRecurrenceSet(incoming);
+    if (candidateRecurs != incomingRecurs) return false;
+    if (!sameTexts(candidate, incoming)) return false;
+    if (!candidateRecurs)
+        return candidate.getStart().compare(incoming.getStart()) == 0 &&
+               candidate.getEnd().compare(incoming.getEnd()) == 0;
+    const auto& candidateRules = candidate.getRecurrenceSet()->getRules();
+    const auto& incomingRules = incoming.getRecurrenceSet()->getRules();
+    if (candidateRules.size() != incomingRules.size()) return false;
+    for (const auto& in : incomingRules) {
+        for (const auto& can : candidateRules) {
+            if (in.getFreq() != can.getFreq() || in.getInterval() != can.getInterval()) return false;
+            if (candidate.getStart().compare(incoming.getStart()) != 0) return false;
+            if (in.getUseUntil() && can.getUseUntil() && in.getUntil().compare(can.getUntil()) != 0) return false;
+        }
+    }
+    std::vector<iCal::CICalendarDateTime> known = candidate.getRecurrenceSet()->getExdates();
+    std::vector<iCal::CICalendarDateTime> rids;
+    calendar.getVEventDB().getRecurrenceIds(candidate.getUID(), rids);
+    known.insert(known.end(), rids.begin(), rids.end());
+    for (const auto& excluded : incoming.getRecurrenceSet()->getExdates()) {
+        bool found = false;
+        for (const auto& k : known) found = found || excluded.compare(k) == 0;
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool OrvyDTO::isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
+                              iCal::CICalendar& calendar) {
+    if (hasRecurrenceSet(incoming) || !hasRecurrenceSet(candidate)) return false;
+    if (!sameTexts(candidate, incoming)) return false;
+    std::vector<Instance> instances;
+    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    for (const auto& instance : instances) {
+        if (instance.component->getUID() == candidate.getUID() && instance.start.compare(incoming.getStart()) == 0 &&
+            instance.end.compare(incoming.getEnd()) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
+                                     iCal::CICalendarVEvent& target) {
+    if (!isResynchronize()) return std::string();
+    std::vector<Instance> instances;
+    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    for (const auto& instance : instances) {
+        iCal::CICalendarVEvent* candidate = instance.component;
+        if (!isSameEvent(*candidate, incoming, calendar)) continue;
+        const std::string key = candidate->getMapKey();
+        if (!Service::serviceManager.getUserService().getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty())
+            continue;
+        if (&target != candidate) {
+            target.setStatus(candidate->getStatus());
+            target = *candidate;
+        }
+        return target.getMapKey();
+    }
+    return std::string();
+}
+
+std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
+                                        iCal::CICalendarVEvent& target) {
+    if (!isResynchronize()) return std::string();
+    std::vector<Instance> instances;
+    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    for (const auto& instance : instances) {
+        iCal::CICalendarVEvent* candidate = instance.component;
+        if (!isIncludedEvent(*candidate, incoming, calendar)) continue;
+        if (&target != candidate) {
+            target.setStatus(candidate->getStatus());
+            target = *candidate;
+        }
+        return target.getMapKey();
+    }
+    return std::string();
+}
+
+void OrvyDTO::collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
+                               std::vector<iCal::CICalendarDateTime>& out) {
+    if (!event.hasRecurrenceID()) {
+        std::vector<iCal::CICalendarDateTime> ids;
+        calendar.getVEventDB().getRecurrenceIds(event.getUID(), ids);
+        out.insert(out.end(), ids.begin(), ids.end());
+    }
+    if (hasRecurrenceSet(event)) {
+        const auto& exdates = event.getRecurrenceSet()->getExdates();
+        out.insert(out.end(), exdates.begin(), exdates.end());
+    }
+}
+
+std::string OrvyDTO::dumpSchedule(const iCal::CICalendarVEvent& event) {
+    const bool recurring = hasRecurrenceSet(event);
+    std::string text = format("TYPE[%s] START[%s] END[%s]", recurring ? "REPEAT" : "NORMAL",
+                              event.getStart().getText(), event.getEnd().getText());
+    if (!recurring) return text;
+    const iCal::CICalendarRecurrenceSet& set = *event.getRecurrenceSet();
+    const int deleted = static_cast<int>(set.getExdates().size());
+    if (set.getRules().empty()) return format("%s RDATE[%d] DELDATE[%d]", text, static_cast<int>(set.getDates().size()), deleted);
+    const iCal::CICalendarRecurrence& rule = set.getRules().front();
+    return format("%s FREQ[%d] INTERVAL[%d] UNTIL[%s] COUNT[%d] DELDATE[%d]", text, rule.getFreq(), rule.getInterval(),
+                  rule.getUseUntil() ? rule.getUntil().getText() : std::string(), rule.getCount(), deleted);
+}
+
+}  // namespace Orvy

@@ -1,0 +1,73 @@
+#pragma once
+// Base of the two conversions and home of what both directions, the passes and the executor
+// share: groupware date-time texts read as calendar date-times, the change stamps and spans of
+// events and schedules, the resynchronisation switch and the search for an equal event.
+#include <string>
+#include <vector>
+
+#include "api/CybozuSchedule.hpp"
+#include "ical/CICalendarDateTime.hpp"
+
+namespace iCal {
+class CICalendar;
+class CICalendarVEvent;
+}  // namespace iCal
+
+namespace Orvy {
+
+// 11 add a single item, 12 add one occurrence of a divided item, 21 modify a single item,
+// 22 modify one occurrence.
+using ConversionMode = int;
+
+class OrvyDTO {
+public:
+    static constexpr const char* kLocalZone = "Asia/Tokyo";
+
+    // One instance of an event within a period.
+    struct Instance {
+        iCal::CICalendarVEvent* component;
+        iCal::CICalendarDateTime start;
+        iCal::CICalendarDateTime end;
+    };
+
+    virtual ~OrvyDTO() = default;
+
+    // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
+    // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
+    static iCal::CICalendarDateTime toDateTime(const std::string& text);
+    static iCal::CICalendarDateTime getLastModified(const iCal::CICalendarVEvent& event);
+    static iCal::CICalendarDateTime getDtStart(const iCal::CICalendarVEvent& event);
+    static iCal::CICalendarDateTime getDtEnd(const iCal::CICalendarVEvent& event);
+    // The version attribute as seconds after 1970 UTC; a version that is not an integer throws
+    // boost::bad_lexical_cast.
+    static iCal::CICalendarDateTime getVersionTime(const Entity::CybozuSchedule& schedule);
+    static iCal::CICalendarDateTime getScheduleStart(const Entity::CybozuSchedule& schedule);
+    static iCal::CICalendarDateTime getScheduleEnd(const Entity::CybozuSchedule& schedule);
+
+    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set.
+    static bool isResynchronize();
+
+    // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
+    static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
+
+    // The calendar's event instances within the span widened by one second on each side, sorted
+    // all-day first, then by start.
+    static void collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
+                                 const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar);
+    static bool isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
+                            iCal::CICalendar& calendar);
+    static bool isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
+                                iCal::CICalendar& calendar);
+    // The map key of an equal event that no groupware schedule is linked to, copied into the
+    // target; empty when there is none or resynchronisation is off.
+    static std::string findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
+                                       iCal::CICalendarVEvent& target);
+    static std::string findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
+                                          iCal::CICalendarVEvent& target);
+    // Appends the RECURRENCE-IDs of the event's overridden instances, then its EXDATEs.
+    static void collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
+                                 std::vector<iCal::CICalendarDateTime>& out);
+    static std::string dumpSchedule(const iCal::CICalendarVEvent& event);
+};
+
+}  // namespace Orvy

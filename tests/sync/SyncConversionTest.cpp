@@ -1,0 +1,195 @@
+// The conversions between groupware schedules and calendar events, without a peer: date-time
+// texts, change stamps, month-end occurrences, comment blocks, zones and privacy.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <boost/make_shared.hpp>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+
+namespace {
+
+using iCal::CICalendarDateTime;
+using Orvy::Entity::CybozuSchedule;
+
+CICalendarDateTime date(int y, int m, int d) {
+    CICalendarDateTime value(y, m, d);
+    value.setDateOnly(true);
+    return value;
+}
+
+iCal::CICalendarVEvent& addEvent(iCal::CICalendar& calendar, const std::string& text) {
+    std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n" + text + "END:VCALENDAR\r\n");
+    EXPECT_TRUE(calendar.parse(in));
+    return *dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().begin()->second);
+}
+
+TEST(SyncConversion, groupwareDateTimeTextsAreTokyoTimes) {
+    struct Case {
+        const char* text;
+        const char* expected;
+        bool tokyo;
+    } cases[] = {
+        {"20140310123000", "20140310T123000", true},
+        {"20140310T123000", "20140310T123000", true},
+        {"20140310T123000Z", "20140310T123000", true},  // the "Z" does not make it UTC
+        {"20140310", "20140310", true},
+        {"2014-03-10", "19700101T000000", false},
+        {"", "19700101T000000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CICalendarDateTime value = Orvy::OrvyDTO::toDateTime(c.text);
+        EXPECT_EQ(value.getText(), c.expected);
+        EXPECT_FALSE(value.isUTC());
+        EXPECT_EQ(value.getTimezoneID(), c.tokyo ? "Asia/Tokyo" : "");
+    }
+}
+
+TEST(SyncConversion, versionsAreSecondsSince1970InUtc) {
+    CybozuSchedule schedule;
+    for (const auto& [version, text] : {std::pair<std::string, std::string>{"0", "19700101T000000Z"},
+                                        {"-1", "19691231T235959Z"},
+                                        {"1394454600", "20140310T123000Z"}}) {
+        schedule.version = version;
+        EXPECT_EQ(Orvy::OrvyDTO::getVersionTime(schedule).getText(), text);
+    }
+    schedule.version = "v2";
+    EXPECT_ANY_THROW(Orvy::OrvyDTO::getVersionTime(schedule));
+}
+
+// A month-end repeat that ends before the period ends has no occurrences after its end date.
+TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
+    iCal::CICalendar calendar;
+    auto schedule = boost::make_shared<CybozuSchedule>();
+    schedule->event_type = "repeat";
+    schedule->repeat_info = boost::make_shared<CybozuSchedule::RepeatInfo>();
+    schedule->repeat_info->condition = boost::make_shared<CybozuSchedule::RepeatInfo::Condition>();
+    auto& condition = *schedule->repeat_info->condition;
+    condition.type = "month";
+    condition.day = "0";
+    condition.start_date = "2014-01-10";
+    condition.start_time = "17:00:00";
+    condition.end_time = "18:00:00";
+    auto exclusion = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
+    exclusion->start = "2014-02-28T00:00:00";
+    schedule->repeat_info->exclusiveDatetimes.push_back(exclusion);
+    Orvy::CybozuToCalendarDTO conversion(12, &calendar, schedule, nullptr);
+    ASSERT_TRUE(conversion.isDivisionType());
+
+    auto starts = [&](const std::string& endDate) {
+        condition.end_date = endDate;
+        Orvy::Occurrences occurrences;
+        conversion.expandOccurrences(date(2014, 1, 1), date(2014, 6, 30), occurrences);
+        std::vector<std::string> texts;
+        for (const auto& o : occurrences) texts.push_back(o.first.getText() + "-" + o.second.getText().substr(9));
+        return texts;
+    };
+    EXPECT_EQ(starts(""), std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000",
+                                                    "20140430T170000-180000", "20140531T170000-180000",
+                                                    "20140630T170000-180000"}));
+    EXPECT_EQ(starts("2014-04-15"),
+              std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000"}));
+}
+
+TEST(SyncConversion, commentsAreMergedLiterallyIntoOneBlock) {
+    iCal::CICalendar calendar;
+    iCal::CICalendarVEvent& event = addEvent(
+        calendar, "BEGIN:VEVENT\r\nUID:c@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:20140310T090000\r\n"
+                  "DTEND:20140310T100000\r\nDESCRIPTION:Agenda\r\nEND:VEVENT\r\n");
+    auto previous = boost::make_shared<CybozuSchedule>();
+    auto follow = boost::make_shared<CybozuSchedule::Follow>();
+    follow->name = "Sato";
+    follow->date = "2014-03-01T09:00:00";
+    follow->text = "costs $& \\1 as quoted";
+    previous->follows.push_back(follow);
+    Orvy::CalendarToCybozuDTO::mergeFollows(event, previous);
+    const std::string once = event.getDescription();
+    EXPECT_EQ(once, "Agenda\n\n=== comments begin ===\n[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n"
+                    "=== comments end ===\n");
+    Orvy::CalendarToCybozuDTO::mergeFollows(event, previous);
+    EXPECT_EQ(event.getDescription(),
+              "Agenda\n\n=== comments begin ===\n[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n\n"
+              "[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n=== comments end ===\n");
+}
+
+TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* extra;
+        const char* expectedStart;
+        const char* expectedEnd;
+        const char* publicType;
+    } cases[] = {
+        {"DTSTART:20140310T010000Z", "DTEND:20140310T020000Z", "", "2014-03-10T10:00:00", "2014-03-10T11:00:00",
+         "public"},
+        {"DTSTART;TZID=Asia/Tokyo:20140310T090700", "DTEND;TZID=Asia/Tokyo:20140310T105200", "CLASS:PRIVATE\r\n",
+         "2014-03-10T09:00:00", "2014-03-10T10:45:00", "private"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        iCal::CICalendar calendar;
+        iCal::CICalendarVEvent& event =
+            addEvent(calendar, std::string("BEGIN:VEVENT\r\nUID:z@t\r\nDTSTAMP:20200101T000000Z\r\n") + c.start +
+                                   "\r\n" + c.end + "\r\n" + c.extra + "SUMMARY:Call\r\nEND:VEVENT\r\n");
+        auto target = boost::make_shared<CybozuSchedule>();
+        Orvy::CalendarToCybozuDTO conversion(11, &calendar, &event, target, 15);
+        conversion.copy();
+        ASSERT_EQ(target->datetimes.size(), 1u);
+        EXPECT_EQ(target->datetimes.front()->start, c.expectedStart);
+        EXPECT_EQ(target->datetimes.front()->end, c.expectedEnd);
+        EXPECT_EQ(target->public_type, c.publicType);
+    }
+}
+
+TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
+    iCal::CICalendar calendar;
+    iCal::CICalendarVEvent& event =
+        addEvent(calendar, "BEGIN:VEVENT\r\nUID:r@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:"
+                           "20140310T090000\r\nDTEND;TZID=Asia/Tokyo:20140310T100000\r\nRRULE:FREQ=DAILY\r\n"
+                           "EXDATE;TZID=Asia/Tokyo:20140311T090000\r\nEND:VEVENT\r\n");
+    auto schedule = boost::make_shared<CybozuSchedule>();
+    schedule->event_type = "normal";
+    schedule->version = "1";
+    auto entry = boost::make_shared<CybozuSchedule::DateTime>();
+    entry->start = "2014-03-12T13:00:00";
+    entry->end = "2014-03-12T14:00:00";
+    schedule->datetimes.push_back(entry);
+    Orvy::CybozuToCalendarDTO conversion(21, &calendar, schedule, &event);
+    conversion.copy();
+    EXPECT_TRUE(event.getRecurrenceSet() == nullptr || event.getRecurrenceSet()->isEmpty());
+    EXPECT_EQ(event.getStart().getText(), "20140312T130000");
+}
+
+TEST(SyncConversion, seriesTheGroupwareConditionCannotHoldAreDivided) {
+    struct Case {
+        const char* rule;
+        bool divided;
+    } cases[] = {
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", false},
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,SA", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1FR", false},
+        {"RRULE:FREQ=DAILY;COUNT=10", true},
+        {"RRULE:FREQ=DAILY;INTERVAL=2", true},
+        {"RRULE:FREQ=YEARLY", true},
+        {"RDATE;TZID=Asia/Tokyo:20140320T090000", true},  // no condition could hold extra dates
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        iCal::CICalendar calendar;
+        iCal::CICalendarVEvent& event = addEvent(
+            calendar, std::string("BEGIN:VEVENT\r\nUID:d@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:"
+                                  "20140310T090000\r\nDTEND;TZID=Asia/Tokyo:20140310T100000\r\n") +
+                          c.rule + "\r\nEND:VEVENT\r\n");
+        Orvy::CalendarToCybozuDTO conversion(11, &calendar, &event, boost::make_shared<CybozuSchedule>(), 0);
+        EXPECT_EQ(conversion.isDivisionType(), c.divided);
+    }
+}
+
+}  // namespace

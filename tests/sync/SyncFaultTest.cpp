@@ -1,0 +1,183 @@
+// End to end: what the synchronisation does when something fails. No answer from the groupware
+// never counts as a removed schedule; a failed item costs a WARN line and a log-table row and the
+// run goes on; the calendar row is stored after a failed run and left alone when it cannot be read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/Exception.hpp"
+#include "db/ServiceManager.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarRowText.hpp"
+#include "sync/support/SyncHome.hpp"
+
+namespace synctest {
+namespace {
+
+std::string timedSchedule(const std::string& detail, int day, const std::string& from, const std::string& to) {
+    return "{\"event_type\": \"normal\", \"detail\": \"" + detail +
+           "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(day) +
+           "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
+}
+
+std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& from,
+                   const std::string& to) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
+           "T" + from + "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to + "\r\nSUMMARY:" + summary +
+           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+}
+
+std::vector<std::string> summaries(SyncHome& home) {
+    auto calendar = home.calendar();
+    std::vector<std::string> found;
+    for (const auto& entry : calendar->getVEventDB())
+        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second)->getSummary());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void removeStoredEvent(SyncHome& home, const std::string& summary) {
+    auto calendar = home.calendar();
+    for (const auto& entry : calendar->getVEventDB()) {
+        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(entry.second);
+        if (event->getSummary() == summary) {
+            calendar->removeComponent(event);
+            break;
+        }
+    }
+    std::string data, cache;
+    Orvy::saveCalendarCache(*calendar, data, cache);
+    home.putCalendarRow(data, cache);
+}
+
+bool hasRow(const SyncHome& home, const std::string& code, int level, const std::string& messageStart) {
+    for (const auto& row : home.logRows())
+        if (row->code == code && row->level == level && row->message.compare(0, messageStart.size(), messageStart) == 0)
+            return true;
+    return false;
+}
+
+TEST(SyncFault, noAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
+    // The schedule is really gone, but the groupware cannot be heard: nothing may be concluded.
+    for (const char* kind : {"close", "malformed", "http_status"}) {
+        SCOPED_TRACE(kind);
+        SyncHome home;
+        const std::string sid = home.addSchedule(timedSchedule("Board meeting", 2, "10:00:00", "11:00:00"));
+        home.sync();
+        ASSERT_EQ(summaries(home), std::vector<std::string>({"Board meeting"}));
+        home.emulator({"delete-schedule", "--id", sid});
+        home.emulator({"inject", "--action", "ScheduleGetEventsById", "--kind", kind, "--always"});
+        home.clearLog();
+        home.sync();
+        EXPECT_EQ(summaries(home), std::vector<std::string>({"Board meeting"}));
+        EXPECT_EQ(home.links().size(), 2u);
+        EXPECT_NE(home.log().find("[W]"), std::string::npos);
+
+        home.emulator({"clear-injections"});
+        home.sync();
+        EXPECT_TRUE(summaries(home).empty()) << "once the groupware answers, the removal is carried over";
+        EXPECT_TRUE(home.links().empty());
+    }
+}
+
+TEST(SyncFault, aDeleteWithoutAnswerKeepsThePairForTheNextRun) {
+    SyncHome home;
+    home.putCalendarEvents(vevent("ev-10@client", "Workshop", 3, "130000", "170000"));
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u);
+    removeStoredEvent(home, "Workshop");
+    home.emulator({"inject", "--action", "ScheduleRemoveEvents", "--kind", "close", "--always"});
+    home.emulator({"inject", "--action", "ScheduleLeaveEvents", "--kind", "close", "--always"});
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 1u);
+    EXPECT_EQ(home.links().size(), 2u) << "the pair is kept, so the schedule does not come back as new";
+    EXPECT_TRUE(summaries(home).empty());
+    EXPECT_TRUE(hasRow(home, "11000026", 40, "cybozu schedule remove exception. ["));
+
+    home.emulator({"clear-injections"});
+    home.sync();
+    EXPECT_TRUE(home.liveSchedules().empty());
+    EXPECT_TRUE(home.links().empty());
+    EXPECT_TRUE(summaries(home).empty());
+}
+
+TEST(SyncFault, aFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
+    SyncHome home;
+    home.putCalendarEvents(vevent("ev-11@client", "First", 1, "090000", "100000") +
+                           vevent("ev-12@client", "Second", 1, "110000", "120000"));
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "soap_fault", "--times", "1"});
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 1u);
+    EXPECT_TRUE(hasRow(home, "11000021", 40,
+                       "cybozu schedule add exception. [Operation Exception: CybozuAPIClient::addCybozuSchedule(7)]"));
+    EXPECT_NE(home.log().find("ADD CYBOZU EXCEPTION MESSAGE[Operation Exception: CybozuAPIClient::addCybozuSchedule(7)]"),
+              std::string::npos);
+
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 2u) << "the failed item is tried again";
+    EXPECT_EQ(home.links().size(), 4u);
+}
+
+TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
+    SyncHome home;
+    home.putCalendarEvents(vevent("ev-13@client", "Interview", 4, "140000", "150000"));
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the schedule; the answer was lost";
+    EXPECT_TRUE(home.links().empty());
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 1u) << "the equal schedule is adopted, not made again";
+    EXPECT_EQ(home.links().size(), 2u);
+}
+
+TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> emulatorCommand;
+        const char* messageStart;
+        const char* errorType;
+    };
+    const Case cases[] = {
+        {"log-in refused", {"set-password", "--login", "hanako", "--password", "changed"},
+         "Application Initialize Exception [", "Application Initialize Exception"},
+        {"period not fetched", {"inject", "--action", "ScheduleGetEvents", "--kind", "malformed", "--always"},
+         "Application Initialize Exception [CybozuAPIClient::getCybozuSchedules() user_id[7]",
+         "Application Initialize Exception"},
+        // An HTTP error status leaves the operation as the root exception class.
+        {"no reply to the period query",
+         {"inject", "--action", "ScheduleGetEvents", "--kind", "close", "--always"}, "OrvyException [", "OrvyException"},
+        {"period answered with 500",
+         {"inject", "--action", "ScheduleGetEvents", "--kind", "http_status", "--always"}, "Exception", "Exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.putCalendarEvents(vevent("ev-14@client", "Kept", 2, "090000", "100000"));
+        auto row = home.calendarRow();
+        row->status = 0;
+        Orvy::Service::serviceManager.getUserService().saveCalendar(*row);
+        home.emulator(c.emulatorCommand);
+        home.sync();
+        EXPECT_EQ(home.calendarRow()->status, 1);
+        EXPECT_EQ(summaries(home), std::vector<std::string>({"Kept"}));
+        EXPECT_TRUE(home.liveSchedules().empty());
+        EXPECT_TRUE(hasRow(home, "11101001", 50, c.messageStart));
+        EXPECT_NE(home.log().find("USERSID[" + std::to_string(home.usersId()) + "] ERROR[" + c.errorType + "]"),
+                  std::string::npos);
+    }
+}
+
+TEST(SyncFault, aCalendarRowThatCannotBeReadStopsTheUserBeforeAnythingChanges) {
+    SyncHome home;
+    home.addSchedule(timedSchedule("Not taken", 1, "10:00:00", "11:00:00"));
+    const std::string broken = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:cut off\r\n";
+    home.putCalendarRow(broken, std::string());
+    EXPECT_THROW(home.sync(), Orvy::CalendarObjectException);
+    EXPECT_EQ(home.calendarRow()->data, broken);
+    EXPECT_TRUE(home.links().empty());
+    EXPECT_EQ(home.liveSchedules().size(), 1u);
+}
+
+}  // namespace
+}  // namespace synctest

@@ -1,0 +1,259 @@
+// End to end: repeat schedules, recurring events with EXDATEs and overridden instances, and items
+// that one side holds as several (divided series, tentative schedules, month-end repeats).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarRowText.hpp"
+#include "sync/support/SyncHome.hpp"
+
+namespace synctest {
+namespace {
+
+std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
+    std::vector<iCal::CICalendarVEvent*> found;
+    for (const auto& entry : calendar.getVEventDB())
+        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second));
+    return found;
+}
+
+int countLinks(const SyncHome& home, const std::string& type, const std::string& pearType) {
+    int n = 0;
+    for (const auto& link : home.links()) n += (link->link_type == type && link->pear_type == pearType) ? 1 : 0;
+    return n;
+}
+
+TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
+    SyncHome home;
+    home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Rounds\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+        isoDay(1) + "\", \"end_date\": \"" + isoDay(10) +
+        "\", \"start_time\": \"08:00:00\", \"end_time\": \"08:30:00\", \"day\": \"\"},"
+        " \"exclusive_datetimes\": [{\"start\": \"" + isoDay(3) + "T00:00:00\", \"end\": \"" + isoDay(4) +
+        "T00:00:00\"}]}}");
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u);
+    const iCal::CICalendarRecurrenceSet* set = events(*calendar).front()->getRecurrenceSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->getExdates().size(), 1u);
+    EXPECT_EQ(set->getExdates().front().getText(), compactDay(3) + "T080000");
+    EXPECT_EQ(set->getRules().front().getFreq(), iCal::CICalendarRecurrence::DAILY);
+
+    const std::string data = home.calendarRow()->data;
+    home.sync();
+    EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+}
+
+TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
+    SyncHome home;
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Check-in\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+        isoDay(1) + "\", \"end_date\": \"" + isoDay(8) +
+        "\", \"start_time\": \"16:00:00\", \"end_time\": \"16:15:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    // The user moves the third day's check-in in the calendar: an overridden instance.
+    {
+        auto calendar = home.calendar();
+        ASSERT_EQ(calendar->getVEventDB().size(), 1u);
+        const std::string uid = calendar->getVEventDB().begin()->second->getUID();
+        std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+                              "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T160000\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T170000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(3) +
+                              "T171500\r\nSUMMARY:Check-in (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        ASSERT_TRUE(calendar->parse(in));
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    // The groupware moves the whole series to another time.
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+                       isoDay(1) + "\", \"end_date\": \"" + isoDay(8) +
+                       "\", \"start_time\": \"08:00:00\", \"end_time\": \"08:15:00\", \"day\": \"\"}, "
+                       "\"exclusive_datetimes\": []}}"});
+    home.sync();
+    auto calendar = home.calendar();
+    std::vector<std::string> seen;
+    for (auto* event : events(*calendar)) {
+        seen.push_back(event->getSummary() + "@" + event->getStart().getText() +
+                       (event->getRecurrenceSet() != nullptr && !event->getRecurrenceSet()->isEmpty() ? " series" : ""));
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, std::vector<std::string>({"Check-in (moved)@" + compactDay(3) + "T170000",
+                                              "Check-in@" + compactDay(1) + "T080000 series"}));
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2")
+        << "the moved instance stands as a schedule of its own";
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.calendar()->getVEventDB().size(), 2u) << "later runs add nothing";
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+}
+
+TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
+    SyncHome home;
+    // Every Wednesday from today on, for eight weeks, with the second one excluded.
+    home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Weekly sync\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"repeat_info\": {\"condition\": {\"type\": \"week\", \"week\": \"3\", \"start_date\": \"" +
+        isoDay(0) + "\", \"end_date\": \"" + isoDay(56) +
+        "\", \"start_time\": \"10:00:00\", \"end_time\": \"11:00:00\", \"day\": \"\"},"
+        " \"exclusive_datetimes\": []}}");
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u);
+    iCal::CICalendarVEvent& series = *events(*calendar).front();
+    ASSERT_NE(series.getRecurrenceSet(), nullptr);
+    const auto& rules = series.getRecurrenceSet()->getRules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules.front().getFreq(), iCal::CICalendarRecurrence::WEEKLY);
+    ASSERT_EQ(rules.front().getByDay().size(), 1u);
+    EXPECT_EQ(rules.front().getByDay().front().second, 3) << "Wednesday";
+    EXPECT_EQ(series.getStart().getDayOfWeek(), 3) << "DTSTART moves to the first Wednesday";
+    EXPECT_EQ(series.getStart().getHours(), 10);
+    EXPECT_TRUE(rules.front().getUseUntil());
+    EXPECT_EQ(home.links().size(), 2u);
+
+    const std::string data = home.calendarRow()->data;
+    home.sync();
+    EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1");
+}
+
+TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
+    SyncHome home;
+    const std::string day0 = compactDay(1);
+    const std::string day1 = compactDay(2);
+    const std::string day2 = compactDay(3);
+    home.putCalendarEvents(
+        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + day0 +
+        "T090000\r\nDTEND;TZID=Asia/Tokyo:" + day0 + "T093000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(10) +
+        "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" + day1 + "T090000\r\nSUMMARY:Morning run\r\n"
+        "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + day2 +
+        "T090000\r\nDTSTART;TZID=Asia/Tokyo:" + day2 + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + day2 +
+        "T103000\r\nSUMMARY:Morning run (late)\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+
+    EXPECT_EQ(home.query("sorted(s['event_type'] + ':' + s['detail'] for s in data['schedules'] if not s.get('deleted'))"),
+              "['normal:Morning run (late)', 'repeat:Morning run']");
+    const std::string excluded = home.query(
+        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' "
+        "for e in s['repeat_info']['exclusive_datetimes'])");
+    EXPECT_NE(excluded.find(isoDay(2)), std::string::npos) << excluded;
+    EXPECT_NE(excluded.find(isoDay(3)), std::string::npos) << "the overridden day is excluded: " << excluded;
+    EXPECT_EQ(home.query("[s['repeat_info']['condition']['type'] for s in data['schedules'] if s['event_type'] == 'repeat']"),
+              "['day']");
+    EXPECT_EQ(home.links().size(), 4u);
+
+    home.sync();
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2") << "no duplicates";
+    EXPECT_EQ(home.links().size(), 4u);
+
+    // A day excluded later in the calendar is excluded in the groupware too.
+    {
+        auto calendar = home.calendar();
+        auto* series = dynamic_cast<iCal::CICalendarVEvent*>(calendar->findComponent("u:daily@client"));
+        ASSERT_NE(series, nullptr);
+        iCal::CICalendarDateTime day5(0);
+        day5.parse(compactDay(5) + "T090000");
+        day5.setTimezoneID("Asia/Tokyo");
+        series->addExcludedDate(day5);
+        series->updateLastModified();
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    const std::string after = home.query(
+        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' and not s.get('deleted') "
+        "for e in s['repeat_info']['exclusive_datetimes'])");
+    EXPECT_NE(after.find(isoDay(5)), std::string::npos) << after;
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+}
+
+TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:three@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                        "Course|" + isoDay(3) + "T18:00:00|" + isoDay(3) + "T19:00:00",
+                                        "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
+    EXPECT_EQ(countLinks(home, "CYBOZU", "SINGLE_TO_MULTI"), 3);
+    EXPECT_EQ(countLinks(home, "ICALENDAR", "SINGLE_TO_MULTI"), 1);
+
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 3u) << "no duplicates";
+    EXPECT_EQ(home.links().size(), 4u);
+
+    // One occurrence's schedule is deleted in the groupware: that occurrence leaves the series.
+    const std::string middle = home.query(
+        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
+        isoDay(3) + "')][0]");
+    home.emulator({"delete-schedule", "--id", middle});
+    home.sync();
+    {
+        auto calendar = home.calendar();
+        ASSERT_EQ(events(*calendar).size(), 1u);
+        const auto& exdates = events(*calendar).front()->getRecurrenceSet()->getExdates();
+        ASSERT_EQ(exdates.size(), 1u);
+        EXPECT_EQ(exdates.front().getText(), compactDay(3) + "T180000");
+    }
+    EXPECT_EQ(home.liveSchedules().size(), 2u);
+    EXPECT_EQ(countLinks(home, "CYBOZU", "SINGLE_TO_MULTI"), 2);
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 2u) << "the excluded occurrence is not sent again";
+
+    // The series is deleted in the calendar: every schedule goes.
+    {
+        auto calendar = home.calendar();
+        calendar->removeComponent(events(*calendar).front());
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    EXPECT_TRUE(home.liveSchedules().empty());
+    EXPECT_TRUE(home.links().empty());
+}
+
+TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
+    SyncHome home;
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+    home.sync();
+    auto calendar = home.calendar();
+    std::vector<std::string> starts;
+    for (auto* event : events(*calendar)) {
+        EXPECT_EQ(event->getSummary(), "[\xE4\xBB\xAE]Kick-off");
+        starts.push_back(event->getStart().getText());
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, std::vector<std::string>({compactDay(2) + "T100000", compactDay(4) + "T140000"}));
+    EXPECT_EQ(countLinks(home, "ICALENDAR", "SINGLE_TO_MULTI"), 2);
+    EXPECT_EQ(countLinks(home, "CYBOZU", "SINGLE_TO_MULTI"), 1);
+
+    home.sync();
+    EXPECT_EQ(events(*home.calendar()).size(), 2u) << "no duplicates";
+
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_TRUE(events(*home.calendar()).empty());
+    EXPECT_TRUE(home.links().empty());
+}
+
+}  // namespace
+}  // namespace synctest

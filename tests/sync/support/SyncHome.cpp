@@ -1,0 +1,277 @@
+#include "sync/support/SyncHome.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <Poco/Pipe.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+#include <Poco/StreamCopier.h>
+#include <boost/filesystem.hpp>
+
+#include "app/Clock.hpp"
+#include "app/CodePage.hpp"
+#include "app/CybozuApplication.hpp"
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
+#include "db/PasswordCodec.hpp"
+#include "db/ServiceManager.hpp"
+#include "sync/CalendarRowText.hpp"
+
+namespace synctest {
+namespace {
+
+std::string sourceDir() {
+    const char* value = std::getenv("VESK_SOURCE_DIR");
+    return value != nullptr ? value : ".";
+}
+
+std::string binaryDir() {
+    const char* value = std::getenv("VESK_BINARY_DIR");
+    return value != nullptr ? value : ".";
+}
+
+std::string emulatorScript() { return sourceDir() + "/tools/groupware-emulator/emulator.py"; }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out << bytes;
+}
+
+// One statement with bound text values on a file of the home tree.
+void execute(const std::string& file, const std::string& sql, const std::vector<std::string>& values) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + file);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error(message + " in " + sql);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                          SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) throw std::runtime_error("cannot run " + sql);
+}
+
+std::string storedPassword(const std::string& clear) {
+    const std::string cipher = Orvy::DB::cryptCtr(clear, Orvy::DB::kDefaultPasswordKey);
+    std::string stored;
+    for (char c : cipher) stored += c == '\0' ? std::string("\\0") : std::string(1, c);
+    if (Orvy::DB::decodePassword(stored, Orvy::DB::kDefaultPasswordKey) != clear)
+        throw std::runtime_error("choose another test password");
+    return stored;
+}
+
+std::string day(int offsetDays, const char* pattern) {
+    const time_t now = ::time(nullptr) + 9 * 3600 + static_cast<time_t>(offsetDays) * 86400;
+    struct tm fields {};
+    gmtime_r(&now, &fields);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, pattern, &fields);
+    return buffer;
+}
+
+}  // namespace
+
+std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
+std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
+
+std::string run(const std::vector<std::string>& command, const std::string& input) {
+    Poco::Pipe in, out, err;
+    Poco::ProcessHandle child = Poco::Process::launch(
+        command.front(), Poco::Process::Args(command.begin() + 1, command.end()), &in, &out, &err);
+    {
+        Poco::PipeOutputStream stdinStream(in);
+        stdinStream << input;
+        stdinStream.close();
+    }
+    Poco::PipeInputStream outStream(out);
+    Poco::PipeInputStream errStream(err);
+    std::string output, errors;
+    Poco::StreamCopier::copyToString(outStream, output);
+    Poco::StreamCopier::copyToString(errStream, errors);
+    if (child.wait() != 0) throw std::runtime_error(command.front() + " failed: " + errors);
+    return output;
+}
+
+SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
+    const auto unique =
+        boost::filesystem::unique_path(boost::filesystem::temp_directory_path() / "vesk-sync-%%%%-%%%%-%%%%");
+    boost::filesystem::create_directories(unique / "vesk" / "bin");
+    path_ = unique.string();
+    previousHome_ = Orvy::Service::serviceManager.getHomePath();
+    Orvy::Service::serviceManager.setHomePath(path_);
+    Orvy::Service::serviceManager.setProgramName("vesk_dn.exe");
+    previousSource_ = Orvy::DB::Path::setHomeSource([] { return Orvy::Service::serviceManager.getHomePath(); });
+
+    std::string ini = "[SETTINGS]\r\nLOG_LEVEL=" + logLevel + "\r\nFILE_PATH=sync-test.log\r\nACCESS_METHOD=local\r\n";
+    for (const auto& line : settings) ini += line + "\r\n";
+    writeFile(path_ + "/vesk/bin/vesk.ini", ini);
+    Orvy::Logger::reset();
+    Orvy::Logger::configure(path_ + "/vesk/bin/vesk.ini", "vesk_dn.exe");
+
+    const std::string packed = binaryDir() + "/tools/groupware-emulator/ag.exe";
+    if (boost::filesystem::exists(packed)) {
+        boost::filesystem::copy_file(packed, path_ + "/ag.exe");
+        ::chmod((path_ + "/ag.exe").c_str(), 0755);
+    } else {
+        run({"python3", emulatorScript(), "make-cgi", path_ + "/ag.exe"});
+    }
+    emulator({"init"});
+    emulator({"add-user", "--id", std::to_string(kGroupwareId), "--login", kLogin, "--password", kPassword, "--name",
+              "Hanako"});
+    emulator({"add-user", "--id", "8", "--login", "jiro", "--password", "x", "--name", "Jiro"});
+
+    // Each home gets a users id of its own: the services keep per-user files open by id.
+    static int nextUsersId = 100;
+    usersId_ = ++nextUsersId;
+    const std::string id = std::to_string(usersId_);
+    auto& users = Orvy::Service::serviceManager.getUserService();
+    users.getAllUsers();  // creates the table
+    execute(Orvy::DB::Path::getPath(Orvy::DB::PATH_USERS_DB),
+            "INSERT INTO users (id, status, dn_user_id, register_datetime, update_datetime) "
+            "VALUES (?, 20, ?, datetime('now','localtime'), datetime('now','localtime'))",
+            {id, std::to_string(kGroupwareId)});
+    users.getUser(usersId_);  // creates the table
+    execute(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_USER_DB, id),
+            "INSERT INTO user (status, users_id, calendar_url) VALUES (10, ?, ?)", {id, "https://calendar.example/"});
+    users.getDesknetsUser(usersId_);
+    execute(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_CYBOZU_USER_DB, id),
+            "INSERT INTO cybozu_user (users_id, login_id, password, authority) VALUES (?, ?, ?, 0)",
+            {id, kLogin, storedPassword(kPassword)});
+}
+
+SyncHome::~SyncHome() {
+    Orvy::Logger::reset();
+    Orvy::DB::Path::setHomeSource(previousSource_);
+    Orvy::Service::serviceManager.setHomePath(previousHome_);
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(path_, ignored);
+}
+
+void SyncHome::sync() {
+    Orvy::CybozuApplication application(usersId_);
+    application.execute();
+}
+
+std::string SyncHome::emulator(const std::vector<std::string>& arguments, const std::string& input) const {
+    std::vector<std::string> command = {"python3", emulatorScript(), arguments.front(), "--db", path_ + "/ag.exe.db"};
+    command.insert(command.end(), arguments.begin() + 1, arguments.end());
+    return run(command, input);
+}
+
+std::string SyncHome::addSchedule(const std::string& json) const {
+    const std::string printed = emulator({"add-schedule", "--json", json});
+    std::string id = run({"python3", "-c", "import json,sys; print(json.load(sys.stdin)['id'])"}, printed);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    return id;
+}
+
+std::string SyncHome::query(const std::string& expression) const {
+    std::string out = run({"python3", "-c", "import json,sys; data=json.load(sys.stdin); print(" + expression + ")"},
+                          emulator({"dump"}));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+std::vector<std::string> SyncHome::liveSchedules() const {
+    const std::string text = query(
+        "'\\n'.join(sorted(s['detail'] + '|' + (s['datetimes'][0]['start'] if s['datetimes'] else "
+        "(s['dates'][0]['start'] if s['dates'] else '')) + '|' + (s['datetimes'][0]['end'] if s['datetimes'] else "
+        "(s['dates'][0]['end'] if s['dates'] else '')) for s in data['schedules'] if not s.get('deleted') and "
+        "any(m['type'] == 'user' and m['id'] == '7' for m in s['members'])))");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void SyncHome::putCalendarEvents(const std::string& vevents) {
+    putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + vevents + "END:VCALENDAR\r\n",
+                   std::string());
+}
+
+void SyncHome::putCalendarRow(const std::string& data, const std::string& cache) {
+    auto& users = Orvy::Service::serviceManager.getUserService();
+    Orvy::DB::CalendarPtr row = users.getCalendar(usersId_);
+    row->users_id = usersId_;
+    row->status = 1;
+    row->data = data;
+    row->cache = cache;
+    users.saveCalendar(*row);
+}
+
+Orvy::DB::CalendarPtr SyncHome::calendarRow() const {
+    return Orvy::Service::serviceManager.getUserService().getCalendar(usersId_);
+}
+
+std::unique_ptr<iCal::CICalendar> SyncHome::calendar() const {
+    auto result = std::make_unique<iCal::CICalendar>();
+    const Orvy::DB::CalendarPtr row = calendarRow();
+    Orvy::loadCalendarCache(row->data, row->cache, *result);
+    return result;
+}
+
+std::vector<Orvy::DB::CalendarLinkPtr> SyncHome::links() const {
+    auto& users = Orvy::Service::serviceManager.getUserService();
+    std::vector<Orvy::DB::CalendarLinkPtr> rows;
+    for (const char* type : {"ICALENDAR", "CYBOZU"}) {
+        Orvy::DB::IdList ids;
+        users.getCalendarLinkDAO(usersId_).findLinkIds(type, usersId_, ids);
+        for (const auto& id : ids) rows.push_back(users.getCalendarLinkByLinkId(usersId_, type, id));
+    }
+    return rows;
+}
+
+std::vector<Orvy::DB::LogPtr> SyncHome::logRows() const {
+    std::vector<Orvy::DB::LogPtr> rows;
+    const std::tm now = Orvy::Clock::localNow();
+    char month[8];
+    std::strftime(month, sizeof month, "%Y%m", &now);
+    const std::string file = Orvy::DB::Path::getLogPath(std::to_string(usersId_), month);
+    if (!boost::filesystem::exists(file)) return rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + file);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT level, code, message FROM log ORDER BY id", -1, &statement, nullptr);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+        auto row = std::make_shared<Orvy::DB::Log>();
+        row->level = sqlite3_column_int(statement, 0);
+        row->code = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        row->message = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::string SyncHome::log() const { return readFile(path_ + "/vesk/bin/sync-test.log"); }
+
+void SyncHome::clearLog() const {
+    boost::system::error_code ignored;
+    boost::filesystem::remove(path_ + "/vesk/bin/sync-test.log", ignored);
+}
+
+}  // namespace synctest

@@ -1,0 +1,72 @@
+#pragma once
+// A home tree in a temporary folder for end-to-end runs of the synchronisation: vesk.ini with the
+// local transport, the groupware emulator's CGI program installed as ag.exe with its store
+// beside it, and one user's rows (users, user, credentials), ready for CybozuApplication.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/Entities.hpp"
+#include "db/Path.hpp"
+#include "ical/CICalendar.hpp"
+#include "platform/Sleeper.hpp"
+
+namespace synctest {
+
+// Dates around today (Tokyo), as the emulator and iCalendar write them.
+std::string isoDay(int offsetDays);      // "2026-12-12"
+std::string compactDay(int offsetDays);  // "20261212"
+
+class SyncHome {
+public:
+    static constexpr int kGroupwareId = 7;
+    static constexpr const char* kLogin = "hanako";
+    static constexpr const char* kPassword = "pa$$-word";
+
+    // `settings`: further KEY=VALUE lines of section SETTINGS.
+    explicit SyncHome(const std::vector<std::string>& settings = {}, const std::string& logLevel = "DEBUG");
+    ~SyncHome();
+    SyncHome(const SyncHome&) = delete;
+    SyncHome& operator=(const SyncHome&) = delete;
+
+    const std::string& path() const { return path_; }
+    int usersId() const { return usersId_; }
+
+    // One run of the program's application for the user, in this process.
+    void sync();
+
+    // Emulator admin command; returns its standard output.
+    std::string emulator(const std::vector<std::string>& arguments, const std::string& input = std::string()) const;
+    // Adds a schedule given as JSON with the user as member; returns its id.
+    std::string addSchedule(const std::string& json) const;
+    // A Python expression over the emulator's dump (bound to `data`), printed.
+    std::string query(const std::string& expression) const;
+    // The live schedules of the user's, as "detail|start|end" lines sorted.
+    std::vector<std::string> liveSchedules() const;
+
+    // The calendar row's texts; putCalendar stores a calendar text (VEVENTs wrapped).
+    void putCalendarEvents(const std::string& vevents);
+    void putCalendarRow(const std::string& data, const std::string& cache);
+    Orvy::DB::CalendarPtr calendarRow() const;
+    // The stored calendar, read.
+    std::unique_ptr<iCal::CICalendar> calendar() const;
+    std::vector<Orvy::DB::CalendarLinkPtr> links() const;
+    std::vector<Orvy::DB::LogPtr> logRows() const;
+    std::string log() const;
+    void clearLog() const;
+
+private:
+    std::string path_;
+    std::string previousHome_;
+    Orvy::DB::Path::HomeSource previousSource_;
+    int usersId_ = 0;
+    // The retry rule's pauses are not waited for.
+    platform::ScopedSleeper sleeper_{[](unsigned int) {}};
+};
+
+// Runs a program (no shell); returns standard output; throws with standard error on failure.
+std::string run(const std::vector<std::string>& command, const std::string& input = std::string());
+std::string readFile(const std::string& path);
+std::string sjis(const std::string& utf8);
+
+}  // namespace synctest
