@@ -29,13 +29,7 @@ std::string localDateTime(const iCal::CICalendarDateTime& value) {
 
 // The groupware holds Tokyo wall times: a UTC value is shifted to them instead of having its UTC
 // fields taken for local ones.
-void toLocalWallTime(iCal::CICalendarDateTime& value) {
-    if (value.isDateOnly() || !value.isUTC()) return;
-    value.setHours(value.getHours() + 9);
-    value.normalise();
-    value.setUTC(false);
-    value.setTimezoneID(OrvyDTO::kLocalZone);
-}
+void toLocalWallTime(iCal::CICalendarDateTime& value) { value = OrvyDTO::toTokyoWallTime(value); }
 
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
     if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);

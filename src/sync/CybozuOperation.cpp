@@ -35,13 +35,22 @@ iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) co
     return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
 }
 
+bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
+    // Only an answer without the schedule, or the fault that names it unknown, says it is gone. Any
+    // other fault (credentials refused, a server error) says nothing about the schedule.
+    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER &&
+           (client.getLastFaultCode().empty() || client.getLastFaultCode() == kScheduleNotFoundFault);
+}
+
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
     API::CybozuAPIClient& client = owner->getClient();
     if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
-    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
-        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
     schedule.reset();
-    return false;
+    if (saysScheduleIsGone(client)) return false;
+    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
+        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid,
+                                        client.getLastFaultCode()));
+    throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
 }
 
 // ---- link removal ----
@@ -118,12 +127,17 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
     executeRemoveCalendarPart(mapKey, cybozuRow->start_tz);
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
     if (calendarRow->id != 0 && calendarRow->pear_id == sid) {
+        bool repointed = false;
         for (const auto& other : sidsOfKey(usersId, mapKey)) {
             if (other == sid) continue;
             calendarRow->pear_id = other;
             users().saveCalendarLink(*calendarRow);
+            repointed = true;
             break;
         }
+        // The event's last schedule is gone: a row left naming it would make the next run take the
+        // whole series, occurrences after the period included, for removed.
+        if (!repointed) users().removeCalendarLink(usersId, calendarRow->id);
     }
     users().removeCalendarLink(usersId, cybozuRow->id);
     trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
@@ -230,6 +244,8 @@ std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& 
     for (const auto& entry : fetched.scheduleMap) {
         if (!isSameSchedule(*entry.second, *target)) continue;
         if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", entry.first)->empty()) continue;
+        // A schedule of a divided event other than the last one written is linked by its own row only.
+        if (users().getCalendarLinkByLinkId(owner->getUsersId(), "CYBOZU", entry.first)->id != 0) continue;
         match = entry.second;
         return entry.first;
     }

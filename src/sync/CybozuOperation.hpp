@@ -20,6 +20,10 @@ class CICalendarVEvent;
 
 namespace Orvy {
 
+namespace API {
+class CybozuAPIClient;
+}
+
 class CybozuSyncProcApplication;
 class CybozuToCalendarDTO;
 class CalendarToCybozuDTO;
@@ -98,9 +102,13 @@ public:
     static bool isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target);
 
     // The schedule of a SID: false when the groupware says it is not there. When there is no
-    // answer at all nothing is known about the schedule: raises Orvy::OperationException, so no
-    // caller can take that for a removal.
+    // answer at all, or a fault that is not about the schedule, nothing is known about it: raises
+    // Orvy::OperationException, so no caller can take that for a removal.
     bool fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
+    // The groupware's fault code for an unknown or deleted schedule.
+    static constexpr const char* kScheduleNotFoundFault = "10006";
+    // Whether the client's last failed lookup says that the schedule is not there.
+    static bool saysScheduleIsGone(const API::CybozuAPIClient& client);
 
 private:
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;

@@ -27,6 +27,17 @@ std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) 
     return iCal::CICalendarVEvent::create(calendar.getRef());
 }
 
+// The period query writes its fields followed by "Z": a Tokyo wall time goes as the UTC instant it
+// stands for, so that the search meets the schedule it looks for.
+iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
+    if (value.isDateOnly()) return value;
+    value.setHours(value.getHours() - 9);
+    value.normalise();
+    value.setTimezoneID(std::string());
+    value.setUTC(true);
+    return value;
+}
+
 }  // namespace
 
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
@@ -110,10 +121,13 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
-            if (!sids.empty() && hasLinkWithStartTime(occurrence.first, sids)) continue;
             CalendarToCybozuDTO conversion(12, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
                                            minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
+            // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
+            // minute unit), not as the event writes it.
+            if (!sids.empty() && hasLinkWithStartTime(OrvyDTO::getScheduleStart(*conversion.getTarget()), sids))
+                continue;
             executeAddCybozu(conversion, previous);
             if (conversion.getTarget()->id == "-1") return;
             saveLink(conversion, "SINGLE_TO_MULTI");
@@ -142,8 +156,8 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (OrvyDTO::isResynchronize()) {
         Entity::CybozuSchedules fetched;
         const Entity::CybozuSchedulePtr& target = conversion.getTarget();
-        if (client.getCybozuSchedules(owner->getUser(), OrvyDTO::getScheduleStart(*target),
-                                      OrvyDTO::getScheduleEnd(*target), fetched)) {
+        if (client.getCybozuSchedules(owner->getUser(), asUtc(OrvyDTO::getScheduleStart(*target)),
+                                      asUtc(OrvyDTO::getScheduleEnd(*target)), fetched)) {
             Entity::CybozuSchedulePtr match;
             const std::string sid = getResyncSchedule(target, fetched, match);
             if (!sid.empty()) {

@@ -190,8 +190,8 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     Entity::CybozuSchedules fetched;
     API::CybozuAPIClient& client = owner->getClient();
     if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
-        // Without an answer nothing is known: the schedules must not be replaced on a guess.
-        if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::TRANSPORT)
+        // Without an answer about the schedules nothing is known: they must not be replaced on a guess.
+        if (!saysScheduleIsGone(client))
             throw OperationException(format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer",
                                             join(sids, ",")));
         return false;
@@ -255,8 +255,10 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         excluded.push_back(day);
     }
     for (const auto& date : dates) {
+        // The groupware's exclusions are days of Tokyo wall time.
+        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
         bool known = false;
-        for (const auto& day : excluded) known = known || day.isSameDay(date);
+        for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
         if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
@@ -280,8 +282,10 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         starts.push_back(start);
     }
     for (const auto& date : dates) {
+        // The link rows hold the schedules' starts as Tokyo wall times.
+        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
         bool linked = false;
-        for (const auto& start : starts) linked = linked || start.compare(date) == 0;
+        for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]",
                         event.getMapKey(), date.getText()));

@@ -103,18 +103,25 @@ void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
 void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
     const int usersId = owner->getUsersId();
     Entity::CybozuSchedulePtr schedule;
-    if (!fetchSchedule(sid, schedule)) return;
-    CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
-    if (!kind.isDivisionType()) return;
-    if (schedule->isTemporary()) {
-        const DB::IdList keys = keysOfSid(usersId, sid);
-        if (!keys.empty()) removeCalendars(keys);
-        return;
+    // A schedule gone from the groupware is treated like one outside the period: nothing to do
+    // there, but the event's link row goes, or it would be left pointing nowhere for good.
+    const bool present = fetchSchedule(sid, schedule);
+    if (present) {
+        CybozuToCalendarDTO kind(11, &owner->getCalendar(), schedule, nullptr);
+        if (!kind.isDivisionType()) return;
+        // Its events are made again from the schedule only while the period fetch brings it; a
+        // schedule outside the period would lose its other events from the calendar for good, so
+        // there only the deleted event's link goes.
+        if (schedule->isTemporary() && withIn(schedule)) {
+            const DB::IdList keys = keysOfSid(usersId, sid);
+            if (!keys.empty()) removeCalendars(keys);
+            return;
+        }
     }
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
     if (calendarRow->id == 0) return;
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
-    if (withIn(schedule)) {
+    if (present && !schedule->isTemporary() && withIn(schedule)) {
         executeRemoveCybozuPart(sid, deleteDate);
         debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
     } else {
@@ -122,12 +129,17 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     }
     DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
     if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) {
+        bool repointed = false;
         for (const auto& other : keysOfSid(usersId, sid)) {
             if (other == mapKey) continue;
             cybozuRow->pear_id = other;
             users().saveCalendarLink(*cybozuRow);
+            repointed = true;
             break;
         }
+        // The schedule's last event is gone: a row left naming it would keep the schedule linked
+        // to nothing, and its later occurrences would never reach the calendar.
+        if (!repointed) users().removeCalendarLink(usersId, cybozuRow->id);
     }
     users().removeCalendarLink(usersId, calendarRow->id);
     trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <map>
 
+#include <boost/make_shared.hpp>
+
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
@@ -29,6 +33,18 @@ const std::string* invalidShape(std::size_t c, std::size_t d) {
     if (c == 0) return d == 1 ? &t.shapeNoneOne : &t.shapeNoneMany;
     if (c > 1 && d > 1) return &t.shapeManyMany;
     return nullptr;
+}
+
+// A month-end repeat stands for several events even when only one of them lies in the period:
+// the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
+bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
+    return !schedule->isTemporary() && CybozuToCalendarDTO(11, &calendar, schedule, nullptr).isDivisionType();
+}
+
+// The mirror: a divided series stands for several schedules even when only one lies in the period.
+bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+    return CalendarToCybozuDTO(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0)
+        .isDivisionType();
 }
 
 }  // namespace
@@ -75,10 +91,10 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
                 if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
                 throw FromCybozuToCalendarException(*shape);
             }
-            if (c == 1 && d == 1) {
+            if (c == 1 && d == 1 && !isDividedSeries(calendar, event)) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", keys.front(), sid));
                 operation.removeCalendar(keys.front());
-            } else if (d == 1) {
+            } else if (d == 1 && c > 1) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
                 operation.removeCalendars(keys);
             } else {
@@ -107,7 +123,10 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
             CybozuOperation::removeLinksOfSids(usersRow->id, sids);
             throw FromCalendarToCybozuException(syncTexts().shapeNoneOne);
         }
-        if (sids.size() == 1 && keys.size() == 1) {
+        Entity::CybozuSchedulePtr schedule;
+        const bool monthEnd = sids.size() == 1 && keys.size() == 1 &&
+                              operation.fetchSchedule(sids.front(), schedule) && isMonthEndRepeat(calendar, schedule);
+        if (sids.size() == 1 && keys.size() == 1 && !monthEnd) {
             logInfo(format("OPERATE REMOVE CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sids.front(), key));
             operation.removeCybozu(sids.front());
         } else if (sids.size() == 1) {
@@ -137,6 +156,10 @@ void CybozuSyncProcApplication::syncUpdated() {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(component);
         if (event == nullptr) continue;
         for (const std::string& sid : getSidsOfKey(key)) {
+            // An earlier SID's step may have replaced the key's schedules: a SID no longer linked
+            // to the key is no pair any more, and its shape check would delete the new links.
+            const std::vector<std::string> current = getSidsOfKey(key);
+            if (std::find(current.begin(), current.end(), sid) == current.end()) continue;
             Entity::CybozuSchedulePtr schedule;
             try {
                 if (!lookUpLinkedSchedule(sid, schedule)) throw Exception(format("REMOVED CYBOZU SID[%s]", sid));
@@ -185,10 +208,10 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
             throw FromCybozuToCalendarException(*shape);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1) {
+        if (keys.size() == 1 && sids.size() == 1 && !isDividedSeries(calendar, event)) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
             operation.modifyCalendar(schedule, 1);
-        } else if (sids.size() == 1) {
+        } else if (sids.size() == 1 && keys.size() > 1) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
             operation.modifyCalendar(schedule, 3);
         } else {
@@ -215,7 +238,7 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
             throw FromCalendarToCybozuException(*shape);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1) {
+        if (keys.size() == 1 && sids.size() == 1 && !isMonthEndRepeat(calendar, schedule)) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
             operation.modifyCybozu(event, 1);
         } else if (sids.size() == 1) {

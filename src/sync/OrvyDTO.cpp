@@ -29,6 +29,16 @@ bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b)
 
 }  // namespace
 
+iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime& value) {
+    iCal::CICalendarDateTime wall = value;
+    if (wall.isDateOnly() || !wall.isUTC()) return wall;
+    wall.setHours(wall.getHours() + 9);
+    wall.normalise();
+    wall.setUTC(false);
+    wall.setTimezoneID(kLocalZone);
+    return wall;
+}
+
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
     static const boost::regex compact("^[0-9]{8}[0-9]{6}$");
     static const boost::regex accepted("^[0-9]{8}[T]{0,1}[0-9]{0,6}[Z]{0,1}$");
@@ -177,8 +187,10 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
         const std::string key = candidate->getMapKey();
-        if (!Service::serviceManager.getUserService().getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty())
-            continue;
+        Service::UserService& users = Service::serviceManager.getUserService();
+        if (!users.getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty()) continue;
+        // An event of a divided schedule other than the last one written is linked by its own row only.
+        if (users.getCalendarLinkByLinkId(usersId, "ICALENDAR", key)->id != 0) continue;
         if (&target != candidate) {
             target.setStatus(candidate->getStatus());
             target = *candidate;

@@ -81,6 +81,39 @@ TEST(SyncFault, noAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     }
 }
 
+TEST(SyncFault, aFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
+    // The schedule lives on beyond the period, so only a lookup by id sees it; a fault that is not
+    // about the schedule must not be taken for its removal.
+    for (const char* fault : {"10099", "19108"}) {
+        SCOPED_TRACE(fault);
+        SyncHome home;
+        const std::string sid = home.addSchedule(timedSchedule("Quarterly review", 2, "10:00:00", "11:00:00"));
+        home.sync();
+        ASSERT_EQ(summaries(home), std::vector<std::string>({"Quarterly review"}));
+        home.emulator({"modify-schedule", "--id", sid, "--json",
+                       "{\"datetimes\": [{\"start\": \"" + isoDay(200) + "T10:00:00\", \"end\": \"" + isoDay(200) +
+                           "T11:00:00\"}]}"});
+        home.emulator({"inject", "--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", fault,
+                       "--always"});
+        home.sync();
+        EXPECT_EQ(summaries(home), std::vector<std::string>({"Quarterly review"}));
+        EXPECT_EQ(home.links().size(), 2u);
+        EXPECT_EQ(home.liveSchedules().size(), 1u);
+    }
+}
+
+TEST(SyncFault, theFaultForAnUnknownScheduleCountsAsItsRemoval) {
+    SyncHome home;
+    home.emulator({"set", "missing_ids", "fault"});
+    const std::string sid = home.addSchedule(timedSchedule("Offsite", 3, "09:00:00", "17:00:00"));
+    home.sync();
+    ASSERT_EQ(summaries(home), std::vector<std::string>({"Offsite"}));
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_TRUE(summaries(home).empty());
+    EXPECT_TRUE(home.links().empty());
+}
+
 TEST(SyncFault, aDeleteWithoutAnswerKeepsThePairForTheNextRun) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-10@client", "Workshop", 3, "130000", "170000"));
@@ -129,6 +162,24 @@ TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 1u) << "the equal schedule is adopted, not made again";
     EXPECT_EQ(home.links().size(), 2u);
+}
+
+TEST(SyncFault, anAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:lost@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the first one; the answer was lost";
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                        "Course|" + isoDay(3) + "T18:00:00|" + isoDay(3) + "T19:00:00",
+                                        "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
+    EXPECT_EQ(home.links().size(), 4u);
 }
 
 TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "ical/CICalendar.hpp"
@@ -228,6 +230,39 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_TRUE(home.links().empty());
 }
 
+TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
+    // The schedules hold Tokyo wall times cut to the groupware's minute unit; a later run must
+    // still recognise every occurrence as sent.
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string end;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"UTC times", compactDay(1) + "T090000Z", compactDay(1) + "T100000Z", "0"},
+        {"minutes off the unit", "TZID=Asia/Tokyo:" + compactDay(1) + "T180700", "TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
+         "15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        const std::string start = c.start.compare(0, 5, "TZID=") == 0 ? ";" + c.start : ":" + c.start;
+        const std::string end = c.end.compare(0, 5, "TZID=") == 0 ? ";" + c.end : ":" + c.end;
+        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc-course@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start +
+                               "\r\nDTEND" + end +
+                               "\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        home.sync();
+        home.sync();
+        EXPECT_EQ(home.liveSchedules().size(), 3u) << "no duplicates";
+        EXPECT_EQ(home.links().size(), 4u);
+    }
+}
+
 TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     SyncHome home;
     const std::string sid = home.addSchedule(
@@ -253,6 +288,265 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     home.sync();
     EXPECT_TRUE(events(*home.calendar()).empty());
     EXPECT_TRUE(home.links().empty());
+}
+
+TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:" + compactDay(1) +
+                           "T090000Z\r\nDTEND:" + compactDay(1) +
+                           "T100000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    const std::string middle = home.query(
+        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
+        isoDay(3) + "')][0]");
+    home.emulator({"delete-schedule", "--id", middle});
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                        "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}))
+        << "the deleted occurrence is not sent again";
+}
+
+TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
+    // The groupware refuses the deletes, so the old schedules are left and live on; the pass
+    // still holds their ids in its list after the series got its new schedules. Without
+    // resynchronisation nothing would make up for new links lost.
+    SyncHome home({"RESYNCHRONIZE=false"});
+    const std::string head = "BEGIN:VEVENT\r\nUID:left@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                             compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) + "T190000\r\n";
+    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                                  "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    home.emulator({"inject", "--action", "ScheduleRemoveEvents", "--kind", "soap_fault", "--always"});
+    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=4\r\nSUMMARY:Course\r\n"
+                                  "LAST-MODIFIED:20210101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u);
+    EXPECT_EQ(home.links().size(), 5u);
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u) << "no duplicates";
+    EXPECT_EQ(home.links().size(), 5u);
+}
+
+TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
+    // The schedule is no longer fetched, so events taken away could not be made again from it.
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_BEGIN=3"});
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Old plan\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(-45) + "T10:00:00\", \"end\": \"" + isoDay(-45) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(-43) + "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(events(*home.calendar()).size(), 2u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_BEGIN=3"), 30, "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
+    std::ofstream(ini, std::ios::binary) << settings;
+    {
+        auto calendar = home.calendar();
+        for (auto* event : events(*calendar))
+            if (event->getStart().getText() == compactDay(-45) + "T100000") calendar->removeComponent(event);
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u);
+    EXPECT_EQ(events(*calendar).front()->getStart().getText(), compactDay(-43) + "T140000");
+    EXPECT_EQ(home.links().size(), 2u);
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')])"), "1");
+}
+
+TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
+    // Only the occurrences within the period ever had schedules; the later ones are still to come.
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:long@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=7;COUNT=10\r\nSUMMARY:Course\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    const std::string ids = home.query("' '.join(s['id'] for s in data['schedules'] if not s.get('deleted'))");
+    std::istringstream list(ids);
+    std::size_t sent = 0;
+    for (std::string id; list >> id; ++sent) home.emulator({"delete-schedule", "--id", id});
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, 10u);
+    home.sync();
+    home.sync();
+    auto calendar = home.calendar();
+    ASSERT_EQ(events(*calendar).size(), 1u) << "the series stays";
+    EXPECT_EQ(events(*calendar).front()->getRecurrenceSet()->getExdates().size(), sent);
+    EXPECT_TRUE(home.liveSchedules().empty());
+}
+
+TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    ASSERT_FALSE(events(*home.calendar()).empty());
+    home.putCalendarEvents(std::string());
+    home.sync();
+    ASSERT_TRUE(events(*home.calendar()).empty());
+    ASSERT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1")
+        << "the repeat lives on; only its occurrences in the period are excluded";
+
+    // Later month ends come into the period.
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    EXPECT_FALSE(events(*home.calendar()).empty());
+}
+
+TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+        "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    {
+        auto calendar = home.calendar();
+        auto found = events(*calendar);
+        if (found.size() != 1u) GTEST_SKIP() << "one month end in the period is needed";
+        found.front()->setSummary("Closing (moved)");
+        std::string data, cache;
+        Orvy::saveCalendarCache(*calendar, data, cache);
+        // A change stamp of its own, not within the second the event was written.
+        data = std::regex_replace(data, std::regex("LAST-MODIFIED:[0-9TZ]+"), "LAST-MODIFIED:20300101T000000Z");
+        home.putCalendarRow(data, cache);
+    }
+    home.sync();
+    EXPECT_EQ(home.query("[s['event_type'] for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')]"),
+              "['repeat']");
+    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['detail'] == 'Closing (moved)' and not s.get('deleted')])"),
+              "1");
+}
+
+TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
+    // Deleted or changed in the groupware, it takes its own occurrence out of the series, never
+    // the series with the occurrences after the period.
+    struct Case {
+        const char* name;
+        bool deleted;
+        std::size_t events;
+    };
+    for (const Case& c : {Case{"deleted", true, 1u}, Case{"changed", false, 2u}}) {
+        SCOPED_TRACE(c.name);
+        SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                               compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
+                               "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.sync();
+        const std::string sid = home.query("[s['id'] for s in data['schedules'] if not s.get('deleted')][0]");
+        ASSERT_EQ(home.liveSchedules().size(), 1u);
+        if (c.deleted) {
+            home.emulator({"delete-schedule", "--id", sid});
+        } else {
+            home.emulator({"modify-schedule", "--id", sid, "--json", "{\"detail\": \"Review (moved)\"}"});
+        }
+        home.sync();
+        auto calendar = home.calendar();
+        ASSERT_EQ(events(*calendar).size(), c.events);
+        bool seriesKept = false;
+        for (auto* event : events(*calendar)) {
+            if (event->getSummary() != "Review") continue;
+            seriesKept = !event->getRecurrenceSet()->getRules().empty() &&
+                         event->getRecurrenceSet()->getExdates().size() == 1u;
+        }
+        EXPECT_TRUE(seriesKept);
+    }
+}
+
+TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
+    SyncHome home;
+    const std::string sid = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(home.links().size(), 3u);
+    home.putCalendarEvents(std::string());
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_TRUE(home.links().empty());
+    EXPECT_TRUE(events(*home.calendar()).empty());
+}
+
+TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
+    // Only the last event of a divided schedule is named by the schedule's row; the others are
+    // linked through their own rows all the same.
+    SyncHome home;
+    const std::string tentative = home.addSchedule(
+        "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
+        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
+        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+    home.sync();
+    ASSERT_EQ(events(*home.calendar()).size(), 2u);
+    home.addSchedule("{\"event_type\": \"normal\", \"detail\": \"[\u4eee]Kick-off\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" +
+                     isoDay(2) + "T11:00:00\"}]}");
+    home.sync();
+    EXPECT_EQ(events(*home.calendar()).size(), 3u);
+    int keysOfTentative = 0;
+    for (const auto& link : home.links())
+        keysOfTentative += (link->link_type == "ICALENDAR" && link->pear_id == tentative) ? 1 : 0;
+    EXPECT_EQ(keysOfTentative, 2);
+    EXPECT_EQ(home.links().size(), 5u);
+}
+
+TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
+    // Only the last schedule of a divided series is named by the series' row; the others are
+    // linked through their own rows all the same.
+    SyncHome home;
+    const std::string series = "BEGIN:VEVENT\r\nUID:series@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                               compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(2) +
+                               "T120000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
+                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    home.putCalendarEvents(series);
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+    home.putCalendarEvents(series + "BEGIN:VEVENT\r\nUID:single@client\r\nDTSTAMP:20200101T000000Z\r\n"
+                                    "DTSTART;TZID=Asia/Tokyo:" + compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" +
+                           compactDay(2) + "T120000\r\nSUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u);
+    int schedulesOfSeries = 0;
+    for (const auto& link : home.links())
+        schedulesOfSeries += (link->link_type == "CYBOZU" && link->pear_id == "u:series@client") ? 1 : 0;
+    EXPECT_EQ(schedulesOfSeries, 3);
+    EXPECT_EQ(home.links().size(), 6u);
+}
+
+TEST(SyncSeries, anOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
+    // Calendar programs do not always renew LAST-MODIFIED for an added EXDATE.
+    for (const std::string& exdate : {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000",
+                                      "EXDATE:" + compactDay(3) + "T090000Z"}) {
+        SCOPED_TRACE(exdate);
+        SyncHome home;
+        const std::string head = "BEGIN:VEVENT\r\nUID:ex@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                                 compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
+                                 "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n";
+        const std::string tail = "SUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+        home.putCalendarEvents(head + tail);
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        home.putCalendarEvents(head + exdate + "\r\n" + tail);
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
+                                            "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
+    }
 }
 
 }  // namespace
