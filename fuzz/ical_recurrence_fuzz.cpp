@@ -30,5 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (out[i - 1].compare(out[i]) >= 0) __builtin_trap();  // ascending, no duplicates
     }
     if (out.size() > iCal::CICalendarRecurrence::kMaxInstances) __builtin_trap();
+
+    // A later window, walked from near its start, gives the tail of the first one (when the first
+    // walk stayed within the bounds: hourly steps and slower, below the instance bound).
+    if (rule.getFreq() >= iCal::CICalendarRecurrence::HOURLY && out.size() < iCal::CICalendarRecurrence::kMaxInstances) {
+        iCal::CICalendarDateTime mid(start);
+        mid.offsetByUnit(iCal::CICalendarDateTime::DAYS, 200);
+        iCal::CICalendarRecurrence fresh;
+        fresh.parse(written);
+        std::vector<iCal::CICalendarDateTime> tail;
+        fresh.expand(start, iCal::CICalendarPeriod(mid, to), tail);
+        std::size_t first = 0;
+        while (first < out.size() && out[first].compare(mid) < 0) ++first;
+        if (tail.size() != out.size() - first) __builtin_trap();
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            if (tail[i].compare(out[first + i]) != 0) __builtin_trap();
+        }
+    }
     return 0;
 }

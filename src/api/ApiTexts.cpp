@@ -6,16 +6,19 @@ namespace Orvy {
 namespace API {
 namespace {
 
-OperationTexts operation(const char* begin, const char* end, const char* success, const char* failure,
-                         const char* failureByException) {
+// One rule gives every call frame's lines from the operation's name, so they cannot drift apart;
+// `frame` is for the one operation whose opening and closing lines spell its name differently.
+OperationTexts operation(const std::string& name, const std::string& frame) {
     OperationTexts t;
-    t.begin = utf8ToSjis(begin);
-    t.end = utf8ToSjis(end);
-    t.success = utf8ToSjis(success);
-    t.failure = utf8ToSjis(failure);
-    t.failureByException = utf8ToSjis(failureByException);
+    t.begin = utf8ToSjis("▼" + frame + "開始");
+    t.end = utf8ToSjis("▲" + frame + "終了");
+    t.success = utf8ToSjis(name + "が成功");
+    t.failure = utf8ToSjis(name + "が失敗\n%s");
+    t.failureByException = utf8ToSjis(name + "が失敗\n%s(%d)");
     return t;
 }
+
+OperationTexts operation(const std::string& name) { return operation(name, name); }
 
 ApiTexts build() {
     ApiTexts t;
@@ -50,29 +53,14 @@ ApiTexts build() {
         "この問題は サイボウズ Office のアカウントのパスワードの有効期限切れ、またはパスワードの変更かログインIDの変更により起きた可能性があります。\n"
         "Brelvaro 設定画面にアクセスして、カレンダー同期設定の同期状態を「同期」に更新してください。");
 
-    t.user = operation("▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
-                       "ユーザ情報取得API問い合わせが成功", "ユーザ情報取得API問い合わせが失敗\n%s",
-                       "ユーザ情報取得API問い合わせが失敗\n%s(%d)");
-    t.schedules = operation("▼個人スケジュール情報取得開始", "▲個人スケジュール情報取得終了",
-                            "個人スケジュール情報取得が成功", "個人スケジュール情報取得が失敗\n%s",
-                            "個人スケジュール情報取得が失敗\n%s(%d)");
-    t.add = operation("▼スケジュール情報登録API問い合わせ開始", "▲スケジュール情報登録API問い合わせ終了",
-                      "スケジュール情報登録API問い合わせが成功", "スケジュール情報登録API問い合わせが失敗\n%s",
-                      "スケジュール情報登録API問い合わせが失敗\n%s(%d)");
-    t.modify = operation("▼スケジュール情報更新API問い合わせ開始", "▲スケジュール情報更新API問い合わせ終了",
-                         "スケジュール情報更新API問い合わせが成功", "スケジュール情報更新API問い合わせが失敗\n%s",
-                         "スケジュール情報更新API問い合わせが失敗\n%s(%d)");
-    t.remove = operation("▼スケジュール情報削除API問い合わせ開始", "▲スケジュール情報削除API問い合わせ終了",
-                         "スケジュール情報削除API問い合わせが成功", "スケジュール情報削除API問い合わせが失敗\n%s",
-                         "スケジュール情報削除API問い合わせが失敗\n%s(%d)");
-    t.leave = operation("▼スケジュール情報削除(離脱)API問い合わせ開始", "▲スケジュール情報削除(離脱)API問い合わせ終了",
-                        "スケジュール情報削除(離脱)API問い合わせが成功",
-                        "スケジュール情報削除(離脱)API問い合わせが失敗\n%s",
-                        "スケジュール情報削除(離脱)API問い合わせが失敗\n%s(%d)");
-    t.message = operation("▼伝言登録API問い合わせ開始", "▲伝言登録API問い合わせ終了", "伝言登録API問い合わせが成功",
-                          "伝言登録API問い合わせが失敗\n%s", "伝言登録API問い合わせが失敗\n%s(%d)");
-    t.systemProfile = operation("▼システム設定取得開始", "▲システム設定取得終了", "システム設定取得が成功",
-                                "システム設定取得が失敗\n%s", "システム設定取得が失敗\n%s(%d)");
+    t.user = operation("ユーザ情報取得API問い合わせ", "ユーザ情報取得API問い合せ");
+    t.schedules = operation("個人スケジュール情報取得");
+    t.add = operation("スケジュール情報登録API問い合わせ");
+    t.modify = operation("スケジュール情報更新API問い合わせ");
+    t.remove = operation("スケジュール情報削除API問い合わせ");
+    t.leave = operation("スケジュール情報削除(離脱)API問い合わせ");
+    t.message = operation("伝言登録API問い合わせ");
+    t.systemProfile = operation("システム設定取得");
     t.schedulesFromCache = utf8ToSjis("個人スケジュール情報取得が成功(キャッシュ)");
     t.systemProfileFromCache = utf8ToSjis("システム設定取得が成功(キャッシュ)");
     t.periodTraceFormat = utf8ToSjis("=> %s → %s");

@@ -115,15 +115,15 @@ void CybozuAPIBaseRequest::build() {
     security->setAttribute("soap:mustUnderstand", "1");
     security->setAttribute("xmlns", kSecurityNs);
     AutoPtr<Element> token = append(document, security, "UsernameToken");
-    appendText(document, append(document, token, "Username"), sjisToUtf8(user.loginName));
-    appendText(document, append(document, token, "Password"), sjisToUtf8(user.password));
+    appendTextElement(document, token, "Username", sjisToUtf8(user.loginName));
+    appendTextElement(document, token, "Password", sjisToUtf8(user.password));
 
     const std::time_t now = Clock::now();
     AutoPtr<Element> timestamp = append(document, header, "Timestamp");
     timestamp->setAttribute("soap:mustUnderstand", "1");
     timestamp->setAttribute("xmlns", kUtilityNs);
-    appendText(document, append(document, timestamp, "Created"), utcText(now));
-    appendText(document, append(document, timestamp, "Expires"), utcText(now + 86400));
+    appendTextElement(document, timestamp, "Created", utcText(now));
+    appendTextElement(document, timestamp, "Expires", utcText(now + 86400));
 
     AutoPtr<Element> action = append(document, header, "Action");
     action->setAttribute("soap:mustUnderstand", "1");
@@ -144,6 +144,11 @@ void CybozuAPIBaseRequest::build() {
     writer.writeNode(out, document);
     body = out.str();
     setContentLength(static_cast<std::streamsize>(body.size()));
+}
+
+void CybozuAPIBaseRequest::appendTextElement(Document* document, Element* parent, const std::string& name,
+                                             const std::string& text) {
+    appendText(document, append(document, parent, name), text);
 }
 
 std::string toOperationType(const std::string& typeCode) {

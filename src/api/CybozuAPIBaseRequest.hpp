@@ -37,6 +37,10 @@ public:
     const Entity::DnNUser& getUser() const { return user; }
 
 protected:
+    // Appends the element <name>text</name> to the parent.
+    static void appendTextElement(Poco::XML::Document* document, Poco::XML::Element* parent, const std::string& name,
+                                  const std::string& text);
+
     Entity::DnNUser user;
     std::string body;
 };

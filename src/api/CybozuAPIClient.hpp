@@ -24,6 +24,8 @@ namespace API {
 class CybozuAPIBaseRequest;
 class CybozuAPIBaseResponse;
 class CybozuAPILogger;
+class CybozuAPIScheduleInfoRequest;
+class CybozuAPIScheduleRemovalRequest;
 struct OperationTexts;
 
 class CybozuAPIClient {
@@ -109,6 +111,12 @@ private:
     // Sends inside the guard of an operation and writes its failure lines; true for an "ok" answer.
     bool perform(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIBaseRequest& request,
                  CybozuAPIBaseResponse& response);
+    // The answer's schedules join the list and the cache, in the answer's order.
+    bool fetchSchedules(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIScheduleInfoRequest& request,
+                        Entity::CybozuSchedules& schedules);
+    // Delete and leave: after the exchange the id leaves the cache.
+    bool removeSchedule(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIScheduleRemovalRequest& request,
+                        CybozuAPIBaseResponse& response, const std::string& id, const std::string& typeCode);
     void beginOperation();
     bool succeed();
     bool failByAnswer(const std::string& faultCode);

@@ -90,13 +90,7 @@ bool CybozuAPIClient::getCybozuSchedules(Entity::DnNUser& user, const iCal::CICa
     CybozuAPILogger log(user, texts.begin, texts.end);
     log.logTrace(format(apiTexts().periodTraceFormat, start.getText(), end.getText()));
     CybozuAPIScheduleInfoRequest request(user, start, end);
-    CybozuAPIScheduleInfoResponse response;
-    if (!perform(log, texts, request, response)) return false;
-    for (const auto& schedule : response.getSchedules()) {
-        schedules.add(schedule);
-        putScheduleCache(schedule);
-    }
-    return succeed();
+    return fetchSchedules(log, texts, request, schedules);
 }
 
 bool CybozuAPIClient::getCybozuScheduleById(Entity::DnNUser& user, const std::string& id,
@@ -142,6 +136,11 @@ bool CybozuAPIClient::getCybozuSchedulesById(Entity::DnNUser& user, const std::s
         return succeed();
     }
     CybozuAPIScheduleInfoRequest request(user, toFetch);
+    return fetchSchedules(log, texts, request, schedules);
+}
+
+bool CybozuAPIClient::fetchSchedules(const CybozuAPILogger& log, const OperationTexts& texts,
+                                     CybozuAPIScheduleInfoRequest& request, Entity::CybozuSchedules& schedules) {
     CybozuAPIScheduleInfoResponse response;
     if (!perform(log, texts, request, response)) return false;
     for (const auto& schedule : response.getSchedules()) {
@@ -197,9 +196,7 @@ bool CybozuAPIClient::deleteCybozuSchedule(Entity::DnNUser& user, Entity::Cybozu
     }
     CybozuAPIScheduleDeleteRequest request(user, schedule, typeCode, date);
     CybozuAPIScheduleDeleteResponse response;
-    if (!perform(log, texts, request, response)) return false;
-    removeScheduleCache(schedule->id, typeCode);
-    return succeed();
+    return removeSchedule(log, texts, request, response, schedule->id, typeCode);
 }
 
 bool CybozuAPIClient::leaveCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule,
@@ -213,8 +210,14 @@ bool CybozuAPIClient::leaveCybozuSchedule(Entity::DnNUser& user, Entity::CybozuS
     }
     CybozuAPIScheduleLeaveRequest request(user, schedule, typeCode, date);
     CybozuAPIScheduleLeaveResponse response;
+    return removeSchedule(log, texts, request, response, schedule->id, typeCode);
+}
+
+bool CybozuAPIClient::removeSchedule(const CybozuAPILogger& log, const OperationTexts& texts,
+                                     CybozuAPIScheduleRemovalRequest& request, CybozuAPIBaseResponse& response,
+                                     const std::string& id, const std::string& typeCode) {
     if (!perform(log, texts, request, response)) return false;
-    removeScheduleCache(schedule->id, typeCode);
+    removeScheduleCache(id, typeCode);
     return succeed();
 }
 

@@ -7,12 +7,6 @@
 namespace Orvy {
 namespace API {
 
-CybozuAPIScheduleEntryRequest::CybozuAPIScheduleEntryRequest(const Entity::DnNUser& user,
-                                                             const Entity::CybozuSchedulePtr& s,
-                                                             const std::string& typeCode,
-                                                             const std::string& localDate)
-    : CybozuAPIBaseRequest(user), schedule(s), operationType(toOperationType(typeCode)), date(toRequestDate(localDate)) {}
-
 std::string CybozuAPIScheduleEntryRequest::getAction() const {
     if (schedule->id == "-1") return "ScheduleAddEvents";
     return schedule->isRepeat() ? "ScheduleModifyRepeatEvents" : "ScheduleModifyEvents";

@@ -1,26 +1,20 @@
 #pragma once
-#include "api/CybozuAPIBaseRequest.hpp"
-#include "api/CybozuSchedule.hpp"
+#include "api/CybozuAPIScheduleChangeRequest.hpp"
 
 namespace Orvy {
 namespace API {
 
 // Adds a schedule ("ScheduleAddEvents") or changes one ("ScheduleModifyEvents", or
 // "ScheduleModifyRepeatEvents" for an existing repeat schedule).
-class CybozuAPIScheduleEntryRequest : public CybozuAPIBaseRequest {
+class CybozuAPIScheduleEntryRequest : public CybozuAPIScheduleChangeRequest {
 public:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
     CybozuAPIScheduleEntryRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
-                              const std::string& typeCode, const std::string& localDate);
+                                  const std::string& typeCode, const std::string& localDate)
+        : CybozuAPIScheduleChangeRequest(user, schedule, typeCode, localDate) {}
 
-    int getApiKind() const override { return 1; }
     std::string getAction() const override;
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
-
-private:
-    Entity::CybozuSchedulePtr schedule;
-    std::string operationType;
-    std::string date;
 };
 
 }  // namespace API

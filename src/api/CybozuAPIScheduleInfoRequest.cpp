@@ -1,9 +1,6 @@
 #include "api/CybozuAPIScheduleInfoRequest.hpp"
 
-#include <Poco/AutoPtr.h>
-#include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <Poco/DOM/Text.h>
 
 #include "app/StringUtil.hpp"
 
@@ -43,12 +40,7 @@ void CybozuAPIScheduleInfoRequest::writeParameters(Poco::XML::Document* document
         parameters->setAttribute("end", periodText(end));
         return;
     }
-    for (const auto& id : ids) {
-        Poco::AutoPtr<Poco::XML::Element> element = document->createElement("event_id");
-        Poco::AutoPtr<Poco::XML::Text> text = document->createTextNode(id);
-        element->appendChild(text);
-        parameters->appendChild(element);
-    }
+    for (const auto& id : ids) appendTextElement(document, parameters, "event_id", id);
 }
 
 }  // namespace API

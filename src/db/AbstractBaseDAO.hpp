@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/DaoExceptions.hpp"
 #include "db/sqlitepp/SqliteConnection.hpp"
 #include "db/sqlitepp/SqliteCursor.hpp"
 #include "db/sqlitepp/SqliteException.hpp"
@@ -54,6 +55,20 @@ public:
             rollbackTransaction();
             throw;
         }
+    }
+
+    // Steps the statement to its end for a table where at most one row may match: no row gives a
+    // new empty entity, one row what `read` makes of it, a second row raises SelectException.
+    template <class Entity, class Read>
+    std::shared_ptr<Entity> readOnlyRow(sqlitepp::SqliteStatement& statement, const std::string& secondRowMessage,
+                                        Read read) {
+        auto entity = std::make_shared<Entity>();
+        auto cursor = createCursor(statement);
+        while (cursor->next()) {
+            if (cursor->getRowCount() > 1) throw SelectException(secondRowMessage);
+            entity = read(*cursor);
+        }
+        return entity;
     }
 
     bool tableExists(const std::string& name);

@@ -8,6 +8,22 @@
 
 namespace Orvy {
 namespace DB {
+namespace {
+
+CalendarPtr readCalendar(const sqlitepp::SqliteCursor& cursor) {
+    auto calendar = std::make_shared<Calendar>();
+    calendar->id = cursor.getInt(0);
+    calendar->status = cursor.getInt(1);
+    calendar->users_id = cursor.getInt(2);
+    calendar->data = cursor.getString(3);
+    calendar->cache = cursor.getString(4);
+    calendar->register_datetime = cursor.getString(5);
+    calendar->update_datetime = cursor.getString(6);
+    calendar->version_no = cursor.getInt(7);
+    return calendar;
+}
+
+}  // namespace
 
 std::string CalendarDAO::tableName() const { return "calendar"; }
 
@@ -18,22 +34,9 @@ std::string CalendarDAO::createTableSql() const {
 
 CalendarPtr CalendarDAO::findByUsersId(int usersId) {
     if (usersId < 1) throw SelectException(dbTexts().invalidArgument);
-    auto calendar = std::make_shared<Calendar>();
     auto statement = createStatement("SELECT * FROM calendar WHERE users_id=?");
     statement->bindInt(1, usersId);
-    auto cursor = createCursor(*statement);
-    while (cursor->next()) {
-        if (cursor->getRowCount() > 1) throw SelectException(dbTexts().moreThanOneRow);
-        calendar->id = cursor->getInt(0);
-        calendar->status = cursor->getInt(1);
-        calendar->users_id = cursor->getInt(2);
-        calendar->data = cursor->getString(3);
-        calendar->cache = cursor->getString(4);
-        calendar->register_datetime = cursor->getString(5);
-        calendar->update_datetime = cursor->getString(6);
-        calendar->version_no = cursor->getInt(7);
-    }
-    return calendar;
+    return readOnlyRow<Calendar>(*statement, dbTexts().moreThanOneRow, readCalendar);
 }
 
 void CalendarDAO::insert(const Calendar& calendar) {

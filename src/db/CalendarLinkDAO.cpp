@@ -121,28 +121,27 @@ void CalendarLinkDAO::removeByColumn(const char* column, const IdList& ids, int 
 }
 
 CalendarLinkPtr CalendarLinkDAO::findByLinkId(int usersId, const std::string& type, const std::string& linkId) {
-    auto link = std::make_shared<CalendarLink>();
-    auto statement = createStatement("SELECT * FROM " + tableName() + " WHERE users_id=? AND link_type=? AND link_id=?");
-    statement->bindInt(1, usersId);
-    statement->bindString(2, type);
-    statement->bindString(3, linkId);
-    auto cursor = createCursor(*statement);
-    while (cursor->next()) {
-        if (cursor->getRowCount() > 1) throw SelectException("");
-        link = readLink(*cursor);
-    }
-    return link;
+    auto statement = selectByColumn("link_id", usersId, type, linkId);
+    return readOnlyRow<CalendarLink>(*statement, "", readLink);
 }
 
 CalendarLinkListPtr CalendarLinkDAO::findByPearId(int usersId, const std::string& type, const std::string& pearId) {
     auto links = std::make_shared<CalendarLinkList>();
-    auto statement = createStatement("SELECT * FROM " + tableName() + " WHERE users_id=? AND link_type=? AND pear_id=?");
-    statement->bindInt(1, usersId);
-    statement->bindString(2, type);
-    statement->bindString(3, pearId);
+    auto statement = selectByColumn("pear_id", usersId, type, pearId);
     auto cursor = createCursor(*statement);
     while (cursor->next()) links->push_back(readLink(*cursor));
     return links;
+}
+
+std::unique_ptr<sqlitepp::SqliteStatement> CalendarLinkDAO::selectByColumn(const char* column, int usersId,
+                                                                           const std::string& type,
+                                                                           const std::string& id) {
+    auto statement =
+        createStatement("SELECT * FROM " + tableName() + " WHERE users_id=? AND link_type=? AND " + column + "=?");
+    statement->bindInt(1, usersId);
+    statement->bindString(2, type);
+    statement->bindString(3, id);
+    return statement;
 }
 
 void CalendarLinkDAO::findLinkIds(const std::string& type, int usersId, IdList& ids) {

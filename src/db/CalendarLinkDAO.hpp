@@ -40,6 +40,9 @@ public:
 
 private:
     void removeByColumn(const char* column, const IdList& ids, int usersId, const std::string& type);
+    // "SELECT *" of the user's rows of that type whose column holds the id.
+    std::unique_ptr<sqlitepp::SqliteStatement> selectByColumn(const char* column, int usersId, const std::string& type,
+                                                              const std::string& id);
     void bindLinkColumns(sqlitepp::SqliteStatement& statement, const CalendarLink& link);
 };
 

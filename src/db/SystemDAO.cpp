@@ -5,6 +5,19 @@
 
 namespace Orvy {
 namespace DB {
+namespace {
+
+SystemPtr readSystem(const sqlitepp::SqliteCursor& cursor) {
+    auto system = std::make_shared<System>();
+    system->id = cursor.getInt(0);
+    system->status = cursor.getInt(1);
+    system->code = cursor.getString(2);
+    system->value = cursor.getString(3);
+    system->version_no = cursor.getInt(4);
+    return system;
+}
+
+}  // namespace
 
 std::string SystemDAO::tableName() const { return "system"; }
 
@@ -14,19 +27,9 @@ std::string SystemDAO::createTableSql() const {
 }
 
 SystemPtr SystemDAO::findByCode(const std::string& code) {
-    auto system = std::make_shared<System>();
     auto statement = createStatement("SELECT * FROM system WHERE code=?");
     statement->bindString(1, code);
-    auto cursor = createCursor(*statement);
-    while (cursor->next()) {
-        if (cursor->getRowCount() > 1) throw SelectException(dbTexts().moreThanOneRow);
-        system->id = cursor->getInt(0);
-        system->status = cursor->getInt(1);
-        system->code = cursor->getString(2);
-        system->value = cursor->getString(3);
-        system->version_no = cursor->getInt(4);
-    }
-    return system;
+    return readOnlyRow<System>(*statement, dbTexts().moreThanOneRow, readSystem);
 }
 
 std::string SystemDAO::getValue(const std::string& code) { return findByCode(code)->value; }

@@ -309,7 +309,7 @@ void CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
     for (auto& entry : veventDB_) {
         if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second)) event->expandInstances(period, out);
     }
-    std::stable_sort(out.begin(), out.end(), CICalendarComponentExpanded::compareExpanded);
+    std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);
 }
 
 }  // namespace iCal

@@ -10,7 +10,8 @@ class CICalendarComponentRecur;
 
 class CICalendarComponentExpanded {
 public:
-    // An instance of the component at t (the component's own times when t is null).
+    // An instance of the component at t (the component's own times when t is null); the
+    // component sets the start and end (CICalendarComponentRecur::initInstance).
     CICalendarComponentExpanded(CICalendarComponentRecur* component, const CICalendarDateTime* t);
     virtual ~CICalendarComponentExpanded() = default;
 
@@ -20,13 +21,8 @@ public:
     const CICalendarDateTime& getInstanceEnd() const { return instanceEnd_; }
     bool isRecurring() const { return recurring_; }
 
-    // a before b: all-day instances first (by start); then the earlier start, the later end,
-    // the earlier DTSTAMP.
-    static bool compareExpanded(const std::shared_ptr<CICalendarComponentExpanded>& a,
-                                const std::shared_ptr<CICalendarComponentExpanded>& b);
-
 private:
-    void initInstance(const CICalendarDateTime* t);
+    friend class CICalendarComponentRecur;
 
     CICalendarComponentRecur* component_;
     CICalendarDateTime instanceStart_;

@@ -242,6 +242,40 @@ void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
     }
 }
 
+void CICalendarComponentRecur::initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const {
+    const CICalendarDuration length = end_.difference(start_);
+    if (t == nullptr) {
+        instance.instanceStart_ = start_;
+        instance.instanceEnd_ = end_;
+        instance.recurring_ = false;
+        return;
+    }
+    instance.recurring_ = true;
+    if (!isOverride_) {
+        instance.instanceStart_ = *t;
+        instance.instanceEnd_ = t->plusDuration(length);
+    } else if (t->compare(recurrenceId_) == 0) {
+        instance.instanceStart_ = start_;
+        instance.instanceEnd_ = end_;
+    } else {
+        // An instance governed through RANGE moves as the override moved its own instance.
+        instance.instanceStart_ = t->plusDuration(start_.difference(recurrenceId_));
+        instance.instanceEnd_ = instance.instanceStart_.plusDuration(length);
+    }
+}
+
+bool CICalendarComponentRecur::compareExpanded(const CICalendarComponentExpandedShared& a,
+                                               const CICalendarComponentExpandedShared& b) {
+    const bool aDate = a->instanceStart_.isDateOnly();
+    const bool bDate = b->instanceStart_.isDateOnly();
+    if (aDate != bDate) return aDate;
+    const int start = a->instanceStart_.compare(b->instanceStart_);
+    if (aDate || start != 0) return start < 0;
+    const int end = a->instanceEnd_.compare(b->instanceEnd_);
+    if (end != 0) return end > 0;
+    return a->component_->dtstamp_.compare(b->component_->dtstamp_) < 0;
+}
+
 bool CICalendarComponentRecur::compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b) {
     const int order = a->start_.compare(b->start_);
     if (order != 0) return order < 0;

@@ -67,6 +67,11 @@ public:
     void expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
     // Whether the component has an instance within the period.
     bool isWithinPeriod(const CICalendarPeriod& period);
+    // Sets the start and end of an instance of this component at t (its own times when t is null).
+    void initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const;
+    // a before b: all-day instances first (by start); then the earlier start, the later end,
+    // the earlier DTSTAMP.
+    static bool compareExpanded(const CICalendarComponentExpandedShared& a, const CICalendarComponentExpandedShared& b);
     // a before b: the earlier DTSTART; on equal ones a date-only DTSTART first.
     static bool compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b);
 

@@ -71,6 +71,21 @@ void readDays(const std::string& text, std::vector<CICalendarRecurrence::DayEntr
     }
 }
 
+// Reads the part in double quotes at cursor (a backslash takes the next character as it is) and
+// moves past its closing quote. False when the quote has no end.
+bool readQuoted(const std::string& text, std::string::size_type& cursor, std::string& part) {
+    for (++cursor; cursor < text.size(); ++cursor) {
+        char c = text[cursor];
+        if (c == '"') {
+            ++cursor;
+            return true;
+        }
+        if (c == '\\' && cursor + 1 < text.size()) c = text[++cursor];
+        part += c;
+    }
+    return false;
+}
+
 // The parts of a rule value, split at ";" (a part in double quotes may hold ";"). Reading
 // stops at an empty part or an unterminated quote.
 std::vector<std::string> splitParts(const std::string& text) {
@@ -78,7 +93,13 @@ std::vector<std::string> splitParts(const std::string& text) {
     std::string::size_type cursor = 0;
     while (cursor < text.size()) {
         std::string part;
-        if (!nextToken(text, cursor, ";", part) || part.empty()) break;
+        while (cursor < text.size() && text[cursor] == ' ') ++cursor;
+        if (cursor < text.size() && text[cursor] == '"') {
+            if (!readQuoted(text, cursor, part)) break;
+        } else if (!nextToken(text, cursor, ";", part)) {
+            break;
+        }
+        if (part.empty()) break;
         parts.push_back(part);
         const std::string::size_type next = text.find(';', cursor);
         if (next == std::string::npos) break;

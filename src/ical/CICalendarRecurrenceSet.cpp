@@ -1,6 +1,9 @@
 #include "ical/CICalendarRecurrenceSet.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
+#include <tuple>
 
 namespace iCal {
 namespace {
@@ -33,8 +36,43 @@ void collect(const CICalendarDateTime& start, const CICalendarPeriod& period, st
     for (const CICalendarPeriod& p : periods) {
         if (overlaps(p, period)) out.push_back(p.getStart());
     }
-    sortUnique(out);
 }
+
+using Day = std::tuple<int32_t, int32_t, int32_t>;
+
+Day dayOf(const CICalendarDateTime& t) { return Day(t.getYear(), t.getMonth(), t.getDay()); }
+
+// The excluded values, matched by compare. A date-only value equals every value of its day, so
+// equality is not transitive across the two kinds: a DATE exclusion and a timed one of the same
+// day are both kept (dropping either as a duplicate of the other would let instances through).
+class Exclusions {
+public:
+    explicit Exclusions(const std::vector<CICalendarDateTime>& values) {
+        for (const CICalendarDateTime& x : values) {
+            allDays_.insert(dayOf(x));
+            if (x.isDateOnly())
+                dateOnlyDays_.insert(dayOf(x));
+            else
+                timed_.push_back(x);
+        }
+        sortUnique(timed_);
+    }
+
+    bool excludes(const CICalendarDateTime& t) const {
+        if (t.isDateOnly()) return allDays_.count(dayOf(t)) != 0;
+        if (dateOnlyDays_.count(dayOf(t)) != 0) return true;
+        const auto at = std::lower_bound(timed_.begin(), timed_.end(), t,
+                                         [](const CICalendarDateTime& x, const CICalendarDateTime& v) {
+                                             return x.compare(v) < 0;
+                                         });
+        return at != timed_.end() && at->compare(t) == 0;
+    }
+
+private:
+    std::set<Day> allDays_;
+    std::set<Day> dateOnlyDays_;
+    std::vector<CICalendarDateTime> timed_;
+};
 
 }  // namespace
 
@@ -48,14 +86,12 @@ void CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICa
     std::vector<CICalendarDateTime> included;
     if (within(start, period)) included.push_back(start);
     collect(start, period, rrules_, rdates_, rdatePeriods_, included);
+    sortUnique(included);
     std::vector<CICalendarDateTime> excluded;
     collect(start, period, exrules_, exdates_, exdatePeriods_, excluded);
+    const Exclusions exclusions(excluded);
     for (const CICalendarDateTime& t : included) {
-        const auto at = std::lower_bound(excluded.begin(), excluded.end(), t,
-                                         [](const CICalendarDateTime& x, const CICalendarDateTime& v) {
-                                             return x.compare(v) < 0;
-                                         });
-        if (at == excluded.end() || at->compare(t) != 0) out.push_back(t);
+        if (!exclusions.excludes(t)) out.push_back(t);
     }
 }
 

@@ -36,6 +36,19 @@ void CICalendarVTimezoneElement::finishLoading() {
     loadRecurrenceRules("RRULE", recurrence_, true);
     loadRecurrenceDates("RDATE", recurrence_, true);
     for (CICalendarDateTime& t : recurrence_.getDates()) makeLocal(t);
+    // RFC 5545 gives an observance's UNTIL in UTC. Compared with the local onsets field by field,
+    // it dropped the last onset of a zone east of UTC; in local time (the offset before the
+    // onset) it ends the rule at that onset.
+    int32_t offsetFrom = 0;
+    if (loadInteger("TZOFFSETFROM", offsetFrom, CICalendarValue::TYPE_UTC_OFFSET)) {
+        for (CICalendarRecurrence& rule : recurrence_.getRules()) {
+            if (!rule.getUseUntil() || !rule.getUntil().isUTC() || rule.getUntil().isDateOnly()) continue;
+            CICalendarDateTime until = rule.getUntil();
+            until.offsetByUnit(CICalendarDateTime::SECONDS, offsetFrom);
+            makeLocal(until);
+            rule.setUntil(until);
+        }
+    }
     CICalendarComponent::finishLoading();
 }
 

@@ -89,6 +89,8 @@ int32_t yearLength(int64_t year) { return isLeapYear(year) ? 366 : 365; }
 // rule names the list at all (a list of only bad values still limits to nothing).
 struct Lists {
     std::vector<int32_t> months, weekNos, yearDays, monthDays, hours, minutes, seconds, setPos;
+    // The week numbers a limit tests: counting from the year's end is for the YEARLY expansion.
+    std::vector<int32_t> limitWeekNos;
     std::vector<Rule::DayEntry> days;
     bool hasMonths, hasWeekNos, hasYearDays, hasMonthDays, hasDays, hasHours, hasMinutes, hasSeconds, hasSetPos;
     int32_t weekStart;
@@ -106,6 +108,7 @@ Lists listsOf(const Rule& rule) {
     Lists l;
     l.months = inRange(rule.getByMonth(), 1, 12, false);
     l.weekNos = inRange(rule.getByWeekNo(), 1, 53, true);
+    l.limitWeekNos = inRange(rule.getByWeekNo(), 1, 53, false);
     l.yearDays = inRange(rule.getByYearDay(), 1, 366, true);
     l.monthDays = inRange(rule.getByMonthDay(), 1, 31, true);
     l.hours = inRange(rule.getByHour(), 0, 23, false);
@@ -218,10 +221,15 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     // Under WEEKLY the week's days come from BYDAY after these limits, and a week may straddle
     // a month or year: the limits then hold for the days themselves, not for the cursor.
     const bool limitDaysLater = freq == Rule::WEEKLY && l.hasDays;
-    auto monthLimit = [&] { limit(set, [&](const Fields& f) { return contains(l.months, f.month); }); };
+    // The month alone decides: under MONTHLY the cursor keeps the start's day, which the month
+    // may lack (30 February), and BYMONTHDAY or BYDAY still give that month its days.
+    auto monthLimit = [&] {
+        set.erase(std::remove_if(set.begin(), set.end(), [&](const Fields& f) { return !contains(l.months, f.month); }),
+                  set.end());
+    };
     auto weekNoLimit = [&] {
         limit(set, [&](const Fields& f) {
-            return weekMatches(weekStartOnOrBefore(dayNumber(f), l.weekStart), l.weekStart, l.weekNos);
+            return weekMatches(weekStartOnOrBefore(dayNumber(f), l.weekStart), l.weekStart, l.limitWeekNos);
         });
     };
     if (l.hasMonths && !limitDaysLater) {
@@ -405,7 +413,8 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
     if (freq >= Rule::DAILY) return n;
     const bool dayFails =
         (l.hasMonths && !contains(l.months, cursor.month)) ||
-        (l.hasWeekNos && !weekMatches(weekStartOnOrBefore(dayNumber(cursor), l.weekStart), l.weekStart, l.weekNos)) ||
+        (l.hasWeekNos &&
+         !weekMatches(weekStartOnOrBefore(dayNumber(cursor), l.weekStart), l.weekStart, l.limitWeekNos)) ||
         (l.hasMonthDays && !std::any_of(l.monthDays.begin(), l.monthDays.end(),
                                         [&](int32_t v) { return monthDayMatches(cursor, v); })) ||
         (l.hasDays &&
@@ -422,10 +431,20 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
 
 bool usableStart(const Fields& f) { return f.year > -kMaxYears && f.year < kMaxYears; }
 
+// Without BY lists a rule of fixed steps has exactly one instance per period (a date-only start
+// steps by whole days at least), so COUNT can skip the periods before the window too.
+bool onePerPeriod(const Rule& rule, const CICalendarDateTime& start) {
+    const int32_t freq = rule.getFreq();
+    return freq <= Rule::WEEKLY && (freq >= Rule::DAILY || !start.isDateOnly()) && rule.getBySecond().empty() && rule.getByMinute().empty() &&
+           rule.getByHour().empty() && rule.getByDay().empty() && rule.getByMonthDay().empty() &&
+           rule.getByYearDay().empty() && rule.getByWeekNo().empty() && rule.getByMonth().empty() &&
+           rule.getBySetPos().empty();
+}
+
 }  // namespace
 
 int64_t firstUsefulPeriod(const Rule& rule, const CICalendarDateTime& start, const CICalendarDateTime& periodStart) {
-    if (rule.getUseCount()) return 0;
+    if (rule.getUseCount() && !onePerPeriod(rule, start)) return 0;
     const Fields s = fieldsOf(start);
     const Fields p = fieldsOf(periodStart);
     if (!usableStart(s) || !usableStart(p)) return 0;
@@ -437,7 +456,12 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
                    std::vector<CICalendarDateTime>& out) {
     Outcome outcome;
     const Fields s = fieldsOf(start);
-    int64_t emitted = 0;
+    // Walked from a later period, a rule with COUNT has one instance per earlier period.
+    int64_t emitted = fromPeriod;
+    if (rule.getUseCount() && fromPeriod > 0 && emitted >= rule.getCount()) {
+        outcome.ended = true;
+        return outcome;
+    }
     bool haveLast = false;
     CICalendarDateTime last;
     auto emit = [&](const CICalendarDateTime& t) {

@@ -23,7 +23,8 @@ struct Outcome {
 };
 
 // Index of the first period whose instances may reach periodStart: 0 for a rule with COUNT
-// (every earlier instance counts), otherwise a period shortly before periodStart.
+// (every earlier instance counts) unless each of its periods has exactly one instance,
+// otherwise a period shortly before periodStart.
 int64_t firstUsefulPeriod(const CICalendarRecurrence& rule, const CICalendarDateTime& start,
                           const CICalendarDateTime& periodStart);
 

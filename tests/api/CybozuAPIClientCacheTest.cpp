@@ -1,43 +1,21 @@
 // The run-long schedule cache, the deleted ids and the period rule of the operations.
-#include <ctime>
-
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "api/CybozuAPIClient.hpp"
 #include "api/support/GroupwarePeer.hpp"
+#include "api/support/ScheduleFixtures.hpp"
 
 using Orvy::API::CybozuAPIClient;
 using Orvy::Entity::CybozuSchedule;
 using Orvy::Entity::CybozuSchedulePtr;
 using apitest::Transport;
+using apitest::dayFromToday;
 
 namespace {
 
-std::string dayFromToday(int days, const char* form = "%Y-%m-%d") {
-    const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
-    std::tm t{};
-    gmtime_r(&at, &t);
-    char text[16];
-    std::strftime(text, sizeof(text), form, &t);
-    return text;
-}
-
-CybozuSchedulePtr timed(const std::string& day) {
-    auto s = boost::make_shared<CybozuSchedule>();
-    s->event_type = "normal";
-    s->public_type = "public";
-    s->detail = "d";
-    auto member = boost::make_shared<CybozuSchedule::Member>();
-    member->type = 1;
-    member->id = "12";
-    s->members.push_back(member);
-    auto when = boost::make_shared<CybozuSchedule::DateTime>();
-    when->start = day + "T10:00:00";
-    when->end = day + "T11:00:00";
-    s->datetimes.push_back(when);
-    return s;
-}
+// A schedule in the groupware whose content does not matter here.
+CybozuSchedulePtr timed(const std::string& day) { return apitest::timedSchedule(day, "d"); }
 
 CybozuSchedulePtr repeat(const std::string& startDate, const std::string& endDate) {
     auto s = timed(startDate);

@@ -1,49 +1,20 @@
 // The client against the groupware emulator, through each of the three transports.
-#include <ctime>
-
-#include <boost/make_shared.hpp>
-
 #include <gtest/gtest.h>
 
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "api/support/ClientFixtures.hpp"
 #include "api/support/GroupwarePeer.hpp"
+#include "api/support/ScheduleFixtures.hpp"
 
 using Orvy::API::CybozuAPIClient;
-using Orvy::Entity::CybozuSchedule;
 using Orvy::Entity::CybozuSchedulePtr;
 using apitest::Transport;
+using apitest::dayFromToday;
 
 namespace {
 
 using Failure = CybozuAPIClient::FailureKind;
-
-// A date some days from today (UTC) in the groupware's form.
-std::string dayFromToday(int days) {
-    const std::time_t at = std::time(nullptr) + days * 86400;
-    std::tm t{};
-    gmtime_r(&at, &t);
-    char text[16];
-    std::strftime(text, sizeof(text), "%Y-%m-%d", &t);
-    return text;
-}
-
-CybozuSchedulePtr newSchedule(const std::string& day, const std::string& detail = "\xE4\xBC\x9A\xE8\xAD\xB0") {
-    auto s = boost::make_shared<CybozuSchedule>();
-    s->event_type = "normal";
-    s->public_type = "public";
-    s->detail = detail;
-    auto member = boost::make_shared<CybozuSchedule::Member>();
-    member->type = 1;
-    member->id = "12";
-    s->members.push_back(member);
-    auto when = boost::make_shared<CybozuSchedule::DateTime>();
-    when->start = day + "T10:00:00";
-    when->end = day + "T11:00:00";
-    s->datetimes.push_back(when);
-    return s;
-}
 
 int requests(const apitest::GroupwarePeer& peer, const std::string& action) {
     return peer.emulator.requestCount(action);
@@ -62,7 +33,7 @@ TEST_P(EmulatorClient, OperationsRoundTrip) {
     EXPECT_EQ("\xE5\xA4\xAA\xE9\x83\x8E", user.displayName);
     EXPECT_EQ("0", user.adminFlag);
 
-    CybozuSchedulePtr added = newSchedule(dayFromToday(7));
+    CybozuSchedulePtr added = apitest::timedSchedule(dayFromToday(7), "\xE4\xBC\x9A\xE8\xAD\xB0");
     ASSERT_TRUE(client.addCybozuSchedule(user, added));
     ASSERT_NE("-1", added->id);
     EXPECT_NE("-1", added->version);

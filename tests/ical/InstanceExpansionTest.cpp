@@ -107,6 +107,33 @@ TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
     EXPECT_EQ(starts[0].getText(), "20130404T100000");
 }
 
+// Exclusions match by compare, which is not transitive across date-only and timed values: a DATE
+// EXDATE must not be dropped as a duplicate of a timed EXDATE of its day, whatever their order.
+TEST(InstanceExpansion, DateExclusionBesideTimedOneOfItsDay) {
+    struct Case {
+        const char* start;
+        std::vector<const char*> exdates;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20130401T090000", {"20130402T080000", "20130402"}, "20130401T090000,20130403T090000"},
+        {"20130401T090000", {"20130402", "20130402T080000"}, "20130401T090000,20130403T090000"},
+        {"20130401T090000", {"20130402T090000", "20130402T080000"}, "20130401T090000,20130403T090000"},
+        {"20130401", {"20130402T080000", "20130403T230000"}, "20130401"},
+    };
+    for (const auto& c : cases) {
+        iCal::CICalendarRecurrenceSet set;
+        set.getRules().emplace_back();
+        set.getRules().back().parse("FREQ=DAILY;COUNT=3");
+        for (const char* x : c.exdates) set.getExdates().push_back(at(x));
+        std::vector<CICalendarDateTime> starts;
+        set.expand(at(c.start), period("20130301T000000", "20130501T000000"), starts);
+        std::string text;
+        for (const auto& t : starts) text += (text.empty() ? "" : ",") + t.getText();
+        EXPECT_EQ(text, c.expected) << c.start << " " << c.exdates[0] << " " << c.exdates[1];
+    }
+}
+
 TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
@@ -118,6 +145,28 @@ TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
     // all-day instances first, whatever their dates
     EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")),
               "20130405-20130406 allday\n20130401T100000-20130401T110000 timed\n");
+}
+
+// Timed instances: the earlier start; on equal starts the later end; on equal ends the earlier
+// DTSTAMP. All-day instances come before them, by date.
+TEST(InstanceExpansion, InstanceOrder) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:a", "SUMMARY:short-late-stamp", "DTSTAMP:20130102T000000Z", "DTSTART:20130401T100000",
+        "DTEND:20130401T110000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:b", "SUMMARY:long", "DTSTAMP:20130103T000000Z", "DTSTART:20130401T100000",
+        "DTEND:20130401T120000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:c", "SUMMARY:short-early-stamp", "DTSTAMP:20130101T000000Z",
+        "DTSTART:20130401T100000", "DTEND:20130401T110000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:d", "SUMMARY:earlier", "DTSTAMP:20130105T000000Z", "DTSTART:20130401T090000",
+        "DTEND:20130401T093000", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:e", "SUMMARY:allday-late", "DTSTART;VALUE=DATE:20130410", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:f", "SUMMARY:allday-early", "DTSTART;VALUE=DATE:20130402", "END:VEVENT"})));
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(period("20130301T000000", "20130501T000000"), out);
+    std::string order;
+    for (const auto& i : out) order += i->getComponent()->getSummary() + " ";
+    EXPECT_EQ(order, "allday-early allday-late earlier long short-early-stamp short-late-stamp ");
 }
 
 }  // namespace

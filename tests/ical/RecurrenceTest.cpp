@@ -99,6 +99,11 @@ TEST(RecurrenceExpand, DaysThatDoNotExistAreSkipped) {
         // a limit under MONTHLY keeps the start's day: February has no 31st
         {"FREQ=MONTHLY;COUNT=3;BYMONTH=1,2,3", "20130131T090000", "20130101T000000", "20150101T000000",
          "20130131T090000,20130331T090000,20140131T090000"},
+        // ... but a month that lacks the start's day still gets the days BYMONTHDAY or BYDAY give it
+        {"FREQ=MONTHLY;COUNT=4;BYMONTH=2,3;BYMONTHDAY=1", "20130131T090000", "20130101T000000", "20150101T000000",
+         "20130131T090000,20130201T090000,20130301T090000,20140201T090000"},
+        {"FREQ=MONTHLY;COUNT=3;BYMONTH=4,5;BYDAY=-1WE", "20130331T090000", "20130101T000000", "20150101T000000",
+         "20130331T090000,20130424T090000,20130529T090000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;
@@ -136,6 +141,24 @@ TEST(RecurrenceExpand, WeekNumbersFollowWeekStart) {
     EXPECT_EQ(expand("FREQ=YEARLY;COUNT=3;BYWEEKNO=1;BYDAY=SU,MO", "20120102T090000", "20120101T000000",
                      "20130201T000000"),
               "20120102T090000,20120108T090000,20121231T090000");
+}
+
+// Below YEARLY, BYWEEKNO limits with week numbers from 1 on; negative numbers (counted from the
+// year's end) only expand a YEARLY rule.
+TEST(RecurrenceExpand, WeekNumberLimitsTakePositiveNumbersOnly) {
+    const ExpandCase cases[] = {
+        {"FREQ=DAILY;COUNT=3;BYWEEKNO=-1", "20131201T090000", "20130101T000000", "20150101T000000",
+         "20131201T090000"},
+        {"FREQ=WEEKLY;COUNT=3;BYWEEKNO=-1;BYDAY=MO", "20131202T090000", "20130101T000000", "20150101T000000",
+         "20131202T090000"},
+        {"FREQ=DAILY;COUNT=3;BYWEEKNO=1,-1", "20131230T090000", "20130101T000000", "20150101T000000",
+         "20131230T090000,20131231T090000,20140101T090000"},
+        {"FREQ=YEARLY;COUNT=2;BYWEEKNO=-1;BYDAY=MO", "20131223T090000", "20130101T000000", "20150101T000000",
+         "20131223T090000,20141222T090000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;
+    }
 }
 
 // Values outside their range contribute nothing, nothing reads outside a table or overflows, and
@@ -179,6 +202,16 @@ TEST(RecurrenceExpand, WorkIsBounded) {
     counted.parse("FREQ=SECONDLY;COUNT=2000000000;BYMINUTE=0,30");
     counted.expand(at("19700101T000000"), CICalendarPeriod(at("20130401T000000"), at("20130402T000000")), out);
     EXPECT_TRUE(out.empty());
+
+    // Without BY lists each step is one instance: COUNT needs no walk over the earlier ones.
+    EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=1000000", "20130101T000000", "20130112T134637", "20130112T134642"),
+              "20130112T134637,20130112T134638,20130112T134639");
+    EXPECT_EQ(expand("FREQ=MINUTELY;INTERVAL=7;COUNT=200000", "20120101T000000", "20140830T045000",
+                     "20140831T000000"),
+              "20140830T045200,20140830T045900,20140830T050600,20140830T051300");
+    // (a date-only start makes hourly steps repeat days, which count once)
+    EXPECT_EQ(expand("FREQ=HOURLY;COUNT=3", "20130101", "20130102T000000", "20130201T000000"), "20130102,20130103");
+    EXPECT_EQ(expand("FREQ=WEEKLY;COUNT=3", "20130101T090000", "20130301T000000", "20140101T000000"), "");
 
     // Limits that fail for a whole day are passed over at once.
     EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=3;BYMONTH=6;BYHOUR=9;BYMINUTE=30", "20130101T000000", "20130101T000000",
@@ -249,6 +282,10 @@ TEST(RecurrenceParse, FreqAnywhereAnyCaseAndUnknownPartsSkipped) {
         {"freq=weekly;byday=mo,we;wkst=su", "FREQ=WEEKLY;BYDAY=MO,WE;WKST=SU"},
         {"RSCALE=GREGORIAN;FREQ=MONTHLY;X-NAME=\"a;b\";BYMONTHDAY=1;SKIP=OMIT", "FREQ=MONTHLY;BYMONTHDAY=1"},
         {"BYDAY=MO;X-FOO=1;Freq=Weekly;COUNT=3", "FREQ=WEEKLY;COUNT=3;BYDAY=MO"},
+        // a quoted part runs to its closing quote, a backslash taking the next character as it is
+        {"FREQ=DAILY;\"X-A=\\\";BYDAY=MO\";COUNT=3", "FREQ=DAILY;COUNT=3"},
+        // a quote without its end ends the reading
+        {"FREQ=DAILY;COUNT=2;\"X-A=1;INTERVAL=3", "FREQ=DAILY;COUNT=2"},
     };
     for (const auto& c : cases) {
         CICalendarRecurrence rule;

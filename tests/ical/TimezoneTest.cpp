@@ -174,4 +174,32 @@ TEST(Timezone, ObservanceNamingItsOwnZoneEnds) {
     EXPECT_EQ(offsetAt("Test/Self", "20131215T120000"), 3600);
 }
 
+// An observance's UNTIL is in UTC; the onsets are local times. East of UTC the last onset lies
+// after UNTIL's fields, and comparing fields lost it: a season of the old rule got the other
+// observance's offset.
+TEST(Timezone, UtcUntilOfAZoneEastOfUtcKeepsTheLastOnset) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VTIMEZONE", "TZID:Test/East",
+        "BEGIN:STANDARD", "DTSTART:20000326T030000",
+        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20070324T160000Z", "TZOFFSETFROM:+1100", "TZOFFSETTO:+1000",
+        "END:STANDARD",
+        "BEGIN:STANDARD", "DTSTART:20080406T030000", "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU", "TZOFFSETFROM:+1100",
+        "TZOFFSETTO:+1000", "END:STANDARD",
+        "BEGIN:DAYLIGHT", "DTSTART:20001029T020000",
+        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061028T160000Z", "TZOFFSETFROM:+1000", "TZOFFSETTO:+1100",
+        "END:DAYLIGHT",
+        "BEGIN:DAYLIGHT", "DTSTART:20071007T020000", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU", "TZOFFSETFROM:+1000",
+        "TZOFFSETTO:+1100", "END:DAYLIGHT", "END:VTIMEZONE"})));
+    const struct {
+        const char* local;
+        int32_t offset;
+    } cases[] = {
+        {"20061029T015959", 36000}, {"20061029T020001", 39600}, {"20061201T120000", 39600},
+        {"20070325T025959", 39600}, {"20070325T030001", 36000}, {"20070501T120000", 36000},
+        {"20071201T120000", 39600}, {"20050101T120000", 39600}, {"20050601T120000", 36000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offsetAt("Test/East", c.local), c.offset) << c.local;
+}
+
 }  // namespace

@@ -15,9 +15,15 @@ design; the exclusions below name the deliberate rules of our expansion:
   - BYYEARDAY only under YEARLY and BYWEEKNO only under YEARLY with BYDAY and
     without BYMONTH/BYMONTHDAY/BYYEARDAY (our table expands them in turn);
   - YEARLY BYMONTHDAY only beside BYMONTH (otherwise the month of DTSTART);
-  - UNTIL of the same value type as DTSTART.
+  - UNTIL of the same value type as DTSTART;
+  - WEEKLY with BYSETPOS only from a DTSTART on WKST (dateutil takes the first week's
+    set from DTSTART on, not the whole week);
+  - BYWEEKNO only where dateutil counts the weeks of the year before correctly (it
+    measures them with the length of the current year), and not naming week 1 of the
+    next year by its negative number.
 """
 import argparse
+import calendar
 import datetime as dt
 import random
 import signal
@@ -177,6 +183,9 @@ def make_case(rng):
     oracle = rrulestr(rule, dtstart=start)
     if oracle[0] != start:
         return None
+    wkst = week_start(parts)
+    if freq == "WEEKLY" and any(p.startswith("BYSETPOS=") for p in parts) and start.weekday() != wkst:
+        return None
     ws = start + dt.timedelta(seconds=step * rng.randint(-5, 40))
     we = ws + dt.timedelta(seconds=step * rng.randint(1, 30))
     if date_only:
@@ -188,6 +197,10 @@ def make_case(rng):
         we = LAST
     if we <= ws:
         return None
+    for p in parts:
+        if p.startswith("BYWEEKNO=") and dateutil_miscounts_weeks(
+                [int(v) for v in p[9:].split(",")], wkst, start.year, we.year):
+            return None
     out = []
     for t in oracle.xafter(ws, count=MAX_INSTANCES + 1, inc=True):
         if t >= we:
@@ -196,6 +209,46 @@ def make_case(rng):
     if len(out) > MAX_INSTANCES:
         return None
     return "\t".join([fmt(start, date_only), rule, fmt(ws, False), fmt(we, False), ",".join(out)])
+
+
+def weeks_in_year(year, wkst):
+    """Weeks of the year per RFC 5545 (wkst: Monday 0 .. Sunday 6)."""
+    def first_week_start(y):
+        jan1 = dt.date(y, 1, 1)
+        start = jan1 - dt.timedelta(days=(jan1.weekday() - wkst) % 7)
+        return start + dt.timedelta(days=7) if (jan1 - start).days > 3 else start
+    return (first_week_start(year + 1) - first_week_start(year)).days // 7
+
+
+def dateutil_miscounts_weeks(weeknos, wkst, first_year, last_year):
+    """Whether dateutil's count of the previous year's weeks (for the days before week 1) is
+    wrong for a year in the range and the rule names either count, or the rule names week 1
+    of the next year by its negative number (dateutil does not look for that one)."""
+    for year in range(first_year, last_year + 1):
+        if -weeks_in_year(year + 1, wkst) in weeknos:
+            return True
+        yearweekday = dt.date(year, 1, 1).weekday()
+        no1wkst = (7 - yearweekday + wkst) % 7
+        if no1wkst == 0 or no1wkst >= 4 or -1 in weeknos:
+            continue
+        lyearweekday = dt.date(year - 1, 1, 1).weekday()
+        if (7 - lyearweekday + wkst) % 7 >= 4:
+            lyearlen = 366 if calendar.isleap(year - 1) else 365
+            theirs = 52 + (lyearlen + (lyearweekday - wkst) % 7) % 7 // 4
+        else:
+            yearlen = 366 if calendar.isleap(year) else 365
+            theirs = 52 + (yearlen - no1wkst) % 7 // 4
+        ours = weeks_in_year(year - 1, wkst)
+        if theirs != ours and (theirs in weeknos or ours in weeknos):
+            return True
+    return False
+
+
+def week_start(parts):
+    for p in parts:
+        if p.startswith("WKST="):
+            return (DAYS.index(p[5:]) + 6) % 7
+    return 0
 
 
 def give_up(*_):

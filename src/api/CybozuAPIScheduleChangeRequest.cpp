@@ -1,0 +1,13 @@
+#include "api/CybozuAPIScheduleChangeRequest.hpp"
+
+namespace Orvy {
+namespace API {
+
+CybozuAPIScheduleChangeRequest::CybozuAPIScheduleChangeRequest(const Entity::DnNUser& user,
+                                                               const Entity::CybozuSchedulePtr& s,
+                                                               const std::string& typeCode,
+                                                               const std::string& localDate)
+    : CybozuAPIBaseRequest(user), schedule(s), operationType(toOperationType(typeCode)), date(toRequestDate(localDate)) {}
+
+}  // namespace API
+}  // namespace Orvy

@@ -1,0 +1,25 @@
+#pragma once
+#include "api/CybozuAPIBaseRequest.hpp"
+#include "api/CybozuSchedule.hpp"
+
+namespace Orvy {
+namespace API {
+
+// A schedule-service request that changes one schedule: it carries the schedule, the groupware
+// operation type and the groupware date.
+class CybozuAPIScheduleChangeRequest : public CybozuAPIBaseRequest {
+public:
+    int getApiKind() const override { return 1; }
+
+protected:
+    // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
+    CybozuAPIScheduleChangeRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+                                   const std::string& typeCode, const std::string& localDate);
+
+    Entity::CybozuSchedulePtr schedule;
+    std::string operationType;
+    std::string date;
+};
+
+}  // namespace API
+}  // namespace Orvy
