@@ -267,8 +267,10 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
         if (sids.size() == 1 && keys.size() == 1 && !divided) {
             logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeCybozuDeleteDate(event);
+            operation.addCalendarOccurrences(schedule);
         } else if (sids.size() == 1 && keys.size() > 1) {
             logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
+            operation.addCalendarOccurrences(schedule);
         } else if ((sids.size() > 1 || divided) && keys.size() == 1) {
             logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeDesknetsDeleteDate(event);

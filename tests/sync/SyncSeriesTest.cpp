@@ -487,6 +487,27 @@ TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
                                         "Review|" + isoDay(70) + "T18:00:00|" + isoDay(70) + "T19:00:00"}));
 }
 
+TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    const std::size_t before = events(*home.calendar()).size();
+    ASSERT_GT(before, 0u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    const std::size_t after = events(*home.calendar()).size();
+    EXPECT_GE(after, before + 2u);
+    home.sync();
+    EXPECT_EQ(events(*home.calendar()).size(), after) << "no duplicates";
+    EXPECT_EQ(home.links().size(), after + 1u);
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
