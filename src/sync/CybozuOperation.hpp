@@ -85,6 +85,9 @@ public:
     void addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
     void executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous);
     void copyCalendar(const std::vector<iCal::CICalendarComponent*>& components);
+    // Month ends of a linked month-end repeat that came into the period since its events were
+    // made get events of their own.
+    void addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule);
     boost::shared_ptr<Entity::CybozuSystemProfile>& getSystemProfile();
 
     // Link rows of a pair.

@@ -1,6 +1,7 @@
 // Additions of the executor: schedules into the calendar, events into the groupware, each linked,
 // with an equal item on the other side adopted instead when resynchronisation is on.
 #include <list>
+#include <set>
 
 #include <boost/make_shared.hpp>
 
@@ -74,6 +75,32 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
     }
     saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
     if (!conversion.resyncAdopted) debug("ADD CALENDAR CNT[1]");
+}
+
+void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
+    iCal::CICalendar& calendar = owner->getCalendar();
+    CybozuToCalendarDTO kind(12, &calendar, schedule, nullptr);
+    if (schedule->isTemporary() || !kind.isDivisionType()) return;
+    const int usersId = owner->getUsersId();
+    std::set<std::string> linkedStarts;
+    for (const auto& key : keysOfSid(usersId, schedule->id)) {
+        DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", key);
+        if (row->id != 0) linkedStarts.insert(row->start_tz);
+    }
+    Occurrences occurrences;
+    kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+    int count = 0;
+    for (const auto& occurrence : occurrences) {
+        if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
+        std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
+        auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
+        CybozuToCalendarDTO conversion(12, &calendar, schedule, event);
+        conversion.copyTiming(occurrence.first, occurrence.second);
+        executeAddCalendar(conversion, std::string(), owned);
+        saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+        if (!conversion.resyncAdopted) ++count;
+    }
+    if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
 }
 
 void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,

@@ -262,12 +262,16 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
     const std::vector<std::string> keys = getKeysOfSid(schedule->id);
     try {
         CybozuOperation operation(this);
-        if (sids.size() == 1 && keys.size() == 1) {
+        // A divided series with one schedule so far still gets its later occurrences sent.
+        const bool divided = sids.size() == 1 && keys.size() == 1 && isDividedSeries(calendar, event);
+        if (sids.size() == 1 && keys.size() == 1 && !divided) {
             logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeCybozuDeleteDate(event);
+            operation.addCalendarOccurrences(schedule);
         } else if (sids.size() == 1 && keys.size() > 1) {
             logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
-        } else if (sids.size() > 1 && keys.size() == 1) {
+            operation.addCalendarOccurrences(schedule);
+        } else if ((sids.size() > 1 || divided) && keys.size() == 1) {
             logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeDesknetsDeleteDate(event);
         }

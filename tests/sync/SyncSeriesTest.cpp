@@ -468,6 +468,46 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     }
 }
 
+TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
+                           compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
+                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 1u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Review|" + isoDay(0) + "T18:00:00|" + isoDay(0) + "T19:00:00",
+                                        "Review|" + isoDay(35) + "T18:00:00|" + isoDay(35) + "T19:00:00",
+                                        "Review|" + isoDay(70) + "T18:00:00|" + isoDay(70) + "T19:00:00"}));
+}
+
+TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
+    SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
+    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    const std::size_t before = events(*home.calendar()).size();
+    ASSERT_GT(before, 0u);
+    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
+    std::ofstream(ini, std::ios::binary) << settings;
+    home.sync();
+    const std::size_t after = events(*home.calendar()).size();
+    EXPECT_GE(after, before + 2u);
+    home.sync();
+    EXPECT_EQ(events(*home.calendar()).size(), after) << "no duplicates";
+    EXPECT_EQ(home.links().size(), after + 1u);
+}
+
 TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
