@@ -36,10 +36,10 @@ iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) co
 }
 
 bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
-    // Only an answer without the schedule, or the fault that names it unknown, says it is gone. Any
-    // other fault (credentials refused, a server error) says nothing about the schedule.
+    // Only an answer that leaves the schedule out says it is gone. A fault (credentials refused, a
+    // server error, whatever code the server gives an unknown id) says nothing we may delete on.
     return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER &&
-           (client.getLastFaultCode().empty() || client.getLastFaultCode() == kScheduleNotFoundFault);
+           client.getLastFaultCode().empty();
 }
 
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {

@@ -108,8 +108,6 @@ public:
     // answer at all, or a fault that is not about the schedule, nothing is known about it: raises
     // Orvy::OperationException, so no caller can take that for a removal.
     bool fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
-    // The groupware's fault code for an unknown or deleted schedule.
-    static constexpr const char* kScheduleNotFoundFault = "10006";
     // Whether the client's last failed lookup says that the schedule is not there.
     static bool saysScheduleIsGone(const API::CybozuAPIClient& client);
 

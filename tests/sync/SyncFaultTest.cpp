@@ -102,9 +102,23 @@ TEST(SyncFault, aFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     }
 }
 
-TEST(SyncFault, theFaultForAnUnknownScheduleCountsAsItsRemoval) {
+TEST(SyncFault, aFaultForAnUnknownScheduleRemovesNothing) {
+    // Servers may answer an unknown id with a fault whose code we cannot know; only an answer that
+    // leaves the schedule out is taken for its removal, so the pair stays and the item fails.
     SyncHome home;
     home.emulator({"set", "missing_ids", "fault"});
+    const std::string sid = home.addSchedule(timedSchedule("Offsite", 3, "09:00:00", "17:00:00"));
+    home.sync();
+    ASSERT_EQ(summaries(home), std::vector<std::string>({"Offsite"}));
+    home.emulator({"delete-schedule", "--id", sid});
+    home.sync();
+    EXPECT_EQ(summaries(home), std::vector<std::string>({"Offsite"}));
+    EXPECT_EQ(home.links().size(), 2u);
+    EXPECT_TRUE(home.liveSchedules().empty()) << "nothing was added back to the groupware";
+}
+
+TEST(SyncFault, anAnswerWithoutTheScheduleCountsAsItsRemoval) {
+    SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Offsite", 3, "09:00:00", "17:00:00"));
     home.sync();
     ASSERT_EQ(summaries(home), std::vector<std::string>({"Offsite"}));
