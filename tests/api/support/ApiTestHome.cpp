@@ -3,13 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include <Poco/Pipe.h>
-#include <Poco/PipeStream.h>
-#include <Poco/Process.h>
-#include <Poco/StreamCopier.h>
 #include <boost/filesystem.hpp>
 
 #include "app/CodePage.hpp"
@@ -59,34 +54,6 @@ void writeFile(const std::string& path, const std::string& bytes, bool executabl
         out << bytes;
     }
     if (executable) ::chmod(path.c_str(), 0755);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
-
-std::string run(const std::vector<std::string>& command, const std::string& input) {
-    Poco::Pipe in, out, err;
-    Poco::ProcessHandle child = Poco::Process::launch(
-        command.front(), Poco::Process::Args(command.begin() + 1, command.end()), &in, &out, &err);
-    {
-        Poco::PipeOutputStream stdinStream(in);
-        stdinStream << input;
-        stdinStream.close();
-    }
-    // Small outputs only: standard error is read after standard output.
-    Poco::PipeInputStream stdoutStream(out), stderrStream(err);
-    std::string output, errors;
-    Poco::StreamCopier::copyToString(stdoutStream, output);
-    Poco::StreamCopier::copyToString(stderrStream, errors);
-    const int code = child.wait();
-    if (code != 0) throw std::runtime_error(command.front() + " failed (" + std::to_string(code) + "): " + errors);
-    return output;
 }
 
 }  // namespace apitest

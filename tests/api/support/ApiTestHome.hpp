@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CodePage.hpp"
+#include "support/FrameFixtures.hpp"
+#include "support/RunCommand.hpp"
 
 namespace apitest {
 
@@ -29,11 +32,9 @@ private:
 };
 
 void writeFile(const std::string& path, const std::string& bytes, bool executable = false);
-std::string readFile(const std::string& path);
-std::string sjis(const std::string& utf8);
+using frametest::readFile;
+inline std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
 
-// Runs a program with arguments (no shell); returns its standard output. Throws with the
-// program's standard error when it exits with another code than 0.
-std::string run(const std::vector<std::string>& command, const std::string& input = std::string());
+using testsupport::run;
 
 }  // namespace apitest

@@ -5,14 +5,9 @@
 #include <time.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include <Poco/Pipe.h>
-#include <Poco/PipeStream.h>
-#include <Poco/Process.h>
-#include <Poco/StreamCopier.h>
 #include <boost/filesystem.hpp>
 
 #include "app/Clock.hpp"
@@ -20,8 +15,8 @@
 #include "app/CybozuApplication.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
-#include "db/PasswordCodec.hpp"
 #include "db/ServiceManager.hpp"
+#include "support/HomeTreeRows.hpp"
 #include "sync/CalendarRowText.hpp"
 
 namespace synctest {
@@ -39,40 +34,6 @@ std::string binaryDir() {
 
 std::string emulatorScript() { return sourceDir() + "/tools/groupware-emulator/emulator.py"; }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
-    out << bytes;
-}
-
-// One statement with bound text values on a file of the home tree.
-void execute(const std::string& file, const std::string& sql, const std::vector<std::string>& values) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + file);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        throw std::runtime_error(message + " in " + sql);
-    }
-    for (std::size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
-                          SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    if (rc != SQLITE_DONE) throw std::runtime_error("cannot run " + sql);
-}
-
-std::string storedPassword(const std::string& clear) {
-    const std::string cipher = Orvy::DB::cryptCtr(clear, Orvy::DB::kDefaultPasswordKey);
-    std::string stored;
-    for (char c : cipher) stored += c == '\0' ? std::string("\\0") : std::string(1, c);
-    if (Orvy::DB::decodePassword(stored, Orvy::DB::kDefaultPasswordKey) != clear)
-        throw std::runtime_error("choose another test password");
-    return stored;
-}
-
 std::string day(int offsetDays, const char* pattern) {
     const time_t now = ::time(nullptr) + 9 * 3600 + static_cast<time_t>(offsetDays) * 86400;
     struct tm fields {};
@@ -87,33 +48,6 @@ std::string day(int offsetDays, const char* pattern) {
 std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
 std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
-
-std::string run(const std::vector<std::string>& command, const std::string& input) {
-    Poco::Pipe in, out, err;
-    Poco::ProcessHandle child = Poco::Process::launch(
-        command.front(), Poco::Process::Args(command.begin() + 1, command.end()), &in, &out, &err);
-    {
-        Poco::PipeOutputStream stdinStream(in);
-        stdinStream << input;
-        stdinStream.close();
-    }
-    Poco::PipeInputStream outStream(out);
-    Poco::PipeInputStream errStream(err);
-    std::string output, errors;
-    Poco::StreamCopier::copyToString(outStream, output);
-    Poco::StreamCopier::copyToString(errStream, errors);
-    if (child.wait() != 0) throw std::runtime_error(command.front() + " failed: " + errors);
-    return output;
-}
-
 SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
     const auto unique =
         boost::filesystem::unique_path(boost::filesystem::temp_directory_path() / "vesk-sync-%%%%-%%%%-%%%%");
@@ -126,7 +60,7 @@ SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& 
 
     std::string ini = "[SETTINGS]\r\nLOG_LEVEL=" + logLevel + "\r\nFILE_PATH=sync-test.log\r\nACCESS_METHOD=local\r\n";
     for (const auto& line : settings) ini += line + "\r\n";
-    writeFile(path_ + "/vesk/bin/vesk.ini", ini);
+    frametest::writeFile(path_ + "/vesk/bin/vesk.ini", ini);
     Orvy::Logger::reset();
     Orvy::Logger::configure(path_ + "/vesk/bin/vesk.ini", "vesk_dn.exe");
 
@@ -148,17 +82,17 @@ SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& 
     const std::string id = std::to_string(usersId_);
     auto& users = Orvy::Service::serviceManager.getUserService();
     users.getAllUsers();  // creates the table
-    execute(Orvy::DB::Path::getPath(Orvy::DB::PATH_USERS_DB),
+    dbtest::runBound(Orvy::DB::Path::getPath(Orvy::DB::PATH_USERS_DB),
             "INSERT INTO users (id, status, dn_user_id, register_datetime, update_datetime) "
             "VALUES (?, 20, ?, datetime('now','localtime'), datetime('now','localtime'))",
             {id, std::to_string(kGroupwareId)});
     users.getUser(usersId_);  // creates the table
-    execute(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_USER_DB, id),
+    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_USER_DB, id),
             "INSERT INTO user (status, users_id, calendar_url) VALUES (10, ?, ?)", {id, "https://calendar.example/"});
     users.getDesknetsUser(usersId_);
-    execute(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_CYBOZU_USER_DB, id),
+    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_CYBOZU_USER_DB, id),
             "INSERT INTO cybozu_user (users_id, login_id, password, authority) VALUES (?, ?, ?, 0)",
-            {id, kLogin, storedPassword(kPassword)});
+            {id, kLogin, dbtest::storedPassword(kPassword)});
 }
 
 SyncHome::~SyncHome() {

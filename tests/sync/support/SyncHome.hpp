@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/CodePage.hpp"
 #include "db/Entities.hpp"
 #include "db/Path.hpp"
 #include "ical/CICalendar.hpp"
 #include "platform/Sleeper.hpp"
+#include "support/FrameFixtures.hpp"
+#include "support/RunCommand.hpp"
 
 namespace synctest {
 
@@ -64,9 +67,8 @@ private:
     platform::ScopedSleeper sleeper_{[](unsigned int) {}};
 };
 
-// Runs a program (no shell); returns standard output; throws with standard error on failure.
-std::string run(const std::vector<std::string>& command, const std::string& input = std::string());
-std::string readFile(const std::string& path);
-std::string sjis(const std::string& utf8);
+using frametest::readFile;
+using testsupport::run;
+inline std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
 
 }  // namespace synctest
