@@ -148,6 +148,7 @@ bool CICalendar::parse(std::istream& in) {
     std::unique_ptr<CICalendarComponent> current;
     std::unique_ptr<CICalendarComponent> parent;
     CICalendarComponentDB* target = nullptr;
+    std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
     std::string lookahead;
     std::string line;
     while (!in.fail() && readContentLine(lookahead, in, line)) {
@@ -178,8 +179,9 @@ bool CICalendar::parse(std::istream& in) {
             case eInComponent: {
                 if (line == current->getEndText()) {
                     current->finishLoading();
-                    target->addComponent(current);  // a refused component dies with `current`
-                    current.reset();
+                    const std::string key = current->getMapKey();
+                    if (target->addComponent(current)) loaded.emplace_back(target, key);
+                    current.reset();  // a refused component dies here
                     state = eInCalendar;
                     break;
                 }
@@ -208,10 +210,25 @@ bool CICalendar::parse(std::istream& in) {
         }
         if (in.fail() || in.bad()) break;
     }
-    if (sharesTimezones_) CICalendarTimezoneStore::shareTimezones(*this);
+    if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
     // A text cut short inside a calendar or a component is not a calendar that was read: its
     // missing events must not look removed to whoever stores the calendar back.
     return result && state == eOutside;
+}
+
+// The end rule and an overridden instance's end compare times of different zones while the
+// text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
+void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
+    std::vector<CICalendarComponentRecur*> instances;
+    for (const auto& entry : loaded) {
+        auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));
+        if (component == nullptr) continue;
+        if (component->isMaster())
+            component->finishLoading();
+        else
+            instances.push_back(component);
+    }
+    for (CICalendarComponentRecur* instance : instances) instance->refreshFromMaster();
 }
 
 void CICalendar::finishLoading() {
