@@ -78,6 +78,11 @@ public:
     void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
 
+    // Checks before a request for the event: a CalendarObjectException when its times do not
+    // read; with requireSendable also a FromCalendarToCybozuException when it is a divided
+    // series with more schedules in the period than DIVIDED_SCHEDULE_LIMIT allows.
+    static void requireUsableTiming(const iCal::CICalendarVEvent& event);
+    void requireSendable(iCal::CICalendarVEvent& event);
     // Additions.
     void addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location);
     // Hands the new event to the calendar unless an existing event is adopted instead.
