@@ -249,6 +249,10 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", oldKey);
         if (calendarRow->id != 0) {
             calendarRow->link_id = newKey;
+            // A pair in step stays in step: the copy's new stamp is no change to send. A change of
+            // the instance still pending stays pending.
+            if (calendarRow->update_tz == OrvyDTO::getLastModified(*instance).getText())
+                calendarRow->update_tz = OrvyDTO::getLastModified(*copy).getText();
             users().saveCalendarLink(*calendarRow);
         }
         trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));

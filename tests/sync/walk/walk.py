@@ -108,13 +108,7 @@ class Walk:
 
 # Edits that meet a fault whose mending is under way elsewhere, by name: the walk leaves
 # them out where asked to, so that what it finds is new.
-KNOWN_FAULTS = {
-    "moved-slot-shows-again": "the series time changed in the groupware beside a moved occurrence brings "
-                              "the moved occurrence's slot back in the calendar",
-    "moved-occurrence-deleted": "a moved occurrence deleted in the groupware comes back at its slot in the "
-                                "calendar",
-    "master-deleted-doubles": "a series deleted in the groupware doubles its moved occurrence",
-}
+KNOWN_FAULTS = {}
 
 
 def has_moved_occurrence(walk, tag):
