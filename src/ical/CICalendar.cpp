@@ -398,12 +398,15 @@ void CICalendar::recordChange(const CICalendarComponent& component, int32_t acti
     held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
 }
 
-void CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
+bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
                                     std::vector<CICalendarComponentExpandedShared>& out) {
+    bool complete = true;
     for (auto& entry : veventDB_) {
-        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second)) event->expandInstances(period, out);
+        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second))
+            complete = event->expandInstances(period, out) && complete;
     }
     std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);
+    return complete;
 }
 
 }  // namespace iCal

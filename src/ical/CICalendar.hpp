@@ -51,8 +51,9 @@ public:
     bool removeComponentByKey(const std::string& key);
     void recordChange(const CICalendarComponent& component, int32_t action);
     // Appends one instance per instance of every VEVENT within the period, then sorts the whole
-    // vector stably by the instance order (all-day first, then by start).
-    void getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // vector stably by the instance order (all-day first, then by start). False when an event's
+    // instances were cut short (CICalendarComponentRecur::wasExpansionCut tells which).
+    bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }

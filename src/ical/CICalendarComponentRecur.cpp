@@ -226,17 +226,18 @@ bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
     return !starts.empty();
 }
 
-void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
+bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
                                                std::vector<CICalendarComponentExpandedShared>& out) {
+    expansionCut_ = false;
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty() || isOverride_) {
         if (isWithinPeriod(period))
             out.push_back(std::make_shared<CICalendarComponentExpanded>(this, isOverride_ ? &recurrenceId_ : nullptr));
-        return;
+        return true;
     }
     std::vector<CICalendarDateTime> starts;
-    recurrenceSet_->expand(start_, period, starts);
+    expansionCut_ = !recurrenceSet_->expand(start_, period, starts);
     CICalendar* calendar = CICalendar::getCalendar(getCalendarRef());
-    if (calendar == nullptr) return;
+    if (calendar == nullptr) return !expansionCut_;
     CICalendarComponentDB& store = calendar->getVEventDB();
     std::vector<CICalendarDateTime> ids;
     store.getRecurrenceIds(getUID(), ids);
@@ -269,6 +270,7 @@ void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
         }
         out.push_back(std::make_shared<CICalendarComponentExpanded>(governing, &t));
     }
+    return !expansionCut_;
 }
 
 void CICalendarComponentRecur::initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const {

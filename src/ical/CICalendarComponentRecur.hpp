@@ -68,8 +68,11 @@ public:
 
     // One shared instance per instance of this component within the period: a master's
     // instances with those that overridden instances replace left out (they expand on their
-    // own), each governed by the RANGE override in force at its start.
-    void expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // own), each governed by the RANGE override in force at its start. False when the work
+    // bound of a rule cut the instances short (also kept: wasExpansionCut).
+    bool expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // Whether the last expandInstances was cut short: instances in its window may be missing.
+    bool wasExpansionCut() const { return expansionCut_; }
     // Whether the component has an instance within the period.
     bool isWithinPeriod(const CICalendarPeriod& period);
     // Sets the start and end of an instance of this component at t (its own times when t is null).
@@ -113,6 +116,7 @@ private:
     bool rangeThisAndPrior_ = false;
     CICalendarDateTime recurrenceId_;
     std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
+    bool expansionCut_ = false;
 };
 
 }  // namespace iCal

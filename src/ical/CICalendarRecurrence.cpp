@@ -280,7 +280,7 @@ std::string CICalendarRecurrence::getText() const {
 // flag and zone: two starts that compare equal across zones still give different instances).
 // A rule without COUNT is walked from a period shortly before the window, so an old start does
 // not cost a walk over every earlier instance.
-void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
+bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
                                   std::vector<CICalendarDateTime>& out) {
     const CICalendarDateTime& periodStart = period.getStart();
     const CICalendarDateTime& periodEnd = period.getEnd();
@@ -289,10 +289,12 @@ void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
                      periodStart.compare(cacheFloor_) >= 0 && (fullyExpanded_ || periodEnd.compare(cacheEnd_) <= 0);
     const std::vector<CICalendarDateTime>* items = &cacheItems_;
     std::vector<CICalendarDateTime> uncached;
+    bool complete = true;
     if (!hit) {
         std::vector<CICalendarDateTime> computed;
         const recurrence::Outcome outcome = recurrence::expandFrom(*this, start, from, periodStart, periodEnd, computed);
         if (outcome.capped) {
+            complete = false;
             clearCache();
             uncached.swap(computed);
             items = &uncached;
@@ -309,6 +311,7 @@ void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     for (const CICalendarDateTime& t : *items) {
         if (t.compare(periodStart) >= 0 && t.compare(periodEnd) < 0) out.push_back(t);
     }
+    return complete;
 }
 
 void CICalendarRecurrence::setFreq(int32_t freq) {

@@ -41,8 +41,9 @@ public:
     std::string getText() const;
 
     // Appends every instance t with period start <= t < period end, ascending. The start is
-    // always the first instance and counts toward COUNT.
-    void expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
+    // always the first instance and counts toward COUNT. False when the bounds above cut the
+    // result short: instances of the window may be missing.
+    bool expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
 
     int32_t getFreq() const { return freq_; }
     bool getUseUntil() const { return useUntil_; }

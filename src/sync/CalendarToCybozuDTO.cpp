@@ -247,6 +247,11 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
         if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
         out.insert(std::make_pair(instance->getInstanceStart(), instance->getInstanceEnd()));
     }
+    // The rule needs more work than one expansion may take: occurrences of the period are missing.
+    if (event.wasExpansionCut())
+        Logger::warn(format("EXPAND OCCURRENCES CUT SHORT MAPKEY[%s] COUNT[%d]", event.getMapKey(),
+                            static_cast<int>(out.size())),
+                     std::string(), 0);
 }
 
 bool hasByList(const iCal::CICalendarRecurrence& rule) {

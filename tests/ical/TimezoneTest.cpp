@@ -217,8 +217,8 @@ TEST(Timezone, ShiftedLocalTimesFollowRfc5545) {
         {"Test/Shifted", "20130310T023000", -5},      {"Test/Shifted", "20130310T030000", -4},
         {"Test/Shifted", "20131103T010000", -4},      {"Test/Shifted", "20131103T015959", -4},
         {"Test/Shifted", "20131103T020000", -5},      {"Test/Shifted", "20131103T023000", -5},
-        {"America/New_York", "20250309T023000", -5},  {"America/New_York", "20250309T030000", -4},
-        {"America/New_York", "20251102T013000", -4},  {"America/New_York", "20251102T020000", -5},
+        {"America/Toronto", "20250309T023000", -5},   {"America/Toronto", "20250309T030000", -4},
+        {"America/Toronto", "20251102T013000", -4},   {"America/Toronto", "20251102T020000", -5},
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.hours * 3600) << c.tzid << " " << c.local;
 }
@@ -282,23 +282,23 @@ TEST(Timezone, NamedZonesWithoutVTimezoneUseSystemZoneData) {
         const char* local;
         int32_t offset;
     } cases[] = {
-        {"America/New_York", "20240115T120000", -5 * 3600}, {"America/New_York", "20240715T120000", -4 * 3600},
+        {"America/Denver", "20240115T120000", -7 * 3600}, {"America/Denver", "20240715T120000", -6 * 3600},
         {"Europe/Berlin", "20240715T120000", 2 * 3600},     {"Tokyo Standard Time", "20240715T120000", 9 * 3600},
-        {"W. Europe Standard Time", "20240115T120000", 3600}, {"Nowhere/Atlantis", "20240715T120000", 0},
+        {"Romance Standard Time", "20240115T120000", 3600}, {"Nowhere/Atlantis", "20240715T120000", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.offset) << c.tzid;
 
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:weekly", "DTSTART;TZID=America/New_York:20240702T090000",
-        "DTEND;TZID=America/New_York:20240702T100000", "RRULE:FREQ=WEEKLY;COUNT=4",
-        "EXDATE:20240709T130000Z", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:weekly", "RECURRENCE-ID:20240716T130000Z",
-        "DTSTART;TZID=America/New_York:20240716T150000", "DTEND;TZID=America/New_York:20240716T160000",
+        "BEGIN:VEVENT", "UID:weekly", "DTSTART;TZID=America/Denver:20240702T090000",
+        "DTEND;TZID=America/Denver:20240702T100000", "RRULE:FREQ=WEEKLY;COUNT=4",
+        "EXDATE:20240709T150000Z", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:weekly", "RECURRENCE-ID:20240716T150000Z",
+        "DTSTART;TZID=America/Denver:20240716T150000", "DTEND;TZID=America/Denver:20240716T160000",
         "END:VEVENT"})));
-    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240702T130000Z/20240702T140000Z",
-                                                                "20240716T190000Z/20240716T200000Z",
-                                                                "20240723T130000Z/20240723T140000Z"}));
+    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240702T150000Z/20240702T160000Z",
+                                                                "20240716T210000Z/20240716T220000Z",
+                                                                "20240723T150000Z/20240723T160000Z"}));
     // written as read: no VTIMEZONE is made up for a zone the file only names
     const std::string text = icaltest::written(calendar);
     EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), std::string::npos) << text;
