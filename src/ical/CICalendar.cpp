@@ -194,6 +194,7 @@ bool CICalendar::parse(std::istream& in) {
     std::unique_ptr<CICalendarComponent> parent;
     std::unique_ptr<CICalendarUnknownComponent> unknown;
     CICalendarComponentDB* target = nullptr;
+    std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
     // Components open inside the current one whose lines are read as its properties, or inside
     // an unknown component, innermost last.
     std::vector<std::string> open;
@@ -242,8 +243,9 @@ bool CICalendar::parse(std::istream& in) {
                     // One without UID would share its key with every other one without UID.
                     if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
                         current->initUID(std::string());
-                    target->addComponent(current);  // a refused component dies with `current`
-                    current.reset();
+                    const std::string key = current->getMapKey();
+                    if (target->addComponent(current)) loaded.emplace_back(target, key);
+                    current.reset();  // a refused component dies here
                     state = eInCalendar;
                     break;
                 }
@@ -284,10 +286,25 @@ bool CICalendar::parse(std::istream& in) {
         }
         if (in.fail() || in.bad()) break;
     }
-    if (sharesTimezones_) CICalendarTimezoneStore::shareTimezones(*this);
+    if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
     // A text cut short inside a calendar or a component is not a calendar that was read: its
     // missing events must not look removed to whoever stores the calendar back.
     return result && state == eOutside;
+}
+
+// The end rule and an overridden instance's end compare times of different zones while the
+// text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
+void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
+    std::vector<CICalendarComponentRecur*> instances;
+    for (const auto& entry : loaded) {
+        auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));
+        if (component == nullptr) continue;
+        if (component->isMaster())
+            component->finishLoading();
+        else
+            instances.push_back(component);
+    }
+    for (CICalendarComponentRecur* instance : instances) instance->refreshFromMaster();
 }
 
 void CICalendar::finishLoading() {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ical/CICalendarComponent.hpp"
@@ -71,6 +72,7 @@ private:
     friend class CICalendarTimezoneStore;
 
     void setDefaultProperties();
+    void refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded);
     void writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;

@@ -211,6 +211,13 @@ void CICalendarComponentRecur::initFromMaster() {
     }
 }
 
+void CICalendarComponentRecur::refreshFromMaster() {
+    if (asMaster())
+        initFromMaster();
+    else
+        finishLoading();
+}
+
 bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty())
         return end_.compare(period.getStart()) > 0 && start_.compare(period.getEnd()) < 0;

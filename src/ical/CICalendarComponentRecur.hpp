@@ -45,6 +45,8 @@ public:
     void setMaster(CICalendarComponentRecur* master);
     const CICalendarComponentRecur* getMaster() const { return master_; }
     void initFromMaster();
+    // finishLoading again, completed from the master when the instance is linked to one.
+    void refreshFromMaster();
 
     const std::string& getSummary() const { return summary_; }
     const CICalendarDateTime& getStamp() const { return dtstamp_; }

@@ -64,7 +64,9 @@ public:
     void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
     void modifyCybozu(iCal::CICalendarVEvent& event, int cardinality);
-    void executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
+    // False when the change was not sent (the schedule lies outside the period): the pair's
+    // link rows must then stay as they are, so the change is tried again.
+    bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
     // Rewrites the schedules of a divided event occurrence by occurrence; false when the event is
     // not divided or its occurrences and schedules no longer match.
     bool executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids);
