@@ -78,6 +78,8 @@ void CICalendarProperty::createValue(const std::string& text) {
 }
 
 void CICalendarProperty::updateValueParameter() {
+    // A value written as read keeps the VALUE it was read with.
+    if (value_ && value_->keepsTextAsRead()) return;
     CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
     const bool hasDefault = findDefaultValueType(name_, defaultType);
     if (!hasDefault && value_) {
