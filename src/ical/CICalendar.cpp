@@ -171,7 +171,7 @@ bool CICalendar::parse(std::istream& in) {
                     CICalendarProperty property;
                     if (!readProperty(line, property)) break;
                     if (!isAcceptedCalendarProperty(property)) return false;
-                    if (!isFixedCalendarProperty(property.getName())) addProperty(property);
+                    if (!isFixedCalendarProperty(property.getName())) addProperty(std::move(property));
                 }
                 break;
             }
@@ -190,7 +190,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInEmbedded;
                 } else {
                     CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(std::move(property));
                 }
                 break;
             }
@@ -202,7 +202,7 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInComponent;
                 } else {
                     CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(std::move(property));
                 }
                 break;
         }
