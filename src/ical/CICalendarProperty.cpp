@@ -74,6 +74,7 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
+    if (hasStructuredText(name_)) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {
@@ -142,7 +143,12 @@ void CICalendarProperty::writeTo(std::ostream& out) {
         entry.second.writeTo(line);
     }
     line += ':';
-    if (value_) value_->appendTo(line);
+    if (value_) {
+        if (value_->keepsTextAsRead())
+            line += value_->getTextAsRead();
+        else
+            value_->appendTo(line);
+    }
     writeFoldedLine(out, line);
 }
 
