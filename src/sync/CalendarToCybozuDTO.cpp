@@ -240,8 +240,13 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
                                             const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
                                             const iCal::CICalendarVEvent& event, Occurrences& out) {
     if (!hasRecurrenceSet(event)) return;
+    // Only the UID's master yields instances of its own: the store holds it under its UID key,
+    // so the rest of the calendar need not be expanded.
+    auto* master = dynamic_cast<iCal::CICalendarComponentRecur*>(
+        calendar.getVEventDB().findComponent(event.getMasterKey()));
+    if (master == nullptr) return;
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
+    master->expandInstances(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
     for (const auto& instance : expanded) {
         const iCal::CICalendarComponentRecur* component = instance->getComponent();
         if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
