@@ -169,7 +169,8 @@ void CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
     if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
-        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid));
+        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) +
+                                 failureOf(owner->getClient()));
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
     // A repeat the groupware returned without repeat information cannot take the exclusions.
@@ -206,7 +207,8 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
         if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
-            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first));
+            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first) +
+                                     failureOf(owner->getClient()));
         conversion.setTarget(target);
         saveLink(conversion, "SINGLE_TO_MULTI");
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
