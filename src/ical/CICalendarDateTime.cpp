@@ -204,10 +204,12 @@ int32_t CICalendarDateTime::zoneOffset() const {
 }
 
 int64_t CICalendarDateTime::getEpochSeconds() const {
-    if (epochValid_ && timezone_.hasZone()) return epochSeconds_;
+    const uint32_t generation = zoneGeneration();
+    if (epochValid_ && timezone_.hasZone() && epochGeneration_ == generation) return epochSeconds_;
     const int64_t local = dayNumber() * 86400 + int64_t{hours_} * 3600 + int64_t{minutes_} * 60 + seconds_;
     epochSeconds_ = local - zoneOffset();
     epochValid_ = true;
+    epochGeneration_ = generation;
     return epochSeconds_;
 }
 

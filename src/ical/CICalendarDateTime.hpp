@@ -104,6 +104,8 @@ private:
     CICalendarTimezone timezone_;
     mutable bool epochValid_ = false;
     mutable int64_t epochSeconds_ = 0;
+    // The zone generation the cached value was computed in (see zoneGeneration).
+    mutable uint32_t epochGeneration_ = 0;
 };
 
 // Equality as compare() decides it.

@@ -74,6 +74,7 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
+    if (hasStructuredText(name_)) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {
@@ -140,7 +141,7 @@ void CICalendarProperty::writeTo(std::ostream& out) {
         entry.second.writeTo(line);
     }
     line += ':';
-    if (value_) line += value_->getText();
+    if (value_) line += value_->keepsTextAsRead() ? value_->getTextAsRead() : value_->getText();
     writeFoldedLine(out, line);
 }
 

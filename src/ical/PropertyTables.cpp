@@ -86,4 +86,10 @@ bool isMultiValueProperty(const std::string& propertyName) {
     return names.count(propertyName) != 0;
 }
 
+bool hasStructuredText(const std::string& propertyName) {
+    // Its parts are separated by ";" that TEXT escaping would turn into part of the text.
+    static const std::set<std::string> names = {"REQUEST-STATUS"};
+    return names.count(propertyName) != 0;
+}
+
 }  // namespace iCal

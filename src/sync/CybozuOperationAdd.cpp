@@ -131,6 +131,7 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
 void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) { addCybozuSchedules(event, Entity::CybozuSchedulePtr()); }
 
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
+    requireSendable(event);
     iCal::CICalendar& calendar = owner->getCalendar();
     const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
     if (previous && !previous->follows.empty()) {

@@ -43,9 +43,8 @@ int runOracle(const std::string& command, std::string& output) {
 }
 
 TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
-    // The oracle sits beside this file.
-    std::string script = __FILE__;
-    script = script.substr(0, script.find_last_of('/') + 1) + "recurrence_oracle.py";
+    // Found through the source tree, not __FILE__: a compiler cache may make that relative.
+    const std::string script = std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/ical/recurrence_oracle.py";
     const int kRules = 3000;
     const std::string command =
         "python3 '" + script + "' --seed 20130401 --count " + std::to_string(kRules);

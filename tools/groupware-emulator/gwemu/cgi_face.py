@@ -1,6 +1,7 @@
 """The CGI face: run as the groupware's ag.exe with the request on standard input."""
 import http
 import os
+import signal
 import sys
 
 from . import service
@@ -33,6 +34,10 @@ def run(program, stdin=None, stdout=None, stderr=None):
         stdout.write(_head(405) + b"\r\nPOST only\r\n")
         return 0
     outcome = service.handle(store_path(program), body, "cgi", transport)
+    if outcome.shape == "kill_caller":
+        # The client dies as a crash would end it: no answer, no chance to clean up.
+        os.kill(os.getppid(), signal.SIGKILL)
+        return 0
     if outcome.shape == "close":
         return 0
     if outcome.shape == "cgi_no_blank_line":

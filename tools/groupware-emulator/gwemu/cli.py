@@ -9,7 +9,7 @@ import zipapp
 
 from . import admin, cgi_face, timeforms
 from .schedule_xml import SchemaError
-from .service import INJECTION_KINDS
+from .service import CGI_ONLY_KINDS, INJECTION_KINDS
 from .store import DB_ENV, Store, StoreError, db_path_from
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,7 +92,14 @@ def cmd_log(args):
 
 
 def cmd_inject(args):
-    face = args.face or ("cgi" if args.kind.startswith("cgi_") else "any")
+    if args.kind == "kill_caller":
+        if args.face not in (None, "cgi"):
+            raise StoreError("kill_caller needs the CGI face: only there is the caller the parent")
+        value = args.value or "1"
+        if not value.isdigit() or int(value) < 1:
+            raise StoreError("kill_caller needs --value N with N >= 1")
+        args.value, args.times, args.always = value, 1, False
+    face = args.face or ("cgi" if args.kind in CGI_ONLY_KINDS else "any")
     remaining = None if args.always else args.times
     ident = Store(db_path_from(args.db)).add_injection(
         args.action, args.kind, args.value, remaining, args.after_action, face, args.match)
@@ -189,7 +196,8 @@ def parser():
     p.add_argument("--action", required=True, help="action name, or * for every action")
     p.add_argument("--kind", required=True, choices=INJECTION_KINDS)
     p.add_argument("--value", default="",
-                   help="HTTP status (http_status), fault code (soap_fault), seconds (delay)")
+                   help="HTTP status (http_status), fault code (soap_fault), seconds (delay),"
+                        " which matching request kills (kill_caller)")
     p.add_argument("--times", type=int, default=1, help="how many requests it hits (default 1)")
     p.add_argument("--always", action="store_true", help="hit every matching request")
     p.add_argument("--after-action", action="store_true",

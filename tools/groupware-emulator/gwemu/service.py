@@ -7,7 +7,9 @@ from .schedule_xml import local
 from .store import Store, StoreError
 
 INJECTION_KINDS = ("http_status", "soap_fault", "malformed", "delay", "close",
-                   "cgi_no_blank_line", "cgi_stderr_only")
+                   "cgi_no_blank_line", "cgi_stderr_only", "kill_caller")
+# Kinds only the CGI face can carry out.
+CGI_ONLY_KINDS = ("cgi_no_blank_line", "cgi_stderr_only", "kill_caller")
 MALFORMED_BODY = b'<?xml version="1.0" encoding="utf-8"?>\n<soap:Envelope><soap:Body><returns'
 
 
@@ -17,7 +19,7 @@ class Outcome:
     def __init__(self, body, status=200, shape=None):
         self.body = body
         self.status = status
-        self.shape = shape       # None, "close", "cgi_no_blank_line" or "cgi_stderr_only"
+        self.shape = shape       # None, "close", "cgi_no_blank_line", "cgi_stderr_only" or "kill_caller"
 
 
 def to_json(element):
@@ -41,7 +43,7 @@ def _injected(injection):
         return Outcome(soap.fault(value or soap.INJECTED, "injected fault"))
     if kind == "malformed":
         return Outcome(MALFORMED_BODY)
-    if kind in ("close", "cgi_no_blank_line", "cgi_stderr_only"):
+    if kind in ("close", "cgi_no_blank_line", "cgi_stderr_only", "kill_caller"):
         return Outcome(soap.fault(soap.INJECTED, "injected " + kind), shape=kind)
     return None
 

@@ -223,6 +223,11 @@ class Store:
             for row in rows:
                 if row["match"] and row["match"] not in body:
                     continue
+                if row["kind"] == "kill_caller" and int(row["value"] or 1) > 1:
+                    # Counts down to the request that kills.
+                    self.db.execute("UPDATE injections SET value = ? WHERE id = ?",
+                                    (str(int(row["value"]) - 1), row["id"]))
+                    continue
                 if row["remaining"] is not None:
                     if row["remaining"] <= 1:
                         self.db.execute("DELETE FROM injections WHERE id = ?", (row["id"],))

@@ -1,5 +1,6 @@
 """The CGI face: the reply's form, finding the store as an installed ag.exe, failure injection."""
 import os
+import signal
 import subprocess
 import sys
 import unittest
@@ -137,6 +138,43 @@ class Injection(StoreCase):
         self.assertTrue(out.startswith(b"Status: 503 "))
         self.assertEqual(len(self.dump()["schedules"]), 1)
         self.assertEqual(self.log()[0]["outcome"], "ok,injected:http_status")
+
+
+class KillCaller(StoreCase):
+    """The client's parent process dies at its Nth request, as a crash or a kill would end it."""
+
+    def run_under_shell(self, body):
+        # The shell stands for the client: it is the CGI program's parent and must die there.
+        environ = dict(os.environ, REQUEST_METHOD="POST", CONTENT_LENGTH=str(len(body)),
+                       GROUPWARE_EMULATOR_DB=self.db)
+        return subprocess.run(["sh", "-c", '"$0"; echo survived', EMULATOR], input=body, env=environ,
+                              capture_output=True, timeout=60)
+
+    def test_the_nth_matching_request_kills_with_or_without_its_change(self):
+        add = envelope("ScheduleAddEvents", schedule_xml())
+        for after_action, schedules_made in [(False, 1), (True, 2)]:
+            with self.subTest(after_action=after_action):
+                self.admin("clear-injections")
+                before = len(self.dump()["schedules"])
+                self.admin("inject", "--action", "ScheduleAddEvents", "--kind", "kill_caller", "--value", "2",
+                           *(["--after-action"] if after_action else []))
+                first = self.run_under_shell(add)
+                self.assertEqual(first.returncode, 0)
+                self.assertIn(b"survived", first.stdout)
+                self.assertEqual(self.run_under_shell(USERS_BY_ID).returncode, 0)  # other actions don't count
+                second = self.run_under_shell(add)
+                self.assertEqual(second.returncode, -signal.SIGKILL)
+                self.assertNotIn(b"Status:", second.stdout)
+                self.assertEqual(len(self.dump()["schedules"]) - before, schedules_made)
+                self.assertEqual(self.dump()["injections"], [])
+                self.assertTrue(self.log()[-1]["outcome"].endswith("injected:kill_caller"))
+
+    def test_only_the_cgi_face_and_a_positive_count(self):
+        for args in (["--face", "http"], ["--value", "0"], ["--value", "x"]):
+            with self.subTest(args):
+                done = self.admin("inject", "--action", "*", "--kind", "kill_caller", *args, check=False)
+                self.assertNotEqual(done.returncode, 0)
+        self.assertEqual(self.dump()["injections"], [])
 
 
 if __name__ == "__main__":
