@@ -53,7 +53,10 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
                                  response.getReason()));
-            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId));
+            // The operation and the status travel with the exception into the log-table row.
+            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId) +
+                                  format(" action[%s] status[%s %s]", request.getAction(),
+                                         static_cast<int>(response.getStatus()), response.getReason()));
         }
         std::string text;
         Poco::StreamCopier::copyToString(in, text, 8192);

@@ -209,7 +209,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     if (!client.addCybozuSchedule(owner->getUser(), target))
-        throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId));
+        throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
     if (!exclusives.empty() && target->repeat_info) {
