@@ -38,10 +38,20 @@ FIXED = {
         ("calendar", "end_series", "k1", -44),
         ("run",),
     ],
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run": [
+        ("calendar", "add_series", "k1", "weekly", 0, 16, 30, 30, None, None),
+        ("calendar", "override", "k1", 42, 42, 9, 0, None),
+        ("run",),
+        ("groupware", "end_repeat", "k1", 21),
+        ("run",),
+    ],
 }
 
-# Cases that fail for a fault being mended elsewhere; re-enable them once it is.
-KNOWN = {}
+# Cases that fail for a known fault not mended yet; re-enable them once it is.
+KNOWN = {
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
+        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
+}
 
 
 def replay(steps):
@@ -61,7 +71,7 @@ def replay(steps):
         h.close()
 
 
-def walk_seed(seed, rounds=ROUNDS, kill_runs=False, avoid=tuple(walk.KNOWN_FAULTS)):
+def walk_seed(seed, rounds=ROUNDS, kill_runs=True, avoid=tuple(walk.KNOWN_FAULTS)):
     """Walks one seed; returns (failure text or None, steps made)."""
     h = home.Home()
     w = walk.Walk(h)
