@@ -48,10 +48,7 @@ FIXED = {
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
-KNOWN = {
-    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
-        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
-}
+KNOWN = {}
 
 
 def replay(steps):
