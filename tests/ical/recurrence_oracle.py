@@ -414,7 +414,8 @@ def calendar_instances(path, window_start, window_end):
 
     def timing(first, master_length=None):
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
-        if "DTEND" in first:
+        # a value with blanks around it does not read: the event has no usable end
+        if "DTEND" in first and first["DTEND"][1] == first["DTEND"][1].strip():
             end, _ = parse_time(first["DTEND"][1], first["DTEND"][0], zones)
         elif "DURATION" in first:
             end = start + parse_duration(first["DURATION"][1])
@@ -455,7 +456,10 @@ def calendar_instances(path, window_start, window_end):
             rules = rruleset()
             for name, params, value in props:
                 if name == "RRULE":
-                    rules.rrule(rrulestr(value, dtstart=start))
+                    try:
+                        rules.rrule(rrulestr(value, dtstart=start))
+                    except ValueError:  # a rule that does not read leaves DTSTART alone
+                        pass
                 elif name in ("RDATE", "EXDATE"):
                     for item in value.split(","):
                         t, _ = parse_time(item, params, zones)
@@ -508,9 +512,9 @@ def main():
         signal.setitimer(signal.ITIMER_REAL, 0.03)
         try:
             line = make_case(rng)
+            signal.setitimer(signal.ITIMER_REAL, 0)
         except TimeoutError:  # dateutil searches without bound for sparse rules
-            line = None
-        signal.setitimer(signal.ITIMER_REAL, 0)
+            line = None  # the alarm may also ring just after the case was made
         if line is not None:
             print(line)
             made += 1
