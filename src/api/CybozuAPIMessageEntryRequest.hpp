@@ -8,8 +8,8 @@ namespace API {
 // "MessageCreateThreads" with one thread.
 class CybozuAPIMessageEntryRequest : public CybozuAPIBaseRequest {
 public:
-    CybozuAPIMessageEntryRequest(const Entity::DnNUser& user, const boost::shared_ptr<Entity::CybozuMessage>& message)
-        : CybozuAPIBaseRequest(user), message(message) {}
+    CybozuAPIMessageEntryRequest(const Entity::DnNUser& u, const boost::shared_ptr<Entity::CybozuMessage>& m)
+        : CybozuAPIBaseRequest(u), message(m) {}
 
     int getApiKind() const override { return 5; }
     std::string getAction() const override { return "MessageCreateThreads"; }

@@ -13,7 +13,7 @@ public:
 
 protected:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
-    CybozuAPIScheduleChangeRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+    CybozuAPIScheduleChangeRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
                                    const std::string& typeCode, const std::string& localDate);
 
     Entity::CybozuSchedulePtr schedule;

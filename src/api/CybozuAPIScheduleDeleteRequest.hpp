@@ -8,9 +8,9 @@ namespace API {
 class CybozuAPIScheduleDeleteRequest : public CybozuAPIScheduleRemovalRequest {
 public:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
-    CybozuAPIScheduleDeleteRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+    CybozuAPIScheduleDeleteRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
                                    const std::string& typeCode, const std::string& localDate)
-        : CybozuAPIScheduleRemovalRequest(user, schedule, typeCode, localDate, "ScheduleRemoveEvents",
+        : CybozuAPIScheduleRemovalRequest(u, s, typeCode, localDate, "ScheduleRemoveEvents",
                                           "ScheduleRemoveEventsFromRepeatEvent") {}
 };
 

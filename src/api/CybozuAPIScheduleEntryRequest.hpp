@@ -9,9 +9,9 @@ namespace API {
 class CybozuAPIScheduleEntryRequest : public CybozuAPIScheduleChangeRequest {
 public:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
-    CybozuAPIScheduleEntryRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+    CybozuAPIScheduleEntryRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
                                   const std::string& typeCode, const std::string& localDate)
-        : CybozuAPIScheduleChangeRequest(user, schedule, typeCode, localDate) {}
+        : CybozuAPIScheduleChangeRequest(u, s, typeCode, localDate) {}
 
     std::string getAction() const override;
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;

@@ -14,12 +14,12 @@ bool CybozuAPIScheduleEntryResponse::readResult(const Poco::XML::Element* soapBo
         schedule = Entity::CybozuSchedule::fromXml(event);
         return true;
     }
-    const Poco::XML::Element* result = findElement(soapBody, "schedule:ScheduleModifyRepeatEventsResponse/returns/result");
-    if (!result) return false;
+    const Poco::XML::Element* repeatResult = findElement(soapBody, "schedule:ScheduleModifyRepeatEventsResponse/returns/result");
+    if (!repeatResult) return false;
     // Without the modified schedule there is nothing to hand back: a parse failure.
-    const Poco::XML::Element* modified = firstChildElement(result, "modified");
+    const Poco::XML::Element* modified = firstChildElement(repeatResult, "modified");
     if (!modified) return false;
-    if (const Poco::XML::Element* original = firstChildElement(result, "original"))
+    if (const Poco::XML::Element* original = firstChildElement(repeatResult, "original"))
         originalSchedule = Entity::CybozuSchedule::fromXml(original);
     schedule = Entity::CybozuSchedule::fromXml(modified);
     return true;

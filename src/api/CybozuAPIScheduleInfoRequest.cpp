@@ -16,18 +16,18 @@ std::string periodText(const iCal::CICalendarDateTime& t) {
 
 }  // namespace
 
-CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,
                                                            const iCal::CICalendarDateTime& s,
                                                            const iCal::CICalendarDateTime& e)
-    : CybozuAPIBaseRequest(user), start(s), end(e) {}
+    : CybozuAPIBaseRequest(u), start(s), end(e) {}
 
-CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,
                                                            const std::string& scheduleId)
-    : CybozuAPIBaseRequest(user), ids{scheduleId} {}
+    : CybozuAPIBaseRequest(u), ids{scheduleId} {}
 
-CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user,
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,
                                                            const std::set<std::string>& scheduleIds)
-    : CybozuAPIBaseRequest(user), ids(scheduleIds) {}
+    : CybozuAPIBaseRequest(u), ids(scheduleIds) {}
 
 std::string CybozuAPIScheduleInfoRequest::getAction() const {
     return ids.empty() ? "ScheduleGetEvents" : "ScheduleGetEventsById";

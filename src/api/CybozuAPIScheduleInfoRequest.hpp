@@ -10,11 +10,11 @@ namespace API {
 // The schedules of a period ("ScheduleGetEvents") or of a set of ids ("ScheduleGetEventsById").
 class CybozuAPIScheduleInfoRequest : public CybozuAPIBaseRequest {
 public:
-    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user, const iCal::CICalendarDateTime& start,
+    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const iCal::CICalendarDateTime& start,
                                  const iCal::CICalendarDateTime& end);
-    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user, const std::string& scheduleId);
+    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const std::string& scheduleId);
     // An empty set asks for the period of the default date-times.
-    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& user, const std::set<std::string>& scheduleIds);
+    CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const std::set<std::string>& scheduleIds);
 
     int getApiKind() const override { return 1; }
     std::string getAction() const override;

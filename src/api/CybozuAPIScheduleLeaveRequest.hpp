@@ -8,9 +8,9 @@ namespace API {
 class CybozuAPIScheduleLeaveRequest : public CybozuAPIScheduleRemovalRequest {
 public:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.
-    CybozuAPIScheduleLeaveRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+    CybozuAPIScheduleLeaveRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
                                   const std::string& typeCode, const std::string& localDate)
-        : CybozuAPIScheduleRemovalRequest(user, schedule, typeCode, localDate, "ScheduleLeaveEvents",
+        : CybozuAPIScheduleRemovalRequest(u, s, typeCode, localDate, "ScheduleLeaveEvents",
                                           "ScheduleLeaveEventsFromRepeatEvent") {}
 };
 

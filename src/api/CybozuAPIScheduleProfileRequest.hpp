@@ -7,7 +7,7 @@ namespace API {
 // "ScheduleGetProfiles", always with the system profile.
 class CybozuAPIScheduleProfileRequest : public CybozuAPIBaseRequest {
 public:
-    explicit CybozuAPIScheduleProfileRequest(const Entity::DnNUser& user) : CybozuAPIBaseRequest(user) {}
+    explicit CybozuAPIScheduleProfileRequest(const Entity::DnNUser& u) : CybozuAPIBaseRequest(u) {}
 
     int getApiKind() const override { return 1; }
     std::string getAction() const override { return "ScheduleGetProfiles"; }

@@ -7,12 +7,12 @@
 namespace Orvy {
 namespace API {
 
-CybozuAPIScheduleRemovalRequest::CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& user,
+CybozuAPIScheduleRemovalRequest::CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& u,
                                                                  const Entity::CybozuSchedulePtr& s,
                                                                  const std::string& typeCode,
                                                                  const std::string& localDate,
                                                                  const char* single, const char* repeat)
-    : CybozuAPIScheduleChangeRequest(user, s, typeCode, localDate), singleAction(single), repeatAction(repeat) {}
+    : CybozuAPIScheduleChangeRequest(u, s, typeCode, localDate), singleAction(single), repeatAction(repeat) {}
 
 std::string CybozuAPIScheduleRemovalRequest::getAction() const {
     return schedule->isRepeat() ? repeatAction : singleAction;

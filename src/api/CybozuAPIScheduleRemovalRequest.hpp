@@ -12,7 +12,7 @@ public:
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
 
 protected:
-    CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& user, const Entity::CybozuSchedulePtr& schedule,
+    CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
                                     const std::string& typeCode, const std::string& localDate,
                                     const char* singleAction, const char* repeatAction);
 

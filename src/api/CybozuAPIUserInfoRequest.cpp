@@ -3,8 +3,8 @@
 namespace Orvy {
 namespace API {
 
-CybozuAPIUserInfoRequest::CybozuAPIUserInfoRequest(const Entity::DnNUser& user, const std::string& groupwareUserId)
-    : CybozuAPIBaseRequest(user), userId(groupwareUserId) {}
+CybozuAPIUserInfoRequest::CybozuAPIUserInfoRequest(const Entity::DnNUser& u, const std::string& groupwareUserId)
+    : CybozuAPIBaseRequest(u), userId(groupwareUserId) {}
 
 void CybozuAPIUserInfoRequest::writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const {
     appendTextElement(document, parameters, "user_id", userId);

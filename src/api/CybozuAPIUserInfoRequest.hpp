@@ -7,7 +7,7 @@ namespace API {
 // "BaseGetUsersById" for one groupware user id.
 class CybozuAPIUserInfoRequest : public CybozuAPIBaseRequest {
 public:
-    CybozuAPIUserInfoRequest(const Entity::DnNUser& user, const std::string& groupwareUserId);
+    CybozuAPIUserInfoRequest(const Entity::DnNUser& u, const std::string& groupwareUserId);
 
     int getApiKind() const override { return 0; }
     std::string getAction() const override { return "BaseGetUsersById"; }

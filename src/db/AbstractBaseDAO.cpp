@@ -114,8 +114,19 @@ void AbstractBaseDAO::warnRetryStarts(const sqlitepp::SqliteException& failure) 
 }
 
 void AbstractBaseDAO::ensureTable() {
-    if (tableExists(tableName())) return;
-    inTransaction([&] { executeSql(createTableSql()); });
+    if (!tableExists(tableName())) inTransaction([&] { executeSql(createTableSql()); });
+    ensureIndexes();
+}
+
+void AbstractBaseDAO::ensureIndexes() {
+    for (const std::string& sql : createIndexSqls()) {
+        // An index only speeds lookups up: a file that is locked, read-only or holds an older
+        // table without the column is used as it is, without waiting for the retry rule.
+        try {
+            connection_.executeStatement(sql);
+        } catch (const sqlitepp::SqliteException&) {
+        }
+    }
 }
 
 bool AbstractBaseDAO::tableExists(const std::string& name) {

@@ -29,6 +29,8 @@ public:
     virtual sqlitepp::SqliteConnection& getConnection();
     virtual std::string createTableSql() const = 0;
     virtual std::string tableName() const = 0;
+    // "CREATE INDEX IF NOT EXISTS" texts of the table's indexes, made for old files too.
+    virtual std::vector<std::string> createIndexSqls() const { return {}; }
 
     const std::string& getPath() const { return path_; }
     // The connection as it is, not opened when closed.
@@ -101,6 +103,7 @@ public:
 
 protected:
     void ensureTable();
+    void ensureIndexes();
 
     // Runs the step under the retry rule: failures that can pass (busy, locked, I/O) are waited out,
     // the others raised at once with the file named.

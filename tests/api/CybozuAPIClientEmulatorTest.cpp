@@ -206,6 +206,6 @@ TEST_P(EmulatorClient, UnreadableAnswerIsATransportFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, EmulatorClient,
                          ::testing::Values(Transport::LOCAL, Transport::HTTP, Transport::HTTPS),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                             return apitest::transportName(info.param);
+                         [](const ::testing::TestParamInfo<Transport>& c) {
+                             return apitest::transportName(c.param);
                          });

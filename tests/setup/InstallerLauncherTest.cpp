@@ -83,7 +83,7 @@ TEST_P(LauncherFlow, ShowsTheBoxesAndRunsThePackagesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LauncherFlow, testing::ValuesIn(kFlowCases),
-                         [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FlowCase>& c) { return std::string(c.param.name); });
 
 TEST(LauncherFlow, ServiceManagerThatCannotBeOpenedCountsAsNoService) {
     FakeSetupHost host;
@@ -142,7 +142,7 @@ TEST_P(ServiceLookup, FindsTheServiceByItsExactNameAndClosesTheManager) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceLookup, testing::ValuesIn(kServiceCases),
-                         [](const testing::TestParamInfo<ServiceCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ServiceCase>& c) { return std::string(c.param.name); });
 
 TEST(ServiceLookup, WritesEveryEntryUpToTheFoundOneToTheDebugger) {
     FakeSetupHost host;

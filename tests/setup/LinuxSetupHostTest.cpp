@@ -55,7 +55,7 @@ TEST_P(ServiceListFileTest, ReadsOneServiceALine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceListFileTest, testing::ValuesIn(kListCases),
-                         [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ListCase>& c) { return std::string(c.param.name); });
 
 TEST(LinuxSetupHost, ServiceManagerOpensOnlyOnAReadableListFile) {
     TempFolder folder("vesk-services-");

@@ -117,6 +117,6 @@ TEST_P(SetupEndToEnd, RunsThePackagesBesideTheProgramAndPrintsTheBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupEndToEnd, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EndToEndCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

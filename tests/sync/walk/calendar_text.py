@@ -1,0 +1,322 @@
+"""The user's calendar as iCalendar text: read and edited the way calendar clients do, and
+expanded into occurrences with python3-dateutil, independently of the program's own model."""
+import datetime
+import uuid
+import zoneinfo
+
+from dateutil import rrule
+
+TOKYO = zoneinfo.ZoneInfo("Asia/Tokyo")
+UTC = datetime.timezone.utc
+
+HEADER = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//walk test client//EN", "CALSCALE:GREGORIAN"]
+TOKYO_ZONE = ["BEGIN:VTIMEZONE", "TZID:Asia/Tokyo", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+              "TZOFFSETFROM:+0900", "TZOFFSETTO:+0900", "TZNAME:JST", "END:STANDARD", "END:VTIMEZONE"]
+
+
+def unfold(text):
+    lines = []
+    for raw in text.replace("\r\n", "\n").split("\n"):
+        if raw.startswith((" ", "\t")) and lines:
+            lines[-1] += raw[1:]
+        elif raw:
+            lines.append(raw)
+    return lines
+
+
+def split_line(line):
+    """(NAME, {PARAM: value}, value); the value begins at the first colon outside quotes."""
+    quoted = False
+    for i, c in enumerate(line):
+        if c == '"':
+            quoted = not quoted
+        elif c == ":" and not quoted:
+            head, value = line[:i], line[i + 1:]
+            break
+    else:
+        head, value = line, ""
+    parts = head.split(";")
+    params = {}
+    for p in parts[1:]:
+        k, _, v = p.partition("=")
+        params[k.upper()] = v.strip('"')
+    return parts[0].upper(), params, value
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "N": "\n"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def escape(text):
+    return text.replace("\\", "\\\\").replace(";", "\\;").replace(",", "\\,").replace("\n", "\\n")
+
+
+def read_time(value, params):
+    """A DTSTART-like value as naive Tokyo wall time; date-only values give a date."""
+    if params.get("VALUE") == "DATE" or len(value) == 8:
+        return datetime.datetime.strptime(value[:8], "%Y%m%d").date()
+    moment = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+    if value.endswith("Z"):
+        return moment.replace(tzinfo=UTC).astimezone(TOKYO).replace(tzinfo=None)
+    if "TZID" in params:
+        return moment.replace(tzinfo=zoneinfo.ZoneInfo(params["TZID"])).astimezone(TOKYO).replace(tzinfo=None)
+    return moment
+
+
+def tokyo_text(moment):
+    return moment.strftime("%Y%m%dT%H%M%S")
+
+
+def utc_text(moment):
+    return moment.replace(tzinfo=TOKYO).astimezone(UTC).strftime("%Y%m%dT%H%M%SZ")
+
+
+def stamp():
+    return datetime.datetime.now(UTC).strftime("%Y%m%dT%H%M%SZ")
+
+
+class Event:
+    """One VEVENT as its content lines."""
+
+    def __init__(self, lines):
+        self.lines = lines
+
+    def get(self, name):
+        for line in self.lines:
+            n, params, value = split_line(line)
+            if n == name:
+                return params, value
+        return None
+
+    def all(self, name):
+        return [split_line(line)[1:] for line in self.lines if split_line(line)[0] == name]
+
+    def value(self, name, default=""):
+        found = self.get(name)
+        return found[1] if found else default
+
+    def set(self, name, line):
+        """Replaces every NAME line by `line` (None removes them)."""
+        kept = [x for x in self.lines if split_line(x)[0] != name]
+        if line is not None:
+            kept.insert(len(kept) - 1 if kept and kept[-1] == "END:VEVENT" else len(kept), line)
+        self.lines = kept
+
+    def add(self, line):
+        self.lines.insert(len(self.lines) - 1, line)
+
+    @property
+    def uid(self):
+        return self.value("UID")
+
+    @property
+    def summary(self):
+        return unescape(self.value("SUMMARY"))
+
+    @property
+    def recurrence_id(self):
+        found = self.get("RECURRENCE-ID")
+        return read_time(found[1], found[0]) if found else None
+
+    def start(self):
+        params, value = self.get("DTSTART")
+        return read_time(value, params)
+
+    def end(self):
+        found = self.get("DTEND")
+        if found:
+            return read_time(found[1], found[0])
+        start = self.start()
+        duration = self.value("DURATION")
+        if duration:
+            return start + parse_duration(duration)
+        return start + datetime.timedelta(days=1) if not isinstance(start, datetime.datetime) else start
+
+    def rrule(self):
+        return self.value("RRULE")
+
+    def touch(self):
+        """What a client does on every save of the event."""
+        now = stamp()
+        self.set("DTSTAMP", "DTSTAMP:" + now)
+        self.set("LAST-MODIFIED", "LAST-MODIFIED:" + now)
+        self.set("SEQUENCE", "SEQUENCE:%d" % (int(self.value("SEQUENCE", "0")) + 1))
+
+
+def parse_duration(text):
+    sign = -1 if text.startswith("-") else 1
+    text = text.lstrip("+-")[1:]
+    days = seconds = 0
+    number = ""
+    in_time = False
+    for c in text:
+        if c.isdigit():
+            number += c
+        elif c == "T":
+            in_time = True
+        else:
+            n = int(number or 0)
+            number = ""
+            if c == "W":
+                days += 7 * n
+            elif c == "D":
+                days += n
+            elif c == "H":
+                seconds += 3600 * n
+            elif c == "M" and in_time:
+                seconds += 60 * n
+            elif c == "S":
+                seconds += n
+    return sign * datetime.timedelta(days=days, seconds=seconds)
+
+
+class Calendar:
+    """The row's text as components; only VEVENTs are edited, the rest is kept as it came."""
+
+    def __init__(self, text):
+        self.head, self.others, self.events = [], [], []
+        block = None
+        depth = 0
+        for line in unfold(text):
+            upper = line.upper()
+            if upper.startswith("BEGIN:") and upper != "BEGIN:VCALENDAR":
+                if depth == 0:
+                    block = []
+                depth += 1
+                block.append(line)
+                continue
+            if depth > 0:
+                block.append(line)
+                if upper.startswith("END:"):
+                    depth -= 1
+                    if depth == 0:
+                        (self.events if block[0].upper() == "BEGIN:VEVENT" else self.others).append(
+                            Event(block) if block[0].upper() == "BEGIN:VEVENT" else block)
+                continue
+            if upper not in ("BEGIN:VCALENDAR", "END:VCALENDAR"):
+                self.head.append(line)
+        if not self.head:
+            self.head = HEADER[1:]
+        if not any(b[0].upper() == "BEGIN:VTIMEZONE" and "TZID:Asia/Tokyo" in b for b in self.others):
+            self.others.append(list(TOKYO_ZONE))
+
+    def text(self):
+        lines = ["BEGIN:VCALENDAR"] + self.head
+        for block in self.others:
+            lines += block
+        for event in self.events:
+            lines += event.lines
+        lines.append("END:VCALENDAR")
+        return "\r\n".join(fold(line) for line in lines) + "\r\n"
+
+    def masters(self):
+        return [e for e in self.events if e.get("RECURRENCE-ID") is None]
+
+    def overrides(self, uid):
+        return [e for e in self.events if e.uid == uid and e.get("RECURRENCE-ID") is not None]
+
+    def by_uid(self, uid):
+        return [e for e in self.events if e.uid == uid]
+
+    def remove_uid(self, uid):
+        self.events = [e for e in self.events if e.uid != uid]
+
+    def new_event(self, start, end, summary, extra=(), uid=None):
+        now = stamp()
+        lines = ["BEGIN:VEVENT", "UID:" + (uid or "%s@walk.client" % uuid.uuid4()), "DTSTAMP:" + now,
+                 "CREATED:" + now, "LAST-MODIFIED:" + now, "SEQUENCE:0",
+                 "DTSTART;TZID=Asia/Tokyo:" + tokyo_text(start), "DTEND;TZID=Asia/Tokyo:" + tokyo_text(end),
+                 "SUMMARY:" + escape(summary)] + list(extra) + ["END:VEVENT"]
+        event = Event(lines)
+        self.events.append(event)
+        return event
+
+
+def fold(line):
+    data = line.encode("utf-8")
+    if len(data) <= 75:
+        return line
+    out, current = [], ""
+    for c in line:
+        if len((current + c).encode("utf-8")) > (75 if not out else 74):
+            out.append(current)
+            current = ""
+        current += c
+    out.append(current)
+    return "\r\n ".join(out)
+
+
+def rule_text_in_tokyo(rule):
+    """The RRULE with a UTC UNTIL turned into Tokyo wall time, for a naive Tokyo DTSTART."""
+    parts = []
+    for part in rule.split(";"):
+        key, _, value = part.partition("=")
+        if key.upper() == "UNTIL":
+            if len(value) == 8:
+                # A date UNTIL beside a timed start: taken as the whole day.
+                value = value + "T235959"
+            else:
+                value = tokyo_text(read_time(value, {}))
+        parts.append(key + "=" + value)
+    return ";".join(parts)
+
+
+def expand_event(master, overrides, window_start, window_end):
+    """(start, end, title) of every occurrence of one event whose start lies in the window."""
+    start, end = master.start(), master.end()
+    title = master.summary
+    rule = master.rrule()
+    if not rule:
+        return [(start, end, title)] if window_start <= as_moment(start) <= window_end else []
+    if not isinstance(start, datetime.datetime):
+        raise ValueError("date-only series are not used here")
+    length = end - start
+    rules = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True)
+    for params, value in master.all("RDATE"):
+        for v in value.split(","):
+            rules.rdate(read_time(v, params))
+    excluded = set()
+    for params, value in master.all("EXDATE"):
+        for v in value.split(","):
+            excluded.add(read_time(v, params))
+    moved = {o.recurrence_id: o for o in overrides}
+    found = []
+    slots = set()
+    # Far enough to see overrides moved into the window from slots outside it.
+    for slot in rules.between(window_start - datetime.timedelta(days=60), window_end + datetime.timedelta(days=60),
+                              inc=True):
+        slots.add(slot)
+        if slot in excluded or slot.date() in excluded:
+            continue
+        if slot in moved:
+            o = moved[slot]
+            found.append((o.start(), o.end(), o.summary))
+        else:
+            found.append((slot, slot + length, title))
+    # An override whose slot the rule no longer makes still shows, as clients show it.
+    found += [(o.start(), o.end(), o.summary) for rid, o in moved.items() if rid not in slots]
+    return [f for f in found if window_start <= as_moment(f[0]) <= window_end]
+
+
+def as_moment(value):
+    return value if isinstance(value, datetime.datetime) else datetime.datetime.combine(value, datetime.time())
+
+
+def occurrences(text, window_start, window_end):
+    calendar = Calendar(text)
+    found = []
+    masters = calendar.masters()
+    for master in masters:
+        found += expand_event(master, calendar.overrides(master.uid), window_start, window_end)
+    uids = {m.uid for m in masters}
+    for orphan in (e for e in calendar.events if e.uid not in uids):
+        found += expand_event(orphan, [], window_start, window_end)
+    return found

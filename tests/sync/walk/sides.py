@@ -1,0 +1,272 @@
+"""User edits on either side, named by a tag that every title of the item begins with: the
+calendar side edits the calendar row text as calendar clients do, the groupware side goes
+through the emulator's admin commands as the groupware's own screens do. Days are offsets
+from today (Tokyo)."""
+import datetime
+
+import calendar_text as ct
+import groupware as gw
+
+WEEKDAYS = ("MO", "TU", "WE", "TH", "FR", "SA", "SU")
+
+
+def today():
+    return datetime.datetime.now(ct.TOKYO).date()
+
+
+def day_of(offset):
+    return today() + datetime.timedelta(days=offset)
+
+
+def moment(offset, hh, mm=0):
+    return datetime.datetime.combine(day_of(offset), datetime.time(hh, mm))
+
+
+def tag_of(title):
+    return title.split(" ")[0] if title else ""
+
+
+def nth_of(day):
+    return (day.day - 1) // 7 + 1
+
+
+class CalendarSide:
+    name = "calendar"
+
+    def __init__(self, home):
+        self.home = home
+
+    def _edit(self, change):
+        calendar = ct.Calendar(self.home.calendar_text())
+        change(calendar)
+        self.home.put_calendar_text(calendar.text())
+
+    def _master(self, calendar, tag, series=None):
+        for event in calendar.masters():
+            if tag_of(event.summary) == tag and (series is None or bool(event.rrule()) == series):
+                return event
+        raise LookupError("no %s event %s in the calendar" % ("series" if series else "", tag))
+
+    def add_single(self, tag, day, hh, mm=0, minutes=60):
+        start = moment(day, hh, mm)
+        self._edit(lambda c: c.new_event(start, start + datetime.timedelta(minutes=minutes), tag))
+
+    def add_series(self, tag, freq, day, hh, mm=0, minutes=60, until_day=None, count=None, until_style="utc"):
+        start = moment(day, hh, mm)
+        d = start.date()
+        rule = {"daily": "FREQ=DAILY", "weekly": "FREQ=WEEKLY;BYDAY=" + WEEKDAYS[d.weekday()],
+                "weekdays": "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "monthly": "FREQ=MONTHLY;BYMONTHDAY=%d" % d.day,
+                "monthly-nth": "FREQ=MONTHLY;BYDAY=%d%s" % (nth_of(d), WEEKDAYS[d.weekday()])}[freq]
+        if until_day is not None:
+            last = moment(until_day, hh, mm)
+            rule += ";UNTIL=" + (ct.utc_text(last) if until_style == "utc" else ct.tokyo_text(last))
+        elif count is not None:
+            rule += ";COUNT=%d" % count
+        self._edit(lambda c: c.new_event(start, start + datetime.timedelta(minutes=minutes), tag,
+                                         ["RRULE:" + rule]))
+
+    def retitle(self, tag, title):
+        def change(c):
+            event = self._master(c, tag)
+            event.set("SUMMARY", "SUMMARY:" + ct.escape(title))
+            event.touch()
+        self._edit(change)
+
+    def move_single(self, tag, day, hh, mm=0):
+        def change(c):
+            event = self._master(c, tag, series=False)
+            length = event.end() - event.start()
+            start = moment(day, hh, mm)
+            event.set("DTSTART", "DTSTART;TZID=Asia/Tokyo:" + ct.tokyo_text(start))
+            event.set("DTEND", "DTEND;TZID=Asia/Tokyo:" + ct.tokyo_text(start + length))
+            event.touch()
+        self._edit(change)
+
+    def delete(self, tag, series=None):
+        """Deletes one event, a series with its moved occurrences."""
+        self._edit(lambda c: c.remove_uid(self._master(c, tag, series).uid))
+
+    def exclude(self, tag, day):
+        """Deletes one occurrence of the series: an EXDATE at its slot."""
+        def change(c):
+            master = self._master(c, tag, series=True)
+            slot = datetime.datetime.combine(day_of(day), master.start().time())
+            for o in c.overrides(master.uid):
+                if o.recurrence_id == slot:
+                    c.events.remove(o)
+            master.add("EXDATE;TZID=Asia/Tokyo:" + ct.tokyo_text(slot))
+            master.touch()
+        self._edit(change)
+
+    def override(self, tag, day, new_day, hh, mm=0, title=None):
+        """Moves one occurrence of the series: an overridden instance."""
+        def change(c):
+            master = self._master(c, tag, series=True)
+            slot = datetime.datetime.combine(day_of(day), master.start().time())
+            length = master.end() - master.start()
+            for o in c.overrides(master.uid):
+                if o.recurrence_id == slot:
+                    c.events.remove(o)
+            start = moment(new_day, hh, mm)
+            c.new_event(start, start + length, title or master.summary,
+                        ["RECURRENCE-ID;TZID=Asia/Tokyo:" + ct.tokyo_text(slot)], uid=master.uid)
+            master.touch()
+        self._edit(change)
+
+    def end_series(self, tag, last_day):
+        """Ends the series with its occurrence on `last_day` (UNTIL in UTC, as clients write it);
+        exclusions and moved occurrences after it go with the rest."""
+        def change(c):
+            master = self._master(c, tag, series=True)
+            last = datetime.datetime.combine(day_of(last_day), master.start().time())
+            parts = [p for p in master.rrule().split(";") if not p.upper().startswith(("UNTIL=", "COUNT="))]
+            master.set("RRULE", "RRULE:" + ";".join(parts + ["UNTIL=" + ct.utc_text(last)]))
+            exdates = [(p, v) for p, v in master.all("EXDATE")
+                       if all(ct.as_moment(ct.read_time(x, p)) <= last for x in v.split(","))]
+            master.set("EXDATE", None)
+            for p, v in exdates:
+                master.add("EXDATE;TZID=Asia/Tokyo:" + v if "TZID" in p else "EXDATE:" + v)
+            for o in c.overrides(master.uid):
+                if o.recurrence_id > last:
+                    c.events.remove(o)
+            master.touch()
+        self._edit(change)
+
+    def move_series_time(self, tag, hh, mm=0):
+        """Another time for every occurrence of a series without moved occurrences; its
+        exclusions move along."""
+        def change(c):
+            master = self._master(c, tag, series=True)
+            start, length = master.start(), master.end() - master.start()
+            new_start = datetime.datetime.combine(start.date(), datetime.time(hh, mm))
+            shift = new_start - start
+            master.set("DTSTART", "DTSTART;TZID=Asia/Tokyo:" + ct.tokyo_text(new_start))
+            master.set("DTEND", "DTEND;TZID=Asia/Tokyo:" + ct.tokyo_text(new_start + length))
+            parts = []
+            for p in master.rrule().split(";"):
+                if p.upper().startswith("UNTIL=") and len(p) > 14:
+                    until = ct.read_time(p[6:], {}) + shift
+                    p = "UNTIL=" + (ct.utc_text(until) if p.endswith("Z") else ct.tokyo_text(until))
+                parts.append(p)
+            master.set("RRULE", "RRULE:" + ";".join(parts))
+            exdates = [ct.read_time(x, p) for p, v in master.all("EXDATE") for x in v.split(",")]
+            master.set("EXDATE", None)
+            for x in exdates:
+                master.add("EXDATE;TZID=Asia/Tokyo:" + ct.tokyo_text(ct.as_moment(x) + shift))
+            master.touch()
+        self._edit(change)
+
+    def occurrences(self, window_start, window_end):
+        return ct.occurrences(self.home.calendar_text(), window_start, window_end)
+
+    def series_look(self, tag):
+        """The title and start time of the tag's series' own occurrences."""
+        master = self._master(ct.Calendar(self.home.calendar_text()), tag, series=True)
+        return master.summary, master.start().time()
+
+    def items(self):
+        """tag -> kinds of its events ("single", "series", "override")."""
+        found = {}
+        for e in ct.Calendar(self.home.calendar_text()).events:
+            kind = "override" if e.get("RECURRENCE-ID") else ("series" if e.rrule() else "single")
+            found.setdefault(tag_of(e.summary), []).append(kind)
+        return found
+
+
+class GroupwareSide:
+    name = "groupware"
+
+    def __init__(self, home):
+        self.home = home
+
+    def _find(self, tag, repeat=None):
+        for s in sorted(self.home.schedules(), key=lambda s: int(s["id"])):
+            if tag_of(s["detail"]) == tag and (repeat is None or (s["event_type"] == "repeat") == repeat):
+                return s
+        raise LookupError("no %s schedule %s in the groupware" % ("repeat" if repeat else "", tag))
+
+    def add_single(self, tag, day, hh, mm=0, minutes=60):
+        start = moment(day, hh, mm)
+        self.home.add_schedule({"event_type": "normal", "detail": tag, "datetimes": [
+            {"start": start.isoformat(), "end": (start + datetime.timedelta(minutes=minutes)).isoformat()}]})
+
+    def add_repeat(self, tag, kind, day, hh, mm=0, minutes=60, end_day=None):
+        start = moment(day, hh, mm)
+        d = start.date()
+        condition = {"type": kind, "start_date": d.isoformat(),
+                     "end_date": day_of(end_day).isoformat() if end_day is not None else "",
+                     "start_time": start.time().isoformat(),
+                     "end_time": (start + datetime.timedelta(minutes=minutes)).time().isoformat(),
+                     "day": str(d.day) if kind == "month" else "",
+                     "week": str((d.weekday() + 1) % 7) if kind not in ("day", "weekday", "month") else ""}
+        self.home.add_schedule({"event_type": "repeat", "detail": tag,
+                                "repeat_info": {"condition": condition, "exclusive_datetimes": []}})
+
+    def retitle(self, tag, title):
+        self.home.modify_schedule(self._find(tag)["id"], {"detail": title})
+
+    def move_single(self, tag, day, hh, mm=0):
+        s = self._find(tag, repeat=False)
+        first = s["datetimes"][0]
+        length = gw.read_time(first["end"]) - gw.read_time(first["start"])
+        start = moment(day, hh, mm)
+        self.home.modify_schedule(s["id"], {"datetimes": [
+            {"start": start.isoformat(), "end": (start + length).isoformat(), "facility_id": ""}]})
+
+    def delete(self, tag, repeat=None):
+        self.home.delete_schedule(self._find(tag, repeat)["id"])
+
+    def exclude(self, tag, day):
+        """Deletes one occurrence of the repeat, as the groupware's screen does: an exclusion."""
+        s = self._find(tag, repeat=True)
+        info = s["repeat_info"]
+        d = day_of(day)
+        info["exclusive_datetimes"] = list(info.get("exclusive_datetimes") or []) + [
+            {"start": d.isoformat() + "T00:00:00", "end": (d + datetime.timedelta(days=1)).isoformat() + "T00:00:00"}]
+        self.home.modify_schedule(s["id"], {"repeat_info": info})
+
+    def detach(self, tag, day, new_day, hh, mm=0, title=None):
+        """Changes one occurrence of the repeat: the groupware excludes its day and makes it a
+        schedule of its own."""
+        s = self._find(tag, repeat=True)
+        condition = s["repeat_info"]["condition"]
+        length = (datetime.datetime.strptime(condition["end_time"], "%H:%M:%S")
+                  - datetime.datetime.strptime(condition["start_time"], "%H:%M:%S"))
+        self.exclude(tag, day)
+        start = moment(new_day, hh, mm)
+        self.home.add_schedule({"event_type": "normal", "detail": title or s["detail"], "datetimes": [
+            {"start": start.isoformat(), "end": (start + length).isoformat()}]})
+
+    def end_repeat(self, tag, last_day):
+        s = self._find(tag, repeat=True)
+        info = s["repeat_info"]
+        last = day_of(last_day)
+        info["condition"]["end_date"] = last.isoformat()
+        info["exclusive_datetimes"] = [x for x in info.get("exclusive_datetimes") or []
+                                       if gw.read_time(x["start"]).date() <= last]
+        self.home.modify_schedule(s["id"], {"repeat_info": info})
+
+    def move_repeat_time(self, tag, hh, mm=0):
+        s = self._find(tag, repeat=True)
+        info = s["repeat_info"]
+        condition = info["condition"]
+        length = (datetime.datetime.strptime(condition["end_time"], "%H:%M:%S")
+                  - datetime.datetime.strptime(condition["start_time"], "%H:%M:%S"))
+        start = datetime.datetime.combine(day_of(0), datetime.time(hh, mm))
+        condition["start_time"] = start.time().isoformat()
+        condition["end_time"] = (start + length).time().isoformat()
+        self.home.modify_schedule(s["id"], {"repeat_info": info})
+
+    def occurrences(self, window_start, window_end):
+        return gw.occurrences(self.home.schedules(), window_start, window_end)
+
+    def series_look(self, tag):
+        s = self._find(tag, repeat=True)
+        return s["detail"], datetime.datetime.strptime(s["repeat_info"]["condition"]["start_time"], "%H:%M:%S").time()
+
+    def items(self):
+        found = {}
+        for s in self.home.schedules():
+            kind = "series" if s["event_type"] == "repeat" else "single"
+            found.setdefault(tag_of(s["detail"]), []).append(kind)
+        return found

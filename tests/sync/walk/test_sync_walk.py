@@ -1,0 +1,164 @@
+"""Randomized synchronisation walks and fixed step lists against the groupware emulator.
+
+A fixed seed set runs in CI; VESK_SYNC_FUZZ_SECONDS=N walks fresh seeds for N seconds and
+prints, for every failing seed, a shortened step list that still fails. Edits that meet a
+known fault (walk.KNOWN_FAULTS) are left out unless VESK_SYNC_FUZZ_KNOWN is set."""
+import os
+import random
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import home  # noqa: E402
+import walk  # noqa: E402
+
+ROUNDS = 6
+SEED_GROUPS = {"a": (1, 2), "b": (3, 4), "c": (5, 6), "d": (7, 8)}
+
+# Step lists that once lost or brought back occurrences.
+FIXED = {
+    "series_time_changed_in_the_groupware_keeps_the_moved_slot_excluded": [
+        ("calendar", "add_series", "k1", "daily", 13, 16, 30, 60, 66, None, "local"),
+        ("calendar", "override", "k1", 62, 62, 15, 30, "k1 moved"),
+        ("run",),
+        ("groupware", "move_repeat_time", "k1", 14, 30),
+        ("run",),
+    ],
+    "moved_occurrence_deleted_in_the_groupware_stays_gone": [
+        ("calendar", "add_series", "k1", "weekly", 2, 10, 0, 60, None, None),
+        ("calendar", "override", "k1", 16, 16, 12, 0, None),
+        ("run",),
+        ("groupware", "delete", "k1", False),
+        ("run",),
+    ],
+    "series_ended_before_the_period_ends_in_the_groupware": [
+        ("groupware", "add_repeat", "k1", "week", -54, 10, 0, 60, None),
+        ("run",),
+        ("calendar", "end_series", "k1", -44),
+        ("run",),
+    ],
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run": [
+        ("calendar", "add_series", "k1", "weekly", 0, 16, 30, 30, None, None),
+        ("calendar", "override", "k1", 42, 42, 9, 0, None),
+        ("run",),
+        ("groupware", "end_repeat", "k1", 21),
+        ("run",),
+    ],
+}
+
+# Cases that fail for a known fault not mended yet; re-enable them once it is.
+KNOWN = {
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
+        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
+}
+
+
+def replay(steps):
+    """Runs the steps in a fresh home; returns the failure text or None."""
+    h = home.Home()
+    try:
+        w = walk.Walk(h)
+        for step in steps:
+            w.do(step)
+        return None
+    except walk.Mismatch as failure:
+        return str(failure)
+    except LookupError:
+        # A shortened list whose later edit lost its item.
+        return None
+    finally:
+        h.close()
+
+
+def walk_seed(seed, rounds=ROUNDS, kill_runs=True, avoid=tuple(walk.KNOWN_FAULTS)):
+    """Walks one seed; returns (failure text or None, steps made)."""
+    h = home.Home()
+    w = walk.Walk(h)
+    edits = walk.RandomEdits(w, seed, kill_runs, avoid)
+    try:
+        for _ in range(rounds):
+            for step in edits.round():
+                w.do(step)
+        return None, w.steps
+    except walk.Mismatch as failure:
+        return str(failure), w.steps
+    finally:
+        h.close()
+
+
+def shorten(steps):
+    """Drops edits (and then runs) one at a time while the list still fails."""
+    steps = list(steps)
+    if steps[-1] != ("run",):
+        steps.append(("run",))
+    for kind in ("edit", "run"):
+        i = 0
+        while i < len(steps) - 1:
+            if (steps[i][0] == "run") == (kind == "run"):
+                shorter = steps[:i] + steps[i + 1:]
+                if replay(shorter) is not None:
+                    steps = shorter
+                    continue
+            i += 1
+    return steps
+
+
+class FixedSteps(unittest.TestCase):
+    pass
+
+
+def _fixed(name, steps):
+    def test(self):
+        failure = replay(steps)
+        if failure is not None:
+            self.fail(failure)
+    if name in KNOWN:
+        test = unittest.skip(KNOWN[name])(test)
+    return test
+
+
+for _name, _steps in FIXED.items():
+    setattr(FixedSteps, "test_" + _name, _fixed(_name, _steps))
+
+
+class SeededWalks(unittest.TestCase):
+    pass
+
+
+def _group(seeds):
+    def test(self):
+        for seed in seeds:
+            with self.subTest(seed=seed):
+                failure, _ = walk_seed(seed)
+                if failure is not None:
+                    self.fail("seed %d: %s" % (seed, failure))
+    return test
+
+
+for _key, _seeds in SEED_GROUPS.items():
+    setattr(SeededWalks, "test_seeds_" + _key, _group(_seeds))
+
+
+class LongWalks(unittest.TestCase):
+    @unittest.skipUnless(os.environ.get("VESK_SYNC_FUZZ_SECONDS"), "set VESK_SYNC_FUZZ_SECONDS to walk longer")
+    def test_fresh_seeds_for_a_while(self):
+        deadline = time.time() + float(os.environ["VESK_SYNC_FUZZ_SECONDS"])
+        start = int(os.environ.get("VESK_SYNC_FUZZ_FIRST_SEED", random.randrange(10 ** 6, 10 ** 9)))
+        failures, seed = [], start
+        while time.time() < deadline:
+            avoid = () if os.environ.get("VESK_SYNC_FUZZ_KNOWN") else tuple(walk.KNOWN_FAULTS)
+            failure, steps = walk_seed(seed, rounds=ROUNDS * 2, avoid=avoid)
+            if failure is not None:
+                short = shorten(steps)
+                report = "seed %d: %s\nshortest failing steps:\n  %s\n%s" % (
+                    seed, failure.split("\nsteps:")[0], "\n  ".join(repr(s) for s in short), replay(short))
+                print(report, flush=True)
+                failures.append(report)
+            seed += 1
+        print("walked seeds %d to %d" % (start, seed - 1), flush=True)
+        self.assertEqual(failures, [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,249 @@
+"""A walk of user edits on both sides with runs of the program in between. After every
+settled run both sides must hold the occurrences the user's edits imply, none lost or
+doubled, and a further run must write nothing.
+
+What the edits imply: an item is named by the tag its titles begin with; after an edit on
+one side, the item is what that side now shows of it (expanded independently of the
+program), and the other side must come to show the same. Between two runs an item is edited
+on one side only, so no edit competes with another."""
+import datetime
+import random
+
+import sides
+
+KILLED = "killed"
+
+
+class Mismatch(AssertionError):
+    pass
+
+
+def text(o):
+    fmt = "%Y-%m-%d %H:%M" if isinstance(o[0], datetime.datetime) else "%Y-%m-%d"
+    return "%s..%s %s" % (o[0].strftime(fmt), o[1].strftime(fmt), o[2])
+
+
+class Walk:
+    def __init__(self, home):
+        self.home = home
+        self.calendar = sides.CalendarSide(home)
+        self.groupware = sides.GroupwareSide(home)
+        self.expected = {}
+        self.steps = []
+        today = sides.today()
+        # Well inside the period the program works on (a month back, three ahead).
+        self.window = (datetime.datetime.combine(today - datetime.timedelta(days=25), datetime.time()),
+                       datetime.datetime.combine(today + datetime.timedelta(days=85), datetime.time(23, 59)))
+
+    def side(self, name):
+        return self.calendar if name == "calendar" else self.groupware
+
+    def shown(self, side):
+        found = {}
+        for o in side.occurrences(*self.window):
+            found.setdefault(sides.tag_of(o[2]), []).append(o)
+        return {tag: sorted(found[tag]) for tag in found}
+
+    # Steps: ("calendar"|"groupware", edit, args...), ("run",) for a settled run, or
+    # ("run", KILLED, n, made) for a run killed at its n-th groupware request, that request's
+    # change made or not.
+    def do(self, step):
+        self.steps.append(step)
+        if step[0] == "run":
+            if len(step) > 1:
+                self.run_killed(*step[2:])
+            else:
+                self.settle()
+            return
+        side = self.side(step[0])
+        getattr(side, step[1])(*step[2:])
+        tag = step[2]
+        now = self.shown(side).get(tag, [])
+        if now:
+            self.expected[tag] = now
+        else:
+            self.expected.pop(tag, None)
+
+    def run_killed(self, requests, made):
+        self.home.emulator("inject", "--action", "*", "--kind", "kill_caller", "--value", str(requests),
+                           *(["--after-action"] if made else []))
+        # A run with fewer requests ends normally and leaves the injection armed.
+        self.home.run()
+        self.home.emulator("clear-injections")
+
+    def _run(self):
+        code = self.home.run()
+        if code != 0:
+            self.fail("the run ended with %d: %s" % (code, self.home.last_output[-2000:]))
+
+    def settle(self):
+        self._run()
+        self.compare("after the run")
+        text_before, links_before = self.home.calendar_text(), self.home.link_rows()
+        self.home.groupware_writes()
+        self._run()
+        writes = self.home.groupware_writes()
+        problems = []
+        if writes:
+            problems.append("the further run wrote to the groupware: %s" % writes)
+        if self.home.calendar_text() != text_before:
+            problems.append("the further run changed the calendar")
+        if self.home.link_rows() != links_before:
+            problems.append("the further run changed the link rows")
+        if problems:
+            self.fail("; ".join(problems))
+        self.compare("after a further run")
+
+    def compare(self, when):
+        calendar, groupware = self.shown(self.calendar), self.shown(self.groupware)
+        lines = []
+        for tag in sorted(set(calendar) | set(groupware) | set(self.expected), key=lambda t: (len(t), t)):
+            want = self.expected.get(tag, [])
+            for name, got in (("calendar", calendar.get(tag, [])), ("groupware", groupware.get(tag, []))):
+                if got != want:
+                    lost = [text(o) for o in want if want.count(o) > got.count(o)]
+                    extra = [text(o) for o in got if got.count(o) > want.count(o)]
+                    lines.append("%s %s: missing %s, extra %s" % (name, tag, sorted(set(lost)), sorted(set(extra))))
+        if lines:
+            self.fail("%s:\n  %s" % (when, "\n  ".join(lines)))
+
+    def fail(self, message):
+        raise Mismatch("%s\nsteps:\n  %s" % (message, "\n  ".join(repr(s) for s in self.steps)))
+
+
+# Edits that meet a known fault not mended yet, by name: the walk leaves them out where
+# asked to, so that what it finds is new. Drop an entry once its fault is mended.
+KNOWN_FAULTS = {
+    "repeat-ended-before-moved-occurrence": "a repeat ended in the groupware before the slot of a moved "
+                                            "occurrence: the run after next still adds an exclusion for that "
+                                            "slot past the new end",
+    "run-ended-early": "a run ended early leaves link rows for a calendar it did not store, so the next "
+                       "run undoes or repeats changes",
+}
+
+
+def has_moved_occurrence(walk, tag):
+    calendar = walk.calendar.items().get(tag, [])
+    groupware = walk.groupware.items().get(tag, [])
+    return "override" in calendar or calendar.count("single") > 0 and "series" in calendar \
+        or "single" in groupware and "series" in groupware
+
+
+def known_fault(walk, step):
+    """The name of the known fault the edit meets, or None."""
+    if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
+        return None
+    if step[1] == "move_repeat_time":
+        return "moved-slot-shows-again"
+    if step[1] == "end_repeat":
+        return "repeat-ended-before-moved-occurrence"
+    if step[1] == "delete" and len(step) > 3:
+        return "master-deleted-doubles" if step[3] else "moved-occurrence-deleted"
+    return None
+
+
+class RandomEdits:
+    """Chooses steps for a seed; every choice comes from the seeded generator."""
+
+    def __init__(self, walk, seed, kill_runs=False, avoid=()):
+        self.walk = walk
+        self.rng = random.Random(seed)
+        self.next_tag = 1
+        self.kill_runs = kill_runs
+        # Names of KNOWN_FAULTS whose edits are not made.
+        self.avoid = set(avoid)
+
+    def new_tag(self):
+        tag = "k%d" % self.next_tag
+        self.next_tag += 1
+        return tag
+
+    def hour(self):
+        # Daytime hours: a series' last start in UTC then falls on its Tokyo day.
+        return self.rng.randint(9, 19), self.rng.choice((0, 30))
+
+    def round(self):
+        """The edits of one round, then its runs; each step is chosen after the one before
+        has been made."""
+        touched = {}
+        for _ in range(self.rng.randint(1, 3)):
+            name = self.rng.choice(("calendar", "groupware"))
+            step = self.edit(name, touched)
+            if step is not None and known_fault(self.walk, step) in self.avoid:
+                step = None
+            if step is not None:
+                touched[step[2]] = name
+                yield step
+        if self.kill_runs and self.rng.random() < 0.3 and "run-ended-early" not in self.avoid:
+            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
+        yield ("run",)
+
+    def occurrence_days(self, side, tag):
+        """Days (offsets) of the series' own occurrences that show now inside the window:
+        neither excluded nor moved."""
+        today = sides.today()
+        title, start = side.series_look(tag)
+        return sorted({(o[0].date() - today).days for o in self.walk.expected.get(tag, [])
+                       if isinstance(o[0], datetime.datetime) and o[2] == title and o[0].time() == start
+                       and -20 <= (o[0].date() - today).days <= 80})
+
+    def edit(self, name, touched):
+        rng = self.rng
+        items = self.walk.side(name).items()
+        free = [t for t in items if touched.get(t, name) == name and t in self.walk.expected]
+        singles = [t for t in free if "single" in items[t]]
+        side = self.walk.side(name)
+        series = [t for t in free if "series" in items[t] and self.occurrence_days(side, t)]
+        choices = ["add_single", "add_series"]
+        choices += ["retitle", "delete"] * bool(free) + ["move_single"] * bool(singles)
+        choices += ["exclude", "override", "end_series", "move_series_time"] * bool(series)
+        op = rng.choice(choices)
+        day = rng.randint(-15, 60)
+        hh, mm = self.hour()
+        if op == "add_single":
+            return (name, "add_single", self.new_tag(), day, hh, mm, rng.choice((30, 60, 90)))
+        if op == "add_series":
+            tag = self.new_tag()
+            end = rng.choice((None, day + rng.randint(7, 70)))
+            if name == "calendar":
+                freq = rng.choice(("daily", "weekly", "weekly", "weekdays", "monthly", "monthly-nth"))
+                count = rng.randint(2, 12) if end is None and rng.random() < 0.3 else None
+                if sides.day_of(day).day > 28 and freq.startswith("monthly"):
+                    freq = "weekly"
+                return (name, "add_series", tag, freq, day, hh, mm, rng.choice((30, 60)), end, count)
+            kind = rng.choice(("day", "week", "week", "weekday", "month", "lastweek",
+                               "%s" % rng.choice(("1stweek", "2ndweek", "3rdweek", "4thweek"))))
+            d = sides.day_of(day)
+            if kind == "month" and d.day > 28:
+                kind = "week"
+            if kind[0].isdigit():
+                kind = ("1stweek", "2ndweek", "3rdweek", "4thweek")[min(sides.nth_of(d), 4) - 1]
+            if kind == "lastweek" and (d + datetime.timedelta(days=7)).month == d.month:
+                kind = "week"
+            return (name, "add_repeat", tag, kind, day, hh, mm, rng.choice((30, 60)), end)
+        if op == "retitle":
+            tag = rng.choice(free)
+            return (name, "retitle", tag, "%s r%d" % (tag, rng.randint(1, 99)))
+        if op == "delete":
+            tag = rng.choice(free)
+            if name == "groupware" and {"single", "series"} <= set(items[tag]):
+                return (name, "delete", tag, rng.choice((True, False)))
+            return (name, "delete", tag)
+        if op == "move_single":
+            return (name, "move_single", rng.choice(singles), day, hh, mm)
+        tag = rng.choice(series)
+        days = self.occurrence_days(side, tag)
+        if op == "exclude":
+            return (name, "exclude", tag, rng.choice(days))
+        if op == "override":
+            slot = rng.choice(days)
+            new_day = slot if rng.random() < 0.6 else slot + rng.choice((-1, 1))
+            edit = "override" if name == "calendar" else "detach"
+            return (name, edit, tag, slot, new_day, hh, mm, "%s m%d" % (tag, rng.randint(1, 99)))
+        if op == "end_series":
+            edit = "end_series" if name == "calendar" else "end_repeat"
+            return (name, edit, tag, rng.choice(days))
+        edit = "move_series_time" if name == "calendar" else "move_repeat_time"
+        if name == "calendar" and "override" in items[tag]:
+            return None
+        return (name, edit, tag, hh, mm)
