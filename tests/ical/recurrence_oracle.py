@@ -508,6 +508,8 @@ def main():
         signal.setitimer(signal.ITIMER_REAL, 0.03)
         try:
             line = make_case(rng)
+            # disarmed inside: an alarm due just after the case must not escape
+            signal.setitimer(signal.ITIMER_REAL, 0)
         except TimeoutError:  # dateutil searches without bound for sparse rules
             line = None
         signal.setitimer(signal.ITIMER_REAL, 0)
