@@ -234,7 +234,7 @@ bool CICalendar::parse(std::istream& in) {
                 CICalendarProperty property;
                 if (!readProperty(line, property)) break;
                 if (!isAcceptedCalendarProperty(property)) return false;
-                if (!isFixedCalendarProperty(property.getName())) addProperty(property);
+                if (!isFixedCalendarProperty(property.getName())) addProperty(std::move(property));
                 break;
             }
             case eInComponent: {
@@ -258,7 +258,7 @@ bool CICalendar::parse(std::istream& in) {
                 }
                 if (!trackNesting(begun, ended, kindName(*current), open)) return false;
                 CICalendarProperty property;
-                if (readProperty(line, property)) current->addProperty(property);
+                if (readProperty(line, property)) current->addProperty(std::move(property));
                 break;
             }
             case eInEmbedded:
@@ -271,7 +271,7 @@ bool CICalendar::parse(std::istream& in) {
                     if (begun == kindName(*parent)) return false;
                     if (!trackNesting(begun, ended, kindName(*current), open)) return false;
                     CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(std::move(property));
                 }
                 break;
             case eInUnknown:

@@ -78,6 +78,11 @@ void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
     properties_.emplace(property.getName(), property);
 }
 
+void CICalendarComponentBase::addProperty(CICalendarProperty&& property) {
+    std::string name = property.getName();
+    properties_.emplace(std::move(name), std::move(property));
+}
+
 void CICalendarComponentBase::writeProperties(std::ostream& out) {
     for (auto& entry : properties_) entry.second.writeTo(out);
 }

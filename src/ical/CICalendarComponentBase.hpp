@@ -46,6 +46,7 @@ public:
     virtual bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const;
     // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
+    void addProperty(CICalendarProperty&& property);
     void writeProperties(std::ostream& out);
     // loadText, and on success every property of the name leaves the list.
     bool takeText(const std::string& name, std::string& text);

@@ -30,4 +30,6 @@ void CICalendarIntegerValue::parse(const std::string& text) {
 
 void CICalendarIntegerValue::writeTo(std::ostream& out) const { out << value_; }
 
+void CICalendarIntegerValue::appendTo(std::string& out) const { out += std::to_string(value_); }
+
 }  // namespace iCal

@@ -34,6 +34,8 @@ public:
     // Values never fail to parse: a text that does not fit keeps the defaults.
     virtual void parse(const std::string& text) = 0;
     virtual void writeTo(std::ostream& out) const = 0;
+    // The text writeTo gives, appended; the common types build it without a stream.
+    virtual void appendTo(std::string& out) const;
 
     std::string getText() const;
 

@@ -117,6 +117,9 @@ public:
     bool fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
     // Whether the client's last failed lookup says that the schedule is not there.
     static bool saysScheduleIsGone(const API::CybozuAPIClient& client);
+    // How the client's last operation failed, for the message of the exception that reports it:
+    // " fault[code]", " not found" or " no answer".
+    static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;

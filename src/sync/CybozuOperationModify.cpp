@@ -170,7 +170,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
     API::CybozuAPIClient& client = owner->getClient();
     if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
-        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid));
+        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
@@ -209,7 +209,8 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
         if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
-            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first));
+            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first) +
+                                     failureOf(client));
         ++schedule;
         if (client.wasLastSkippedOutsidePeriod()) continue;
         conversion.setTarget(target);

@@ -70,6 +70,8 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
     const Case cases[] = {
         {"DTEND: 20240812T223000Z", false},
         {"DTSTART;TZID=Europe/Berlin:2024-08-12T10:00", false},
+        {"DTSTART;VALUE=DATE:2024-08-12", false},
+        {"RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30,19970102T180000Z/PT1H", false},
         {"RECURRENCE-ID:20240230T090000", false},
         {"DURATION:1H", false},
         {"DURATION:PT", false},

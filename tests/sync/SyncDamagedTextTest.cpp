@@ -102,12 +102,14 @@ TEST(SyncDamagedText, aDividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
 
 TEST(SyncDamagedText, theLimitOfADividedSeriesIsASetting) {
     struct Case {
+        const char* limit;
         const char* count;
         std::size_t schedules;
     };
-    for (const Case& c : {Case{"2", 2u}, Case{"3", 0u}}) {
-        SCOPED_TRACE(c.count);
-        SyncHome home({"DIVIDED_SCHEDULE_LIMIT=2"});
+    // A value that is no whole number leaves the default.
+    for (const Case& c : {Case{"2", "2", 2u}, Case{"2", "3", 0u}, Case{"2 days", "3", 3u}}) {
+        SCOPED_TRACE(std::string(c.limit) + " " + c.count);
+        SyncHome home({std::string("DIVIDED_SCHEDULE_LIMIT=") + c.limit});
         home.putCalendarEvents(vevent("daily@client", "Daily", 1, std::string("RRULE:FREQ=DAILY;COUNT=") + c.count + "\r\n"));
         home.sync();
         EXPECT_EQ(home.liveSchedules().size(), c.schedules);

@@ -18,6 +18,17 @@ std::string liveCount(const SyncHome& home) {
     return home.query("len([s for s in data['schedules'] if not s.get('deleted')])");
 }
 
+std::string maxVersion(const SyncHome& home) {
+    return home.query("max(int(s['version']) for s in data['schedules'])");
+}
+
+std::string linkRows(const SyncHome& home) {
+    std::string text;
+    for (const auto& link : home.links())
+        text += link->link_type + "|" + link->link_id + "|" + link->pear_id + "|" + link->update_tz + "\n";
+    return text;
+}
+
 std::string sidOf(const SyncHome& home, const std::string& eventType) {
     return home.query("[s['id'] for s in data['schedules'] if not s.get('deleted') and s['event_type'] == '" +
                       eventType + "'][0]");
@@ -78,7 +89,11 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
                        "\"exclusive_datetimes\": [{\"start\": \"" + isoDay(62) + "T00:00:00\", \"end\": \"" +
                        isoDay(63) + "T00:00:00\"}]}}"});
     home.sync();
+    const std::string version = maxVersion(home);
+    const std::string rows = linkRows(home);
     home.sync();
+    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(linkRows(home), rows);
 
     auto calendar = home.calendar();
     EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));

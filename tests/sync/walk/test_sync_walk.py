@@ -38,16 +38,19 @@ FIXED = {
         ("calendar", "end_series", "k1", -44),
         ("run",),
     ],
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run": [
+        ("calendar", "add_series", "k1", "weekly", 0, 16, 30, 30, None, None),
+        ("calendar", "override", "k1", 42, 42, 9, 0, None),
+        ("run",),
+        ("groupware", "end_repeat", "k1", 21),
+        ("run",),
+    ],
 }
 
-# Cases that fail for a fault being mended elsewhere; re-enable them once it is.
+# Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {
-    "series_time_changed_in_the_groupware_keeps_the_moved_slot_excluded":
-        "a slot whose moved occurrence left the store is still taken as kept by it",
-    "moved_occurrence_deleted_in_the_groupware_stays_gone":
-        "removing a moved occurrence excludes its new start instead of its original slot",
-    "series_ended_before_the_period_ends_in_the_groupware":
-        "an edit that takes a linked series out of the period is not sent",
+    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
+        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
 }
 
 
@@ -68,7 +71,7 @@ def replay(steps):
         h.close()
 
 
-def walk_seed(seed, rounds=ROUNDS, kill_runs=False, avoid=tuple(walk.KNOWN_FAULTS)):
+def walk_seed(seed, rounds=ROUNDS, kill_runs=True, avoid=tuple(walk.KNOWN_FAULTS)):
     """Walks one seed; returns (failure text or None, steps made)."""
     h = home.Home()
     w = walk.Walk(h)

@@ -45,12 +45,13 @@ class Walk:
         return {tag: sorted(found[tag]) for tag in found}
 
     # Steps: ("calendar"|"groupware", edit, args...), ("run",) for a settled run, or
-    # ("run", KILLED, n) for a run ended after its n-th groupware request.
+    # ("run", KILLED, n, made) for a run killed at its n-th groupware request, that request's
+    # change made or not.
     def do(self, step):
         self.steps.append(step)
         if step[0] == "run":
             if len(step) > 1:
-                self.run_killed(step[2])
+                self.run_killed(*step[2:])
             else:
                 self.settle()
             return
@@ -63,8 +64,12 @@ class Walk:
         else:
             self.expected.pop(tag, None)
 
-    def run_killed(self, requests):
-        raise NotImplementedError("ending a run early needs the emulator's kill injection")
+    def run_killed(self, requests, made):
+        self.home.emulator("inject", "--action", "*", "--kind", "kill_caller", "--value", str(requests),
+                           *(["--after-action"] if made else []))
+        # A run with fewer requests ends normally and leaves the injection armed.
+        self.home.run()
+        self.home.emulator("clear-injections")
 
     def _run(self):
         code = self.home.run()
@@ -106,14 +111,14 @@ class Walk:
         raise Mismatch("%s\nsteps:\n  %s" % (message, "\n  ".join(repr(s) for s in self.steps)))
 
 
-# Edits that meet a fault whose mending is under way elsewhere, by name: the walk leaves
-# them out where asked to, so that what it finds is new.
+# Edits that meet a known fault not mended yet, by name: the walk leaves them out where
+# asked to, so that what it finds is new. Drop an entry once its fault is mended.
 KNOWN_FAULTS = {
-    "moved-slot-shows-again": "the series time changed in the groupware beside a moved occurrence brings "
-                              "the moved occurrence's slot back in the calendar",
-    "moved-occurrence-deleted": "a moved occurrence deleted in the groupware comes back at its slot in the "
-                                "calendar",
-    "master-deleted-doubles": "a series deleted in the groupware doubles its moved occurrence",
+    "repeat-ended-before-moved-occurrence": "a repeat ended in the groupware before the slot of a moved "
+                                            "occurrence: the run after next still adds an exclusion for that "
+                                            "slot past the new end",
+    "run-ended-early": "a run ended early leaves link rows for a calendar it did not store, so the next "
+                       "run undoes or repeats changes",
 }
 
 
@@ -130,6 +135,8 @@ def known_fault(walk, step):
         return None
     if step[1] == "move_repeat_time":
         return "moved-slot-shows-again"
+    if step[1] == "end_repeat":
+        return "repeat-ended-before-moved-occurrence"
     if step[1] == "delete" and len(step) > 3:
         return "master-deleted-doubles" if step[3] else "moved-occurrence-deleted"
     return None
@@ -167,8 +174,8 @@ class RandomEdits:
             if step is not None:
                 touched[step[2]] = name
                 yield step
-        if self.kill_runs and self.rng.random() < 0.3:
-            yield ("run", KILLED, self.rng.randint(1, 8))
+        if self.kill_runs and self.rng.random() < 0.3 and "run-ended-early" not in self.avoid:
+            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
         yield ("run",)
 
     def occurrence_days(self, side, tag):
