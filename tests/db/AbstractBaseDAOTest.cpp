@@ -240,23 +240,23 @@ TEST_F(TableAccess, PermanentFailuresAreRaisedAtOnceNamingTheFile) {
     const auto withTable = [](const std::string& sql) {
         return [sql](const std::string& path) { dbtest::RawDb(path).exec(sql); };
     };
-    const auto select = [](ProbeDAO& dao) {
-        auto statement = dao.createStatement("SELECT k FROM probe");
-        auto cursor = dao.createCursor(*statement);
+    const auto select = [](ProbeDAO& target) {
+        auto statement = target.createStatement("SELECT k FROM probe");
+        auto cursor = target.createCursor(*statement);
         while (cursor->next()) {
         }
     };
     const std::vector<Case> cases = {
-        {"not a database", notADatabase, [](ProbeDAO& dao) { dao.insert("a"); }, SQLITE_NOTADB},
+        {"not a database", notADatabase, [](ProbeDAO& target) { target.insert("a"); }, SQLITE_NOTADB},
         {"corrupt", corrupt, select, SQLITE_CORRUPT},
         {"schema mismatch", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, other TEXT)"),
-         [](ProbeDAO& dao) { dao.insert("a"); }, SQLITE_ERROR},
+         [](ProbeDAO& target) { target.insert("a"); }, SQLITE_ERROR},
         {"constraint", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE); INSERT INTO probe(k) VALUES('a')"),
-         [](ProbeDAO& dao) { dao.insert("a"); }, SQLITE_CONSTRAINT},
+         [](ProbeDAO& target) { target.insert("a"); }, SQLITE_CONSTRAINT},
         {"read-only", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE)"),
-         [](ProbeDAO& dao) {
-             dao.getConnection().executeStatement("PRAGMA query_only=1");
-             dao.insert("a");
+         [](ProbeDAO& target) {
+             target.getConnection().executeStatement("PRAGMA query_only=1");
+             target.insert("a");
          },
          SQLITE_READONLY},
     };
