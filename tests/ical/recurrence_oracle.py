@@ -431,21 +431,14 @@ def calendar_instances(path, window_start, window_end):
 
     def timing(first, master_length=None):
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
-        end = None
         if "DTEND" in first:
             try:
-                end, _ = parse_time(first["DTEND"][1], first["DTEND"][0], zones)
+                return start, parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0], kind
             except ValueError:  # an unusable DTEND counts as none
                 pass
-        if end is not None:
-            pass
-        elif "DURATION" in first:
-            end = start + parse_duration(first["DURATION"][1])
-        elif master_length is not None:
-            end = start + master_length
-        else:
-            end = start
-        return start, end, kind
+        if "DURATION" in first:
+            return start, start + parse_duration(first["DURATION"][1]), kind
+        return start, start + (master_length or dt.timedelta(0)), kind
 
     def key(t, kind):
         return t.astimezone(tz.UTC) if kind == "zoned" else t
