@@ -295,14 +295,21 @@ bool CICalendar::parse(std::istream& in) {
 // The end rule and an overridden instance's end compare times of different zones while the
 // text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
 void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
-    std::vector<CICalendarComponentRecur*> instances;
+    std::set<CICalendarComponentRecur*> instances;
     for (const auto& entry : loaded) {
         auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));
         if (component == nullptr) continue;
-        if (component->isMaster())
-            component->finishLoading();
-        else
-            instances.push_back(component);
+        if (!component->isMaster()) {
+            instances.insert(component);
+            continue;
+        }
+        component->finishLoading();
+        // also its instances read before, which took their end from it
+        std::vector<CICalendarComponent*> linked;
+        entry.first->getOverriddenInstances(linked, component->getUID());
+        for (CICalendarComponent* instance : linked) {
+            if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(instance)) instances.insert(recur);
+        }
     }
     for (CICalendarComponentRecur* instance : instances) instance->refreshFromMaster();
 }
