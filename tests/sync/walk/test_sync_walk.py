@@ -46,10 +46,14 @@ FIXED = {
         ("groupware", "end_repeat", "k1", 21),
         ("run",),
     ],
-    "events_added_by_a_run_killed_after_sending_them_are_not_doubled": [
+    "an_event_sent_by_a_run_killed_before_the_answer_is_not_doubled": [
         ("calendar", "add_single", "k1", 5, 13, 0, 60),
-        ("calendar", "add_series", "k2", "weekly", 4, 9, 0, 30, 40, None),
-        ("run", walk.KILLED, 7, True),
+        ("run", walk.KILLED, 5, True),
+        ("run",),
+    ],
+    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled": [
+        ("calendar", "add_series", "k1", "weekly", 4, 9, 0, 30, 40, None),
+        ("run", walk.KILLED, 5, True),
         ("run",),
     ],
     "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar": [
@@ -74,6 +78,8 @@ KNOWN = {
         "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
     "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar":
         "a run ended early leaves link rows for a calendar it did not store",
+    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
+        "the run after one ended early adds a series again instead of adopting the repeat it sent",
 }
 
 
