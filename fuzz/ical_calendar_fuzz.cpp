@@ -34,8 +34,8 @@ std::string roundOnce(const std::string& text, bool edit, bool& whole) {
         instances.clear();
         calendar.getExpandedVEvents(year, instances);
         for (const auto& instance : instances) {
-            std::string text;
-            instance->getComponent()->loadText("SUMMARY", text);
+            std::string summary;
+            instance->getComponent()->loadText("SUMMARY", summary);
         }
     }
     return out.str();

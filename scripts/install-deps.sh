@@ -9,6 +9,10 @@ pkgs=(
   libgtest-dev libgmock-dev
   python3 python3-dateutil openssl sqlite3 locales tzdata
 )
+# With clang present the fuzz targets are built too; they need its sanitizer and fuzzer runtime.
+if command -v clang++ >/dev/null 2>&1; then
+  pkgs+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

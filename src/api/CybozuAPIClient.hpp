@@ -60,6 +60,9 @@ public:
     boost::shared_ptr<Entity::CybozuSystemProfile> getCybozuSystemProfile(Entity::DnNUser& user);
 
     FailureKind getLastFailureKind() const { return lastFailure; }
+    // Whether the last add, modify, delete or leave returned true without sending anything,
+    // because the schedule lies outside the synchronisation period.
+    bool wasLastSkippedOutsidePeriod() const { return lastSkippedOutsidePeriod; }
     // The fault code of the last refused operation ("19108" and the like); empty otherwise.
     const std::string& getLastFaultCode() const { return lastFaultCode; }
 
@@ -120,6 +123,8 @@ private:
     void beginOperation();
     bool succeed();
     bool failByAnswer(const std::string& faultCode);
+    // The period rule: a WARN line, success, nothing sent.
+    bool skipOutsidePeriod(const CybozuAPILogger& log, const std::string& line);
 
     SslLibrary sslLibrary;
     Poco::SharedPtr<Poco::Net::HTTPClientSession> session;
@@ -138,6 +143,7 @@ private:
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
     FailureKind lastFailure = FailureKind::NONE;
     std::string lastFaultCode;
+    bool lastSkippedOutsidePeriod = false;
 };
 
 }  // namespace API

@@ -69,6 +69,13 @@ void CybozuAPIClient::beginOperation() {
     // Any exception leaving the operation then reads as "no usable answer".
     lastFailure = FailureKind::TRANSPORT;
     lastFaultCode.clear();
+    lastSkippedOutsidePeriod = false;
+}
+
+bool CybozuAPIClient::skipOutsidePeriod(const CybozuAPILogger& log, const std::string& line) {
+    log.logWarn(line);
+    lastSkippedOutsidePeriod = true;
+    return succeed();
 }
 
 bool CybozuAPIClient::getCybozuUser(Entity::DnNUser& user) {
@@ -154,10 +161,7 @@ bool CybozuAPIClient::addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSch
     beginOperation();
     const OperationTexts& texts = apiTexts().add;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    if (!isInSyncPeriod(*schedule)) {
-        log.logWarn(apiTexts().addOutsidePeriod);
-        return succeed();
-    }
+    if (!isInSyncPeriod(*schedule)) return skipOutsidePeriod(log, apiTexts().addOutsidePeriod);
     CybozuAPIScheduleEntryRequest request(user, schedule, kWhole, std::string());
     CybozuAPIScheduleEntryResponse response;
     if (!perform(log, texts, request, response)) return false;
@@ -171,10 +175,11 @@ bool CybozuAPIClient::modifyCybozuSchedule(Entity::DnNUser& user, Entity::Cybozu
     beginOperation();
     const OperationTexts& texts = apiTexts().modify;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    if (!isInSyncPeriodFor(kWhole, date, *schedule)) {
-        log.logWarn(apiTexts().modifyOutsidePeriod);
-        return succeed();
-    }
+    // A change may take a schedule out of the period: it is still sent while the groupware holds
+    // the schedule inside it, or it would never arrive.
+    const Entity::CybozuSchedulePtr held = findScheduleCache(schedule->id);
+    if (!isInSyncPeriodFor(kWhole, date, *schedule) && !(held && isInSyncPeriodFor(kWhole, date, *held)))
+        return skipOutsidePeriod(log, apiTexts().modifyOutsidePeriod);
     CybozuAPIScheduleEntryRequest request(user, schedule, kWhole, date);
     CybozuAPIScheduleEntryResponse response;
     if (!perform(log, texts, request, response)) return false;
@@ -190,10 +195,9 @@ bool CybozuAPIClient::deleteCybozuSchedule(Entity::DnNUser& user, Entity::Cybozu
     beginOperation();
     const OperationTexts& texts = apiTexts().remove;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    if (!isInSyncPeriodFor(typeCode, date, *schedule)) {
-        log.logWarn(typeCode == kWhole ? apiTexts().removeOutsidePeriod : apiTexts().removePartOutsidePeriod);
-        return succeed();
-    }
+    if (!isInSyncPeriodFor(typeCode, date, *schedule))
+        return skipOutsidePeriod(log, typeCode == kWhole ? apiTexts().removeOutsidePeriod
+                                                         : apiTexts().removePartOutsidePeriod);
     CybozuAPIScheduleDeleteRequest request(user, schedule, typeCode, date);
     CybozuAPIScheduleDeleteResponse response;
     return removeSchedule(log, texts, request, response, schedule->id, typeCode);
@@ -204,10 +208,7 @@ bool CybozuAPIClient::leaveCybozuSchedule(Entity::DnNUser& user, Entity::CybozuS
     beginOperation();
     const OperationTexts& texts = apiTexts().leave;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    if (!isInSyncPeriod(*schedule)) {
-        log.logWarn(apiTexts().leaveOutsidePeriod);
-        return succeed();
-    }
+    if (!isInSyncPeriod(*schedule)) return skipOutsidePeriod(log, apiTexts().leaveOutsidePeriod);
     CybozuAPIScheduleLeaveRequest request(user, schedule, typeCode, date);
     CybozuAPIScheduleLeaveResponse response;
     return removeSchedule(log, texts, request, response, schedule->id, typeCode);

@@ -35,7 +35,10 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
     const ApiTexts& texts = apiTexts();
     if (!basicAuthUser.empty()) Poco::Net::HTTPBasicCredentials(basicAuthUser, basicAuthPassword).authenticate(request);
     request.build();
-    Logger::trace(format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
+    // The bodies of a large calendar are megabytes: their log texts are made only when written.
+    const bool traced = Logger::threshold() <= Logger::TRACE_LEVEL;
+    if (traced)
+        Logger::trace(format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
     try {
         std::ostream& out = session->sendRequest(request);
         out << request.getBody();
@@ -50,11 +53,15 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
                                  response.getReason()));
-            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId));
+            // The operation and the status travel with the exception into the log-table row.
+            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId) +
+                                  format(" action[%s] status[%s %s]", request.getAction(),
+                                         static_cast<int>(response.getStatus()), response.getReason()));
         }
         std::string text;
         Poco::StreamCopier::copyToString(in, text, 8192);
-        Logger::trace(format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
+        if (traced)
+            Logger::trace(format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
         response.parseBody(text);
     } catch (...) {
         // An unread answer or a broken exchange must not be left on a kept-alive connection,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 
 #include <Poco/Exception.h>
@@ -136,11 +137,19 @@ std::ostream& DnNLocalSession::sendRequest(Poco::Net::HTTPRequest& request) {
 std::istream& DnNLocalSession::receiveResponse(Poco::Net::HTTPResponse& response) {
     runCgi();
     requestStream = nullptr;
+    applyReply(response);
+    replyStream = new std::istringstream(body);
+    return *replyStream;
+}
+
+void DnNLocalSession::applyReply(Poco::Net::HTTPResponse& response) const {
+    // The network library keeps the status in an enumeration that ends at 511; a larger number
+    // stored there is undefined, so such a reply counts as one that cannot be read.
+    if (!status.empty() && std::atoi(status.c_str()) > Poco::Net::HTTPResponse::HTTP_NETWORK_AUTHENTICATION_REQUIRED)
+        throw Poco::SyntaxException("status beyond the HTTP range", status);
     response.setStatus(status);
     response.setReason(reason);
     response.setContentType(contentType);
-    replyStream = new std::istringstream(body);
-    return *replyStream;
 }
 
 void DnNLocalSession::runCgi() {

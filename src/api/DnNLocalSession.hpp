@@ -21,6 +21,9 @@ public:
     // the network library raise Poco::SyntaxException.
     std::istream& receiveResponse(Poco::Net::HTTPResponse& response) override;
 
+    // Status, reason and content type of the last reply onto the response; Poco::SyntaxException
+    // for a status the response cannot hold (none, or above 511).
+    void applyReply(Poco::Net::HTTPResponse& response) const;
     void runCgi();
     // The file name after the last "/" of the URI's path; Orvy::OrvyException when there is no "/".
     static std::string getCgiName(const std::string& uri);

@@ -61,7 +61,8 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     loadCalendarCache(loaded->data, loaded->cache, run.getCalendar());
     try {
         run.execute();
-    } catch (const OrvyException& e) {
+    } catch (const Exception& e) {
+        // The root class too (an HTTP error status): its type text alone would not say what failed.
         Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
         logService.errorNoThrow(code, format("%s [%s]", e.what(), e.message()), id, 30);
     } catch (const std::exception& e) {

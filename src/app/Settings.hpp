@@ -31,6 +31,8 @@ constexpr char DN_PROXY_USER[] = "DN_PROXY_USER";
 constexpr char DN_PROXY_PASSWORD[] = "DN_PROXY_PASSWORD";
 constexpr char BASE_PATH[] = "BASE_PATH";  // default "/scripts/cbag"
 constexpr char ADMINISTRATORS[] = "ADMINISTRATORS";
+// Most schedules one divided calendar event may make in the period; default 500.
+constexpr char DIVIDED_SCHEDULE_LIMIT[] = "DIVIDED_SCHEDULE_LIMIT";
 // System table first; the first of each list with a non-empty value counts.
 constexpr const char* PERIOD_BEGIN[] = {"SYNCHRONIZE_PERIOD_DAY_BEGIN", "SYNCRONIZE_PERIOD_DAY_BEGIN",
                                         "SYNCHRONIZE_PERIOD_BEGIN", "SYNCRONIZE_PERIOD_BEGIN"};  // default 1

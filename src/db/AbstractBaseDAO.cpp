@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
 #include "platform/Sleeper.hpp"
 
 namespace Orvy {
@@ -43,13 +45,19 @@ void AbstractBaseDAO::executeUpdate(sqlitepp::SqliteStatement& statement) {
     getConnection();
     retry([&] {
         int result = sqlite3_step(statement.handle());
-        if (result != SQLITE_ROW && result != SQLITE_DONE) statement.checkResult(result);
+        if (result == SQLITE_ROW || result == SQLITE_DONE) return;
+        // The legacy preparation reports most failures of a step as SQLITE_ERROR; the reset gives the real code.
+        int code = sqlite3_reset(statement.handle());
+        statement.checkResult(code != SQLITE_OK ? code : result);
     });
 }
 
 std::unique_ptr<sqlitepp::SqliteCursor> AbstractBaseDAO::createCursor(sqlitepp::SqliteStatement& statement) {
     getConnection();
-    return retry([&] { return std::make_unique<sqlitepp::SqliteCursor>(statement); });
+    auto cursor = retry([&] { return std::make_unique<sqlitepp::SqliteCursor>(statement); });
+    // Stepping reads the file, so a busy database shows there: the steps fall under the rule too.
+    cursor->setStepRunner([this](const std::function<void()>& step) { retry(step); });
+    return cursor;
 }
 
 void AbstractBaseDAO::beginTransaction() { executeSql("BEGIN TRANSACTION"); }
@@ -66,9 +74,59 @@ void AbstractBaseDAO::rollbackTransaction() {
     }
 }
 
+void AbstractBaseDAO::rollbackSavepoint() {
+    try {
+        connection_.executeStatement("ROLLBACK TO dao_work");
+        connection_.executeStatement("RELEASE dao_work");
+    } catch (const sqlitepp::SqliteException&) {
+        // Closing the connection is the last way to drop the work and its locks (the enclosing
+        // transaction goes with it).
+        connection_.close();
+    }
+}
+
+bool AbstractBaseDAO::isPermanent(const sqlitepp::SqliteException& failure) {
+    const auto* query = dynamic_cast<const sqlitepp::QueryException*>(&failure);
+    if (query == nullptr) return false;
+    switch (query->code() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_SCHEMA:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void AbstractBaseDAO::raisePermanent(const sqlitepp::SqliteException& failure) const {
+    const auto& query = dynamic_cast<const sqlitepp::QueryException&>(failure);
+    throw sqlitepp::QueryException(format("%s FILE[%s]", failure.what(), path_), query.code());
+}
+
+void AbstractBaseDAO::warnRetryStarts(const sqlitepp::SqliteException& failure) const {
+    Logger::warn(format("DATABASE RETRY FILE[%s] MESSAGE[%s]", path_, failure.what()));
+}
+
 void AbstractBaseDAO::ensureTable() {
-    if (tableExists(tableName())) return;
-    inTransaction([&] { executeSql(createTableSql()); });
+    if (!tableExists(tableName())) inTransaction([&] { executeSql(createTableSql()); });
+    ensureIndexes();
+}
+
+void AbstractBaseDAO::ensureIndexes() {
+    for (const std::string& sql : createIndexSqls()) {
+        // An index only speeds lookups up: a file that is locked, read-only or holds an older
+        // table without the column is used as it is, without waiting for the retry rule.
+        try {
+            connection_.executeStatement(sql);
+        } catch (const sqlitepp::SqliteException&) {
+        }
+    }
 }
 
 bool AbstractBaseDAO::tableExists(const std::string& name) {

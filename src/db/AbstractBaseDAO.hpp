@@ -29,8 +29,12 @@ public:
     virtual sqlitepp::SqliteConnection& getConnection();
     virtual std::string createTableSql() const = 0;
     virtual std::string tableName() const = 0;
+    // "CREATE INDEX IF NOT EXISTS" texts of the table's indexes, made for old files too.
+    virtual std::vector<std::string> createIndexSqls() const { return {}; }
 
     const std::string& getPath() const { return path_; }
+    // The connection as it is, not opened when closed.
+    sqlitepp::SqliteConnection& currentConnection() { return connection_; }
 
     // Retried steps.
     std::unique_ptr<sqlitepp::SqliteStatement> createStatement(const std::string& sql);
@@ -44,9 +48,22 @@ public:
     void rollbackTransaction();
 
     // BEGIN, the work, END; on any failure the transaction is rolled back and the failure rethrown,
-    // so the connection stays usable and no half-written rows remain.
+    // so the connection stays usable and no half-written rows remain. Inside a transaction that is
+    // already open the work is a savepoint of it: it is undone alone on failure and otherwise
+    // commits with the enclosing transaction.
     template <class Work>
     void inTransaction(Work&& work) {
+        if (getConnection().inTransaction()) {
+            executeSql("SAVEPOINT dao_work");
+            try {
+                work();
+                executeSql("RELEASE dao_work");
+            } catch (...) {
+                rollbackSavepoint();
+                throw;
+            }
+            return;
+        }
         beginTransaction();
         try {
             work();
@@ -77,26 +94,39 @@ public:
 
     static void sleepSeconds(double seconds);
 
+    // True for a failure that waiting cannot mend (not a database, corrupt, read-only, a statement
+    // the file's tables do not fit, a broken constraint): it is raised at once, not retried.
+    static bool isPermanent(const sqlitepp::SqliteException& failure);
+
     // "?,?,?" for an IN list of count bound values.
     static std::string placeholderList(std::size_t count);
 
 protected:
     void ensureTable();
+    void ensureIndexes();
 
-    // Runs the step under the retry rule.
+    // Runs the step under the retry rule: failures that can pass (busy, locked, I/O) are waited out,
+    // the others raised at once with the file named.
     template <class Step>
     auto retry(Step&& step) -> decltype(step()) {
         for (int failures = 0;; ++failures) {
             try {
                 return step();
-            } catch (const sqlitepp::SqliteException&) {
+            } catch (const sqlitepp::SqliteException& failure) {
+                if (isPermanent(failure)) raisePermanent(failure);
                 if (failures + 1 >= kMaxAttempts) throw;
+                if (failures == 0) warnRetryStarts(failure);
                 sleepSeconds(1.0);
             }
         }
     }
 
 private:
+    [[noreturn]] void raisePermanent(const sqlitepp::SqliteException& failure) const;
+    void warnRetryStarts(const sqlitepp::SqliteException& failure) const;
+    // Undoes the innermost savepoint's work; the enclosing transaction stays open.
+    void rollbackSavepoint();
+
     bool initialised_ = false;
     std::string path_;
     sqlitepp::SqliteConnection connection_;

@@ -51,6 +51,11 @@ std::string CalendarLinkDAO::createTableSql() const {
            "pear_type TEXT NOT NULL, update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no INTEGER);";
 }
 
+std::vector<std::string> CalendarLinkDAO::createIndexSqls() const {
+    return {"CREATE INDEX IF NOT EXISTS calendar_link_link_id ON calendar_link(link_id)",
+            "CREATE INDEX IF NOT EXISTS calendar_link_pear_id ON calendar_link(pear_id)"};
+}
+
 void CalendarLinkDAO::bindLinkColumns(sqlitepp::SqliteStatement& statement, const CalendarLink& link) {
     statement.bindInt(1, link.status);
     statement.bindInt(2, link.users_id);

@@ -13,6 +13,8 @@ class CalendarLinkDAO : public AbstractBaseDAO {
 public:
     std::string tableName() const override;
     std::string createTableSql() const override;
+    // The pair lookups go by link_id and by pear_id; without these every lookup reads the whole table.
+    std::vector<std::string> createIndexSqls() const override;
 
     void insert(const CalendarLink& link);
     // Raises UpdateException when the id is 0 or has no row.

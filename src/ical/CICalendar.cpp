@@ -7,11 +7,14 @@
 #include <vector>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "ical/CICalendarComponentRecur.hpp"
 #include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarPlainTextValue.hpp"
 #include "ical/CICalendarTimezoneStore.hpp"
+#include "ical/CICalendarUnknownComponent.hpp"
 #include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVFreeBusy.hpp"
@@ -97,6 +100,48 @@ bool readProperty(const std::string& line, CICalendarProperty& property) {
     return property.parse(line);
 }
 
+const char kBeginPrefix[] = "BEGIN:";
+const char kEndPrefix[] = "END:";
+const char kCalendarName[] = "VCALENDAR";
+
+// The component name of a BEGIN or END line; empty when the line is none. A name is letters,
+// digits and "-", so "BEGIN:VEVENT " with a blank is a property line.
+std::string boundaryName(const std::string& line, const char* prefix) {
+    const std::string::size_type length = std::char_traits<char>::length(prefix);
+    if (line.size() <= length || line.compare(0, length, prefix) != 0) return std::string();
+    for (std::string::size_type i = length; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(c) && c != '-') return std::string();
+    }
+    return line.substr(length);
+}
+
+std::string kindName(const CICalendarComponent& component) {
+    return component.getBeginText().substr(std::char_traits<char>::length(kBeginPrefix));
+}
+
+bool isKnownKind(const std::string& name) {
+    const std::string line = kBeginPrefix + name;
+    return componentFactories().count(line) != 0 || embeddedComponentFactories().count(line) != 0;
+}
+
+// Follows the BEGIN and END lines of components nested where their lines are read as they
+// come. False when the framing is broken: an END that closes no open component, or a component
+// begun inside one of its own kind (a VEVENT inside a VEVENT) or a calendar inside anything:
+// such text lost an END or a BEGIN, and reading on would merge or split components.
+bool trackNesting(const std::string& begun, const std::string& ended, const std::string& enclosing,
+                  std::vector<std::string>& open) {
+    if (!begun.empty()) {
+        if (begun == enclosing || begun == kCalendarName) return false;
+        if (std::find(open.begin(), open.end(), begun) != open.end()) return false;
+        open.push_back(begun);
+    } else if (!ended.empty()) {
+        if (open.empty() || open.back() != ended) return false;
+        open.pop_back();
+    }
+    return true;
+}
+
 }  // namespace
 
 CICalendar::CICalendar() : ref_(nextCalendarRef++) {
@@ -141,16 +186,23 @@ const CICalendarComponentDB& CICalendar::getStore(int32_t componentType) const {
 }
 
 bool CICalendar::parse(std::istream& in) {
-    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded };
+    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded, eInUnknown };
     registerComponentFactories();
     State state = eOutside;
     bool result = false;
     std::unique_ptr<CICalendarComponent> current;
     std::unique_ptr<CICalendarComponent> parent;
+    std::unique_ptr<CICalendarUnknownComponent> unknown;
     CICalendarComponentDB* target = nullptr;
+    std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
+    // Components open inside the current one whose lines are read as its properties, or inside
+    // an unknown component, innermost last.
+    std::vector<std::string> open;
     std::string lookahead;
     std::string line;
     while (!in.fail() && readContentLine(lookahead, in, line)) {
+        const std::string begun = boundaryName(line, kBeginPrefix);
+        const std::string ended = boundaryName(line, kEndPrefix);
         switch (state) {
             case eOutside:
                 if (line == kBeginCalendar) {
@@ -160,58 +212,99 @@ bool CICalendar::parse(std::istream& in) {
                 break;
             case eInCalendar: {
                 const auto factory = componentFactories().find(line);
-                if (factory != componentFactories().end()) {
+                if (factory != componentFactories().end() && open.empty()) {
                     current = factory->second.create(ref_);
                     target = &getStore(factory->second.kind);
                     state = eInComponent;
-                } else if (line == kEndCalendar) {
+                    break;
+                }
+                if (line == kEndCalendar && open.empty()) {
                     finishLoading();
                     state = eOutside;
-                } else {
-                    CICalendarProperty property;
-                    if (!readProperty(line, property)) break;
-                    if (!isAcceptedCalendarProperty(property)) return false;
-                    if (!isFixedCalendarProperty(property.getName())) addProperty(property);
+                    break;
                 }
+                if (open.empty() && !begun.empty() && begun != kCalendarName && !isKnownKind(begun)) {
+                    unknown = std::make_unique<CICalendarUnknownComponent>(begun);
+                    unknown->addLine(line);
+                    open.push_back(begun);
+                    state = eInUnknown;
+                    break;
+                }
+                if (!trackNesting(begun, ended, kCalendarName, open)) return false;
+                CICalendarProperty property;
+                if (!readProperty(line, property)) break;
+                if (!isAcceptedCalendarProperty(property)) return false;
+                if (!isFixedCalendarProperty(property.getName())) addProperty(std::move(property));
                 break;
             }
             case eInComponent: {
-                if (line == current->getEndText()) {
+                if (line == current->getEndText() && open.empty()) {
                     current->finishLoading();
-                    target->addComponent(current);  // a refused component dies with `current`
-                    current.reset();
+                    // One without UID would share its key with every other one without UID.
+                    if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
+                        current->initUID(std::string());
+                    const std::string key = current->getMapKey();
+                    if (target->addComponent(current)) loaded.emplace_back(target, key);
+                    current.reset();  // a refused component dies here
                     state = eInCalendar;
                     break;
                 }
                 const auto factory = embeddedComponentFactories().find(line);
-                if (factory != embeddedComponentFactories().end()) {
+                if (factory != embeddedComponentFactories().end() && open.empty()) {
                     parent = std::move(current);
                     current = factory->second.create(ref_);
                     state = eInEmbedded;
-                } else {
-                    CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(property);
+                    break;
                 }
+                if (!trackNesting(begun, ended, kindName(*current), open)) return false;
+                CICalendarProperty property;
+                if (readProperty(line, property)) current->addProperty(std::move(property));
                 break;
             }
             case eInEmbedded:
-                if (line == current->getEndText()) {
+                if (line == current->getEndText() && open.empty()) {
                     current->finishLoading();
                     parent->addEmbedded(current);
                     current = std::move(parent);
                     state = eInComponent;
                 } else {
+                    if (begun == kindName(*parent)) return false;
+                    if (!trackNesting(begun, ended, kindName(*current), open)) return false;
                     CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(property);
+                    if (readProperty(line, property)) current->addProperty(std::move(property));
+                }
+                break;
+            case eInUnknown:
+                unknown->addLine(line);
+                if (!trackNesting(begun, ended, kCalendarName, open)) return false;
+                if (open.empty()) {
+                    unknownComponents_.push_back(std::move(*unknown));
+                    unknown.reset();
+                    state = eInCalendar;
                 }
                 break;
         }
         if (in.fail() || in.bad()) break;
     }
-    if (sharesTimezones_) CICalendarTimezoneStore::shareTimezones(*this);
+    if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
     // A text cut short inside a calendar or a component is not a calendar that was read: its
     // missing events must not look removed to whoever stores the calendar back.
     return result && state == eOutside;
+}
+
+// The end rule and an overridden instance's end compare times of different zones while the
+// text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
+void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
+    std::vector<CICalendarComponentRecur*> instances;
+    for (const auto& entry : loaded) {
+        auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));
+        if (component == nullptr) continue;
+        if (component->isMaster())
+            component->finishLoading();
+        else
+            instances.push_back(component);
+    }
+    for (CICalendarComponentRecur* instance : instances) instance->refreshFromMaster();
 }
 
 void CICalendar::finishLoading() {
@@ -232,6 +325,7 @@ void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
     writeComponents(out, vtodoDB_, withPrivate);
     writeComponents(out, vjournalDB_, withPrivate);
     writeComponents(out, vfreebusyDB_, withPrivate);
+    for (const CICalendarUnknownComponent& component : unknownComponents_) component.writeTo(out);
     out << kEndCalendar << "\r\n";
 }
 
@@ -304,12 +398,15 @@ void CICalendar::recordChange(const CICalendarComponent& component, int32_t acti
     held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
 }
 
-void CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
+bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
                                     std::vector<CICalendarComponentExpandedShared>& out) {
+    bool complete = true;
     for (auto& entry : veventDB_) {
-        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second)) event->expandInstances(period, out);
+        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second))
+            complete = event->expandInstances(period, out) && complete;
     }
     std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);
+    return complete;
 }
 
 }  // namespace iCal

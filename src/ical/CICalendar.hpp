@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ical/CICalendarComponent.hpp"
@@ -12,6 +13,7 @@
 #include "ical/CICalendarComponentDB.hpp"
 #include "ical/CICalendarComponentExpanded.hpp"
 #include "ical/CICalendarComponentRecord.hpp"
+#include "ical/CICalendarUnknownComponent.hpp"
 
 namespace iCal {
 
@@ -26,12 +28,15 @@ public:
     static CICalendar* getCalendar(int32_t ref);
 
     // Reads one or more VCALENDARs into this calendar. False for text without BEGIN:VCALENDAR,
-    // for a refused VERSION or CALSCALE (reading stops there), and for text that ends inside a
-    // calendar or a component; what was read stays in the calendar.
+    // for a refused VERSION or CALSCALE and for broken framing (a BEGIN without its END, an END
+    // that closes another component, a component inside one of its kind) (reading stops there),
+    // and for text that ends inside a calendar or a component; what was read stays in the
+    // calendar. A VEVENT, VTODO, VJOURNAL or VFREEBUSY without UID gets a generated one.
     bool parse(std::istream& in);
     // Caches X-WR-CALNAME and X-WR-CALDESC.
     void finishLoading() override;
-    // Properties by name, then VTIMEZONEs, VEVENTs, VTODOs, VJOURNALs, VFREEBUSYs; CRLF.
+    // Properties by name, then VTIMEZONEs, VEVENTs, VTODOs, VJOURNALs, VFREEBUSYs and the
+    // components of unknown kinds as read; CRLF.
     void writeTo(std::ostream& out, bool withPrivate) override;
     // A VCALENDAR with one component, the VTIMEZONEs it names and its overridden instances.
     virtual void writeComponent(std::ostream& out, CICalendarComponent& component);
@@ -46,8 +51,9 @@ public:
     bool removeComponentByKey(const std::string& key);
     void recordChange(const CICalendarComponent& component, int32_t action);
     // Appends one instance per instance of every VEVENT within the period, then sorts the whole
-    // vector stably by the instance order (all-day first, then by start).
-    void getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // vector stably by the instance order (all-day first, then by start). False when an event's
+    // instances were cut short (CICalendarComponentRecur::wasExpansionCut tells which).
+    bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }
@@ -59,6 +65,7 @@ public:
     // The store of a component kind; VEVENT's for any kind without one.
     CICalendarComponentDB& getStore(int32_t componentType);
     const CICalendarComponentDB& getStore(int32_t componentType) const;
+    const std::vector<CICalendarUnknownComponent>& getUnknownComponents() const { return unknownComponents_; }
     CICalendarComponentRecordMap& getRecords() { return records_; }
     const CICalendarComponentRecordMap& getRecords() const { return records_; }
 
@@ -66,6 +73,7 @@ private:
     friend class CICalendarTimezoneStore;
 
     void setDefaultProperties();
+    void refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded);
     void writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;
@@ -80,6 +88,7 @@ private:
     CICalendarComponentDB vfreebusyDB_;
     CICalendarComponentDB vtimezoneDB_;
     CICalendarComponentRecordMap records_;
+    std::vector<CICalendarUnknownComponent> unknownComponents_;
 };
 
 }  // namespace iCal

@@ -19,7 +19,13 @@ const CICalendarProperty* CICalendarComponentBase::findProperty(const std::strin
 
 const CICalendarValue* CICalendarComponentBase::firstValue(const std::string& name) const {
     const CICalendarProperty* property = findProperty(name);
-    return property == nullptr ? nullptr : property->getValue();
+    const CICalendarValue* value = property == nullptr ? nullptr : property->getValue();
+    return value != nullptr && value->isUsable() ? value : nullptr;
+}
+
+bool CICalendarComponentBase::hasUnusableValue(const std::string& name) const {
+    const CICalendarProperty* property = findProperty(name);
+    return property != nullptr && property->getValue() != nullptr && !property->getValue()->isUsable();
 }
 
 bool CICalendarComponentBase::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
@@ -72,6 +78,11 @@ void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
     properties_.emplace(property.getName(), property);
 }
 
+void CICalendarComponentBase::addProperty(CICalendarProperty&& property) {
+    std::string name = property.getName();
+    properties_.emplace(std::move(name), std::move(property));
+}
+
 void CICalendarComponentBase::writeProperties(std::ostream& out) {
     for (auto& entry : properties_) entry.second.writeTo(out);
 }
@@ -88,8 +99,8 @@ bool CICalendarComponentBase::loadRecurrenceRules(const std::string& name, CICal
                                                   bool rruleSide) const {
     const auto range = properties_.equal_range(name);
     for (auto it = range.first; it != range.second; ++it) {
-        if (const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->second.getValue()))
-            (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
+        const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->second.getValue());
+        if (value != nullptr && value->isUsable()) (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
     }
     return range.first != range.second;
 }
@@ -105,6 +116,7 @@ bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICal
         const bool hasTzid = it->second.hasParameter("TZID");
         const std::string tzid = it->second.getParameterValue("TZID");
         for (const auto& element : list->getValues()) {
+            if (!element->isUsable()) continue;
             if (const auto* date = dynamic_cast<const CICalendarDateTimeValue*>(element.get())) {
                 CICalendarDateTime t = date->getValue();
                 if (hasTzid) t.setTimezoneID(tzid);

@@ -30,6 +30,7 @@ public:
     virtual void finishLoading() = 0;
     virtual void writeTo(std::ostream& out, bool withPrivate) = 0;
 
+    // The loaders give false for a value that did not read (isUsable): it is not there to use.
     virtual bool loadPeriod(const std::string& name, CICalendarPeriod& period) const;
     virtual bool loadDuration(const std::string& name, CICalendarDuration& duration) const;
     virtual bool loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const;
@@ -45,6 +46,7 @@ public:
     virtual bool loadRecurrenceDates(const std::string& name, CICalendarRecurrenceSet& set, bool rdateSide) const;
     // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
+    void addProperty(CICalendarProperty&& property);
     void writeProperties(std::ostream& out);
     // loadText, and on success every property of the name leaves the list.
     bool takeText(const std::string& name, std::string& text);
@@ -52,6 +54,8 @@ public:
     bool hasProperty(const std::string& name) const { return properties_.count(name) != 0; }
     // The first property of the name, or null.
     const CICalendarProperty* findProperty(const std::string& name) const;
+    // True when the first property of the name holds a value whose text did not read.
+    bool hasUnusableValue(const std::string& name) const;
 
     const Properties& getProperties() const { return properties_; }
     Properties& getProperties() { return properties_; }

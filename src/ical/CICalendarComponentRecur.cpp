@@ -64,25 +64,25 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
 }
 
 bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
-    return CICalendarComponent::loadPeriod(name, period) || (linkedMaster() != nullptr && linkedMaster()->loadPeriod(name, period));
+    return CICalendarComponent::loadPeriod(name, period) || (masterFallback(name) && linkedMaster()->loadPeriod(name, period));
 }
 
 bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& duration) const {
-    return CICalendarComponent::loadDuration(name, duration) || (linkedMaster() != nullptr && linkedMaster()->loadDuration(name, duration));
+    return CICalendarComponent::loadDuration(name, duration) || (masterFallback(name) && linkedMaster()->loadDuration(name, duration));
 }
 
 bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
-    return CICalendarComponent::loadDateTime(name, dateTime) || (linkedMaster() != nullptr && linkedMaster()->loadDateTime(name, dateTime));
+    return CICalendarComponent::loadDateTime(name, dateTime) || (masterFallback(name) && linkedMaster()->loadDateTime(name, dateTime));
 }
 
 bool CICalendarComponentRecur::loadText(const std::string& name, std::string& text) const {
-    return CICalendarComponent::loadText(name, text) || (linkedMaster() != nullptr && linkedMaster()->loadText(name, text));
+    return CICalendarComponent::loadText(name, text) || (masterFallback(name) && linkedMaster()->loadText(name, text));
 }
 
 bool CICalendarComponentRecur::loadInteger(const std::string& name, int32_t& number,
                                            CICalendarValue::ValueType type) const {
     return CICalendarComponent::loadInteger(name, number, type) ||
-           (linkedMaster() != nullptr && linkedMaster()->loadInteger(name, number, type));
+           (masterFallback(name) && linkedMaster()->loadInteger(name, number, type));
 }
 
 bool CICalendarComponentRecur::loadRecurrenceRules(const std::string& name, CICalendarRecurrenceSet& set,
@@ -95,6 +95,12 @@ bool CICalendarComponentRecur::loadRecurrenceDates(const std::string& name, CICa
                                                    bool rdateSide) const {
     return CICalendarComponent::loadRecurrenceDates(name, set, rdateSide) ||
            (linkedMaster() != nullptr && linkedMaster()->loadRecurrenceDates(name, set, rdateSide));
+}
+
+// A value of the instance's own that did not read is not replaced by the master's: the
+// instance would take on the master's time without anyone noticing.
+bool CICalendarComponentRecur::masterFallback(const std::string& name) const {
+    return linkedMaster() != nullptr && !hasUnusableValue(name);
 }
 
 const CICalendarComponentRecur* CICalendarComponentRecur::linkedMaster() const {
@@ -125,7 +131,7 @@ void CICalendarComponentRecur::finishLoading() {
     }
     if (hasStart_) applyEndRule(start_, end_, endFromDuration_, false);
     loadText(kSummary, summary_);
-    isOverride_ = loadDateTime(kRecurrenceId, recurrenceId_);
+    isOverride_ = loadDateTime(kRecurrenceId, recurrenceId_) || hasUnusableValue(kRecurrenceId);
     if (isOverride_) {
         const CICalendarProperty* rid = findProperty(kRecurrenceId);
         // An instance that has no RECURRENCE-ID of its own reads its master's; it has no range.
@@ -145,11 +151,27 @@ void CICalendarComponentRecur::finishLoading() {
         CICalendarComponent::loadRecurrenceDates("RDATE", set, true);
         CICalendarComponent::loadRecurrenceRules("EXRULE", set, false);
         CICalendarComponent::loadRecurrenceDates("EXDATE", set, false);
+        // Rules and dates that did not read add nothing; what is left of them may be nothing.
+        if (set.isEmpty()) recurrenceSet_.reset();
     }
 }
 
 void CICalendarComponentRecur::rebuildMapKey() {
-    mapKey_ = isOverride_ ? "r:" + getUID() + recurrenceId_.getText() : "u:" + getUID();
+    if (!isOverride_) {
+        mapKey_ = "u:" + getUID();
+        return;
+    }
+    // An instance whose RECURRENCE-ID did not read is keyed by the text read, so that it
+    // neither displaces its master nor another such instance.
+    const CICalendarValue* rid = hasUnusableValue(kRecurrenceId) ? findProperty(kRecurrenceId)->getValue() : nullptr;
+    mapKey_ = "r:" + getUID() + (rid != nullptr ? rid->getTextAsRead() : recurrenceId_.getText());
+}
+
+bool CICalendarComponentRecur::hasUnusableTiming() const {
+    for (const char* name : {kDTStart, kDTEnd, kDuration, kRecurrenceId}) {
+        if (hasUnusableValue(name)) return true;
+    }
+    return false;
 }
 
 void CICalendarComponentRecur::initUID(const std::string& text) {
@@ -189,6 +211,13 @@ void CICalendarComponentRecur::initFromMaster() {
     }
 }
 
+void CICalendarComponentRecur::refreshFromMaster() {
+    if (asMaster())
+        initFromMaster();
+    else
+        finishLoading();
+}
+
 bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty())
         return end_.compare(period.getStart()) > 0 && start_.compare(period.getEnd()) < 0;
@@ -197,17 +226,18 @@ bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
     return !starts.empty();
 }
 
-void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
+bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
                                                std::vector<CICalendarComponentExpandedShared>& out) {
+    expansionCut_ = false;
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty() || isOverride_) {
         if (isWithinPeriod(period))
             out.push_back(std::make_shared<CICalendarComponentExpanded>(this, isOverride_ ? &recurrenceId_ : nullptr));
-        return;
+        return true;
     }
     std::vector<CICalendarDateTime> starts;
-    recurrenceSet_->expand(start_, period, starts);
+    expansionCut_ = !recurrenceSet_->expand(start_, period, starts);
     CICalendar* calendar = CICalendar::getCalendar(getCalendarRef());
-    if (calendar == nullptr) return;
+    if (calendar == nullptr) return !expansionCut_;
     CICalendarComponentDB& store = calendar->getVEventDB();
     std::vector<CICalendarDateTime> ids;
     store.getRecurrenceIds(getUID(), ids);
@@ -240,6 +270,7 @@ void CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
         }
         out.push_back(std::make_shared<CICalendarComponentExpanded>(governing, &t));
     }
+    return !expansionCut_;
 }
 
 void CICalendarComponentRecur::initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const {

@@ -45,6 +45,8 @@ public:
     void setMaster(CICalendarComponentRecur* master);
     const CICalendarComponentRecur* getMaster() const { return master_; }
     void initFromMaster();
+    // finishLoading again, completed from the master when the instance is linked to one.
+    void refreshFromMaster();
 
     const std::string& getSummary() const { return summary_; }
     const CICalendarDateTime& getStamp() const { return dtstamp_; }
@@ -58,13 +60,19 @@ public:
     const CICalendarDateTime& getRecurrenceID() const { return recurrenceId_; }
     bool isRangeThisAndFuture() const { return rangeThisAndFuture_; }
     bool isRangeThisAndPrior() const { return rangeThisAndPrior_; }
-    // Null when the component has no RRULE, RDATE, EXRULE or EXDATE.
+    // Null when the component has no RRULE, RDATE, EXRULE or EXDATE that reads.
     CICalendarRecurrenceSet* getRecurrenceSet() const { return recurrenceSet_.get(); }
+    // True when its own DTSTART, DTEND, DURATION or RECURRENCE-ID did not read: its times are
+    // not known.
+    bool hasUnusableTiming() const;
 
     // One shared instance per instance of this component within the period: a master's
     // instances with those that overridden instances replace left out (they expand on their
-    // own), each governed by the RANGE override in force at its start.
-    void expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // own), each governed by the RANGE override in force at its start. False when the work
+    // bound of a rule cut the instances short (also kept: wasExpansionCut).
+    bool expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // Whether the last expandInstances was cut short: instances in its window may be missing.
+    bool wasExpansionCut() const { return expansionCut_; }
     // Whether the component has an instance within the period.
     bool isWithinPeriod(const CICalendarPeriod& period);
     // Sets the start and end of an instance of this component at t (its own times when t is null).
@@ -90,6 +98,7 @@ private:
     // The master while its calendar's store still holds it under the master key, else null: a
     // copy of an instance may outlive the master it was copied with.
     const CICalendarComponentRecur* linkedMaster() const;
+    bool masterFallback(const std::string& name) const;
     void rebuildMapKey();
 
     CICalendarComponentRecur* master_;
@@ -107,6 +116,7 @@ private:
     bool rangeThisAndPrior_ = false;
     CICalendarDateTime recurrenceId_;
     std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
+    bool expansionCut_ = false;
 };
 
 }  // namespace iCal

@@ -204,10 +204,12 @@ int32_t CICalendarDateTime::zoneOffset() const {
 }
 
 int64_t CICalendarDateTime::getEpochSeconds() const {
-    if (epochValid_ && timezone_.hasZone()) return epochSeconds_;
+    const uint32_t generation = zoneGeneration();
+    if (epochValid_ && timezone_.hasZone() && epochGeneration_ == generation) return epochSeconds_;
     const int64_t local = dayNumber() * 86400 + int64_t{hours_} * 3600 + int64_t{minutes_} * 60 + seconds_;
     epochSeconds_ = local - zoneOffset();
     epochValid_ = true;
+    epochGeneration_ = generation;
     return epochSeconds_;
 }
 
@@ -338,6 +340,38 @@ void CICalendarDateTime::setUTC(bool utc) {
 void CICalendarDateTime::setTimezoneID(const std::string& tzid) {
     timezone_.setTimezoneID(tzid);
     touch();
+}
+
+namespace {
+
+void appendDigits(std::string& out, int32_t value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+void CICalendarDateTime::appendText(std::string& out) const {
+    const auto inRange = [](int32_t v, int32_t high) { return v >= 0 && v <= high; };
+    // Fields outside what the digits hold take the general formatting.
+    if (!inRange(year_, 9999) || !inRange(month_, 99) || !inRange(day_, 99) ||
+        (!dateOnly_ && (!inRange(hours_, 99) || !inRange(minutes_, 99) || !inRange(seconds_, 99)))) {
+        out += getText();
+        return;
+    }
+    appendDigits(out, year_, 4);
+    appendDigits(out, month_, 2);
+    appendDigits(out, day_, 2);
+    if (dateOnly_) return;
+    out += 'T';
+    appendDigits(out, hours_, 2);
+    appendDigits(out, minutes_, 2);
+    appendDigits(out, seconds_, 2);
+    if (timezone_.isUTC()) out += 'Z';
 }
 
 std::string CICalendarDateTime::getText() const {

@@ -81,6 +81,8 @@ public:
 
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or the same with "Z"; the TZID is never part of the text.
     std::string getText() const;
+    // getText, appended.
+    void appendText(std::string& out) const;
     void writeTo(std::ostream& out) const;
     // Reads one of the text forms; false (value unchanged) for a short text or digits that do
     // not form a valid date and time. The TZID is left as it was.
@@ -104,6 +106,8 @@ private:
     CICalendarTimezone timezone_;
     mutable bool epochValid_ = false;
     mutable int64_t epochSeconds_ = 0;
+    // The zone generation the cached value was computed in (see zoneGeneration).
+    mutable uint32_t epochGeneration_ = 0;
 };
 
 // Equality as compare() decides it.

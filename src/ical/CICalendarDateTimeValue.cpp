@@ -2,7 +2,9 @@
 
 namespace iCal {
 
-void CICalendarDateTimeValue::parse(const std::string& text) { value_.parse(text); }
+void CICalendarDateTimeValue::parse(const std::string& text) {
+    if (!value_.parse(text)) markUnusable(text);
+}
 void CICalendarDateTimeValue::writeTo(std::ostream& out) const { value_.writeTo(out); }
 
 }  // namespace iCal

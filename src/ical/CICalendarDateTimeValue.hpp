@@ -13,6 +13,7 @@ public:
     ValueType getType() const override { return value_.isDateOnly() ? TYPE_DATE : TYPE_DATE_TIME; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override { value_.appendText(out); }
 
     const CICalendarDateTime& getValue() const { return value_; }
     CICalendarDateTime& getValue() { return value_; }

@@ -5,6 +5,9 @@
 
 namespace iCal {
 
+// Whether the text is a DURATION value of RFC 5545.
+bool isDurationText(const std::string& text);
+
 class CICalendarDurationValue : public CICalendarValue {
 public:
     CICalendarDurationValue() = default;

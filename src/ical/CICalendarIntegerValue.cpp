@@ -15,13 +15,21 @@ void CICalendarIntegerValue::parse(const std::string& text) {
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
     const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()} : std::numeric_limits<int32_t>::max();
     int64_t value = 0;
+    const std::string::size_type digits = pos;
     for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
         value = value * 10 + (text[pos] - '0');
         if (value > limit) value = limit;
     }
     value_ = static_cast<int32_t>(negative ? -value : value);
+    if (pos == digits) {
+        markUnusable(text);
+    } else if (pos != text.size() || value == limit) {
+        keepTextAsRead(text);  // bytes after the number, or a number beyond the range
+    }
 }
 
 void CICalendarIntegerValue::writeTo(std::ostream& out) const { out << value_; }
+
+void CICalendarIntegerValue::appendTo(std::string& out) const { out += std::to_string(value_); }
 
 }  // namespace iCal

@@ -26,6 +26,7 @@ void CICalendarMultiValue::parse(const std::string& text) {
     // Only a TEXT element knows escapes; dates, periods and the like split at every comma.
     const bool escapes = elementType_ == TYPE_TEXT;
     std::string::size_type start = 0;
+    bool unusableElement = false;
     for (std::string::size_type i = 0;; ++i) {
         if (escapes && i + 1 < text.size() && text[i] == '\\') {
             ++i;  // the escaped byte never splits
@@ -34,11 +35,14 @@ void CICalendarMultiValue::parse(const std::string& text) {
         if (i >= text.size() || text[i] == ',') {
             auto element = createValue(elementType_);
             element->parse(text.substr(start, i - start));
+            if (!element->isUsable()) unusableElement = true;
             elements_.push_back(std::move(element));
             if (i >= text.size()) break;
             start = i + 1;
         }
     }
+    // The list is written back as read; loaders skip the unusable elements.
+    if (unusableElement) markUnusable(text);
 }
 
 void CICalendarMultiValue::writeTo(std::ostream& out) const {

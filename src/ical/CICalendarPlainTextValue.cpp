@@ -14,6 +14,8 @@ std::unique_ptr<CICalendarValue> CICalendarTextValue::clone() const {
 void CICalendarTextValue::parse(const std::string& text) { setValue(unescapeText(text)); }
 void CICalendarTextValue::writeTo(std::ostream& out) const { escapeText(out, getValue()); }
 
+void CICalendarTextValue::appendTo(std::string& out) const { escapeText(out, getValue()); }
+
 std::unique_ptr<CICalendarValue> CICalendarURIValue::clone() const {
     return std::make_unique<CICalendarURIValue>(*this);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Values held as text: TEXT (escaped), URI and CAL-ADDRESS (unchanged), and the dummy value of
 // types without a class of their own.
+#include <string>
+#include <utility>
+
 #include "ical/CICalendarValue.hpp"
 
 namespace iCal {
@@ -9,9 +12,11 @@ class CICalendarPlainTextValue : public CICalendarValue {
 public:
     const std::string& getValue() const { return text_; }
     void setValue(const std::string& text) { text_ = text; }
+    void setValue(std::string&& text) { text_ = std::move(text); }
 
     void parse(const std::string& text) override { text_ = text; }
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override { out += text_; }
 
 protected:
     explicit CICalendarPlainTextValue(const std::string& text = std::string()) : text_(text) {}
@@ -27,6 +32,7 @@ public:
     ValueType getType() const override { return TYPE_TEXT; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override;
 };
 
 class CICalendarURIValue : public CICalendarPlainTextValue {
@@ -50,6 +56,7 @@ public:
     ValueType getType() const override { return type_; }
     void parse(const std::string& text) override { text_ = text; }
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override { out += text_; }
     const std::string& getValue() const { return text_; }
 
 private:

@@ -74,9 +74,12 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
+    if (hasStructuredText(name_)) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {
+    // A value written as read keeps the VALUE it was read with.
+    if (value_ && value_->keepsTextAsRead()) return;
     CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
     const bool hasDefault = findDefaultValueType(name_, defaultType);
     if (!hasDefault && value_) {
@@ -133,14 +136,21 @@ bool CICalendarProperty::parse(const std::string& line) {
 
 void CICalendarProperty::writeTo(std::ostream& out) {
     updateValueParameter();
-    std::string line;
+    // One buffer for all lines: a calendar writes a great many of them.
+    thread_local std::string line;
+    line.clear();
     appendToken(line, name_, ";:");
     for (const auto& entry : parameters_) {
         line += ';';
         entry.second.writeTo(line);
     }
     line += ':';
-    if (value_) line += value_->getText();
+    if (value_) {
+        if (value_->keepsTextAsRead())
+            line += value_->getTextAsRead();
+        else
+            value_->appendTo(line);
+    }
     writeFoldedLine(out, line);
 }
 

@@ -24,6 +24,8 @@ public:
     CICalendarProperty(const std::string& name, int32_t number);
     CICalendarProperty(const CICalendarProperty& other);
     CICalendarProperty& operator=(const CICalendarProperty& other);
+    CICalendarProperty(CICalendarProperty&& other) noexcept = default;
+    CICalendarProperty& operator=(CICalendarProperty&& other) noexcept = default;
     virtual ~CICalendarProperty() = default;
 
     const std::string& getName() const { return name_; }

@@ -37,6 +37,12 @@ bool readNumber(const std::string& text, std::string::size_type& pos, int32_t& v
     return true;
 }
 
+// A DATE, or a DATE-TIME local or in UTC, and nothing else.
+bool isDateOrDateTime(const std::string& text) {
+    return text.size() == 8 || (text.size() == 15 && text[8] == 'T') ||
+           (text.size() == 16 && text[8] == 'T' && text[15] == 'Z');
+}
+
 int32_t atLeastOne(const std::string& text) {
     std::string::size_type pos = 0;
     int32_t value = 0;
@@ -44,29 +50,36 @@ int32_t atLeastOne(const std::string& text) {
     return value < 1 ? 1 : value;
 }
 
-void readNumbers(const std::string& text, std::vector<int32_t>& values) {
+// True when the whole value went into the list, every element with a digit.
+bool readNumbers(const std::string& text, std::vector<int32_t>& values) {
     std::string::size_type pos = 0;
+    bool whole = true;
     for (;;) {
+        const std::string::size_type begin = pos;
         int32_t value = 0;
-        if (!readNumber(text, pos, value)) return;
+        if (!readNumber(text, pos, value)) return false;
         values.push_back(value);
-        if (pos >= text.size() || text[pos] != ',') return;
+        if (text.find_first_of("0123456789", begin) >= pos) whole = false;
+        if (pos >= text.size()) return whole;
+        if (text[pos] != ',') return false;
         ++pos;
     }
 }
 
-void readDays(const std::string& text, std::vector<CICalendarRecurrence::DayEntry>& values) {
+// True when the whole value went into the list.
+bool readDays(const std::string& text, std::vector<CICalendarRecurrence::DayEntry>& values) {
     std::string::size_type pos = 0;
     for (;;) {
         int32_t nth = 0;
         if (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '+' || text[pos] == '-')) {
-            if (!readNumber(text, pos, nth)) return;
+            if (!readNumber(text, pos, nth)) return false;
         }
         const int day = text.size() - pos >= 2 ? findName(kDayNames, text.substr(pos, 2)) : -1;
-        if (day < 0) return;
+        if (day < 0) return false;
         values.emplace_back(nth, day);
         pos += 2;
-        if (pos >= text.size() || text[pos] != ',') return;
+        if (pos >= text.size()) return true;
+        if (text[pos] != ',') return false;
         ++pos;
     }
 }
@@ -87,24 +100,26 @@ bool readQuoted(const std::string& text, std::string::size_type& cursor, std::st
 }
 
 // The parts of a rule value, split at ";" (a part in double quotes may hold ";"). Reading
-// stops at an empty part or an unterminated quote.
-std::vector<std::string> splitParts(const std::string& text) {
+// stops at an empty part or an unterminated quote; `whole` tells whether it reached the end.
+std::vector<std::string> splitParts(const std::string& text, bool& whole) {
     std::vector<std::string> parts;
     std::string::size_type cursor = 0;
+    whole = false;
     while (cursor < text.size()) {
         std::string part;
         while (cursor < text.size() && text[cursor] == ' ') ++cursor;
         if (cursor < text.size() && text[cursor] == '"') {
-            if (!readQuoted(text, cursor, part)) break;
+            if (!readQuoted(text, cursor, part)) return parts;
         } else if (!nextToken(text, cursor, ";", part)) {
-            break;
+            return parts;
         }
-        if (part.empty()) break;
+        if (part.empty()) return parts;
         parts.push_back(part);
         const std::string::size_type next = text.find(';', cursor);
         if (next == std::string::npos) break;
         cursor = next + 1;
     }
+    whole = !parts.empty();
     return parts;
 }
 
@@ -138,6 +153,7 @@ void CICalendarRecurrence::init() {
     byMonth_.clear();
     bySetPos_.clear();
     weekStart_ = 1;
+    usable_ = true;
     clearCache();
 }
 
@@ -151,9 +167,10 @@ void CICalendarRecurrence::clearCache() {
 // RFC 5545 lets the parts come in any order and in any case: FREQ is looked for among all of
 // them, and parts of other names (X- names, RSCALE, ...) are passed over. A repeated or
 // conflicting part ends the reading; what came before it stays.
-void CICalendarRecurrence::parse(const std::string& text) {
+bool CICalendarRecurrence::parse(const std::string& text) {
     init();
-    const std::vector<std::string> parts = splitParts(text);
+    bool whole = false;
+    const std::vector<std::string> parts = splitParts(text, whole);
     int freq = -1;
     for (const std::string& part : parts) {
         if (findNamePrefix(kFreqPart, part) == 0) {
@@ -161,36 +178,52 @@ void CICalendarRecurrence::parse(const std::string& text) {
             break;
         }
     }
-    if (freq < 0) return;
+    if (freq < 0) {
+        usable_ = false;
+        return false;
+    }
     freq_ = freq;
+    bool freqSeen = false;
     for (const std::string& part : parts) {
+        if (findNamePrefix(kFreqPart, part) == 0) {
+            // A second FREQ is a part the rule does not take.
+            if (freqSeen) whole = false;
+            freqSeen = true;
+            continue;
+        }
         const int name = findNamePrefix(kPartNames, part);
-        if (name < 0) continue;
+        if (name < 0) {
+            whole = false;
+            continue;
+        }
         const std::string value = part.substr(part.find('=') + 1);
         std::vector<int32_t>* list = nullptr;
         switch (name) {
             case UNTIL: {
-                if (useCount_) return;
+                if (useCount_) return false;
                 CICalendarDateTime until;
-                if (until.parse(value)) {
-                    until_ = until;
-                    useUntil_ = true;
+                if (!isDateOrDateTime(value) || !until.parse(value)) {
+                    // Dropping it would make a bounded series endless.
+                    usable_ = false;
+                    return false;
                 }
+                until_ = until;
+                useUntil_ = true;
                 continue;
             }
             case COUNT:
-                if (useUntil_) return;
+                if (useUntil_) return false;
                 useCount_ = true;
                 count_ = atLeastOne(value);
                 continue;
             case INTERVAL: interval_ = atLeastOne(value); continue;
             case BYDAY:
-                if (!byDay_.empty()) return;
-                readDays(value, byDay_);
+                if (!byDay_.empty()) return false;
+                if (!readDays(value, byDay_)) whole = false;
                 continue;
             case WKST: {
                 const int day = findName(kDayNames, value);
-                if (day < 0) return;
+                if (day < 0) return false;
                 weekStart_ = day;
                 continue;
             }
@@ -204,9 +237,10 @@ void CICalendarRecurrence::parse(const std::string& text) {
             case BYSETPOS: list = &bySetPos_; break;
             default: continue;
         }
-        if (!list->empty()) return;
-        readNumbers(value, *list);
+        if (!list->empty()) return false;
+        if (!readNumbers(value, *list)) whole = false;
     }
+    return whole;
 }
 
 void CICalendarRecurrence::writeTo(std::ostream& out) const {
@@ -246,7 +280,7 @@ std::string CICalendarRecurrence::getText() const {
 // flag and zone: two starts that compare equal across zones still give different instances).
 // A rule without COUNT is walked from a period shortly before the window, so an old start does
 // not cost a walk over every earlier instance.
-void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
+bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
                                   std::vector<CICalendarDateTime>& out) {
     const CICalendarDateTime& periodStart = period.getStart();
     const CICalendarDateTime& periodEnd = period.getEnd();
@@ -255,10 +289,12 @@ void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
                      periodStart.compare(cacheFloor_) >= 0 && (fullyExpanded_ || periodEnd.compare(cacheEnd_) <= 0);
     const std::vector<CICalendarDateTime>* items = &cacheItems_;
     std::vector<CICalendarDateTime> uncached;
+    bool complete = true;
     if (!hit) {
         std::vector<CICalendarDateTime> computed;
         const recurrence::Outcome outcome = recurrence::expandFrom(*this, start, from, periodStart, periodEnd, computed);
         if (outcome.capped) {
+            complete = false;
             clearCache();
             uncached.swap(computed);
             items = &uncached;
@@ -275,6 +311,7 @@ void CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     for (const CICalendarDateTime& t : *items) {
         if (t.compare(periodStart) >= 0 && t.compare(periodEnd) < 0) out.push_back(t);
     }
+    return complete;
 }
 
 void CICalendarRecurrence::setFreq(int32_t freq) {

@@ -30,13 +30,20 @@ public:
     virtual ~CICalendarRecurrence() = default;
 
     void init();
-    void parse(const std::string& text);
+    // False when some part of the text did not go into the rule (a part of another name, a
+    // repeated or conflicting part, a value that does not read): writing the rule would not
+    // give the text back.
+    bool parse(const std::string& text);
+    // False for a rule read without a FREQ of the table or with an UNTIL that does not read:
+    // RFC 5545 treats such a rule as invalid, so it makes no instances.
+    bool isUsable() const { return usable_; }
     void writeTo(std::ostream& out) const;
     std::string getText() const;
 
     // Appends every instance t with period start <= t < period end, ascending. The start is
-    // always the first instance and counts toward COUNT.
-    void expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
+    // always the first instance and counts toward COUNT. False when the bounds above cut the
+    // result short: instances of the window may be missing.
+    bool expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
 
     int32_t getFreq() const { return freq_; }
     bool getUseUntil() const { return useUntil_; }
@@ -93,6 +100,7 @@ private:
     std::vector<int32_t> byMonth_;
     std::vector<int32_t> bySetPos_;
     int32_t weekStart_;
+    bool usable_;
 
     // Cache: the instances of the rule from cacheFloor_ (walked from period index cacheFrom_) up
     // to cacheEnd_, or all of them from cacheFloor_ on when fullyExpanded_, for the start

@@ -26,16 +26,18 @@ void sortUnique(std::vector<CICalendarDateTime>& values) {
                  values.end());
 }
 
-void collect(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarRecurrence>& rules,
+bool collect(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarRecurrence>& rules,
              const std::vector<CICalendarDateTime>& dates, const std::vector<CICalendarPeriod>& periods,
              std::vector<CICalendarDateTime>& out) {
-    for (CICalendarRecurrence& rule : rules) rule.expand(start, period, out);
+    bool complete = true;
+    for (CICalendarRecurrence& rule : rules) complete = rule.expand(start, period, out) && complete;
     for (const CICalendarDateTime& t : dates) {
         if (within(t, period)) out.push_back(t);
     }
     for (const CICalendarPeriod& p : periods) {
         if (overlaps(p, period)) out.push_back(p.getStart());
     }
+    return complete;
 }
 
 using Day = std::tuple<int32_t, int32_t, int32_t>;
@@ -81,18 +83,19 @@ bool CICalendarRecurrenceSet::isEmpty() const {
            exdatePeriods_.empty();
 }
 
-void CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
+bool CICalendarRecurrenceSet::expand(const CICalendarDateTime& start, const CICalendarPeriod& period,
                                      std::vector<CICalendarDateTime>& out) {
     std::vector<CICalendarDateTime> included;
     if (within(start, period)) included.push_back(start);
-    collect(start, period, rrules_, rdates_, rdatePeriods_, included);
+    bool complete = collect(start, period, rrules_, rdates_, rdatePeriods_, included);
     sortUnique(included);
     std::vector<CICalendarDateTime> excluded;
-    collect(start, period, exrules_, exdates_, exdatePeriods_, excluded);
+    complete = collect(start, period, exrules_, exdates_, exdatePeriods_, excluded) && complete;
     const Exclusions exclusions(excluded);
     for (const CICalendarDateTime& t : included) {
         if (!exclusions.excludes(t)) out.push_back(t);
     }
+    return complete;
 }
 
 }  // namespace iCal

@@ -20,8 +20,8 @@ public:
 
     // Appends the instance starts within the period of a component whose DTSTART is start,
     // ascending and without duplicates (equality by compare, so a DATE EXDATE removes every
-    // instance of its day).
-    void expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
+    // instance of its day). False when a rule's expansion was cut short.
+    bool expand(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarDateTime>& out);
 
     std::vector<CICalendarRecurrence>& getRules() { return rrules_; }
     std::vector<CICalendarRecurrence>& getExrules() { return exrules_; }

@@ -7,6 +7,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVTimezone.hpp"
 #include "ical/CICalendarVTimezoneElement.hpp"
+#include "ical/SystemTimezone.hpp"
 
 namespace iCal {
 namespace {
@@ -24,6 +25,8 @@ const char kBuiltInTokyo[] =
     "END:STANDARD\r\n"
     "END:VTIMEZONE\r\n"
     "END:VCALENDAR\r\n";
+
+uint32_t generation = 1;
 
 void addCopy(CICalendar& calendar, const CICalendarVTimezone& timezone) {
     std::unique_ptr<CICalendarComponent> copy = timezone.clone();
@@ -60,20 +63,30 @@ CICalendarVTimezone* CICalendarTimezoneStore::findTimezone(const std::string& tz
 
 int32_t CICalendarTimezoneStore::getTimezoneOffset(const std::string& tzid, const CICalendarDateTime& t) {
     const CICalendarVTimezone* timezone = findTimezone(tzid);
-    if (timezone == nullptr) return 0;
+    if (timezone == nullptr) {
+        int32_t offset = 0;
+        return SystemTimezone::getOffset(tzid, t, offset) ? offset : 0;
+    }
     const CICalendarVTimezoneElement* observance = timezone->findObservance(t);
     return observance == nullptr ? 0 : observance->getOffset();
 }
 
-void CICalendarTimezoneStore::shareTimezones(CICalendar& calendar) {
+bool CICalendarTimezoneStore::shareTimezones(CICalendar& calendar) {
     CICalendar& store = getStore();
-    if (&calendar == &store) return;
+    if (&calendar == &store) return false;
+    bool added = false;
     for (const auto& entry : calendar.getVTimezoneDB()) {
         const auto* timezone = dynamic_cast<const CICalendarVTimezone*>(entry.second);
-        if (timezone != nullptr && store.getVTimezoneDB().findComponent(entry.first) == nullptr)
+        if (timezone != nullptr && store.getVTimezoneDB().findComponent(entry.first) == nullptr) {
             addCopy(store, *timezone);
+            added = true;
+        }
     }
+    if (added) ++generation;
+    return added;
 }
+
+uint32_t CICalendarTimezoneStore::getGeneration() { return generation; }
 
 void CICalendarTimezoneStore::includeNeededTimezones(CICalendar& calendar) {
     std::set<std::string> tzids;

@@ -3,6 +3,9 @@
 // first one read for a TZID stays), the offset lookup by TZID, and the copying of the
 // VTIMEZONEs a calendar needs into it before it is written.
 //
+// A TZID that no VTIMEZONE defines takes its offsets from the system's zone data; such a zone
+// is never written out as a VTIMEZONE, so a calendar is written with the zones it was read with.
+//
 // Every date-time made from groupware texts carries the TZID "Asia/Tokyo". When no parsed
 // calendar supplied that VTIMEZONE, a built-in one (+0900 throughout, JST) stands in, so Tokyo
 // times are not taken for UTC and written calendars carry the VTIMEZONE they name.
@@ -22,10 +25,14 @@ public:
     // The VTIMEZONE in force for the TZID: the stored one, else the built-in one for
     // "Asia/Tokyo"; null otherwise.
     static CICalendarVTimezone* findTimezone(const std::string& tzid);
-    // Seconds east of UTC at the local fields of t; 0 when no VTIMEZONE or observance applies.
+    // Seconds east of UTC at the local fields of t: from the VTIMEZONE in force, else from the
+    // system's zone data; 0 when neither knows the TZID or no observance applies.
     static int32_t getTimezoneOffset(const std::string& tzid, const CICalendarDateTime& t);
-    // Copies into the store the VTIMEZONEs of the calendar whose TZID it lacks.
-    static void shareTimezones(CICalendar& calendar);
+    // Copies into the store the VTIMEZONEs of the calendar whose TZID it lacks; true when it
+    // copied any (the generation then changes).
+    static bool shareTimezones(CICalendar& calendar);
+    // Changes whenever the store learns a TZID.
+    static uint32_t getGeneration();
     // Copies into the calendar the VTIMEZONEs that its components name and it lacks.
     static void includeNeededTimezones(CICalendar& calendar);
 

@@ -21,10 +21,11 @@ bool readTwoDigits(const std::string& text, std::string::size_type pos, int32_t&
 // when written back as "+1000".
 void CICalendarUTCOffsetValue::parse(const std::string& text) {
     value_ = 0;
-    if (text.size() != 5 && text.size() != 7) return;
+    if (text.size() != 5 && text.size() != 7) return markUnusable(text);
+    if (text[0] != '+' && text[0] != '-') keepTextAsRead(text);
     int32_t hours = 0, minutes = 0, seconds = 0;
-    if (!readTwoDigits(text, 1, hours) || !readTwoDigits(text, 3, minutes)) return;
-    if (text.size() == 7 && !readTwoDigits(text, 5, seconds)) return;
+    if (!readTwoDigits(text, 1, hours) || !readTwoDigits(text, 3, minutes)) return markUnusable(text);
+    if (text.size() == 7 && !readTwoDigits(text, 5, seconds)) return markUnusable(text);
     const int32_t total = hours * 3600 + minutes * 60 + seconds;
     value_ = text[0] == '+' ? total : -total;
 }

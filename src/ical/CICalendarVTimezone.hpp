@@ -37,8 +37,8 @@ public:
     const std::string& getTZID() const { return tzid_; }
 
     // The observance in effect at the local fields of t (its zone ignored); null when none is.
-    // At an onset itself the previous observance is still in effect; with equal onsets STANDARD
-    // wins.
+    // A local time skipped by a forward shift keeps the offset before it, one repeated by a
+    // backward shift takes its first occurrence; with equal onsets STANDARD wins.
     CICalendarVTimezoneElement* findObservance(const CICalendarDateTime& t) const;
 
 protected:

@@ -8,6 +8,7 @@ CICalendarVTimezoneElement::CICalendarVTimezoneElement(const CICalendarVTimezone
     : CICalendarVTimezone(other),
       start_(other.start_),
       offset_(other.offset_),
+      offsetFrom_(other.offsetFrom_),
       tzname_(other.tzname_),
       recurrence_(other.recurrence_),
       onsetsFrom_(other.start_),
@@ -40,7 +41,9 @@ void CICalendarVTimezoneElement::finishLoading() {
     // it dropped the last onset of a zone east of UTC; in local time (the offset before the
     // onset) it ends the rule at that onset.
     int32_t offsetFrom = 0;
-    if (loadInteger("TZOFFSETFROM", offsetFrom, CICalendarValue::TYPE_UTC_OFFSET)) {
+    const bool hasOffsetFrom = loadInteger("TZOFFSETFROM", offsetFrom, CICalendarValue::TYPE_UTC_OFFSET);
+    offsetFrom_ = hasOffsetFrom ? offsetFrom : offset_;
+    if (hasOffsetFrom) {
         for (CICalendarRecurrence& rule : recurrence_.getRules()) {
             if (!rule.getUseUntil() || !rule.getUntil().isUTC() || rule.getUntil().isDateOnly()) continue;
             CICalendarDateTime until = rule.getUntil();

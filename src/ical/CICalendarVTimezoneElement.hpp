@@ -25,11 +25,14 @@ public:
 
     const CICalendarDateTime& getStart() const { return start_; }
     int32_t getOffset() const { return offset_; }
+    // TZOFFSETFROM; TZOFFSETTO when the observance has none.
+    int32_t getOffsetFrom() const { return offsetFrom_; }
     const std::string& getTZName() const { return tzname_; }
 
 private:
     CICalendarDateTime start_;
     int32_t offset_ = 0;
+    int32_t offsetFrom_ = 0;
     std::string tzname_;
     CICalendarRecurrenceSet recurrence_;
     // onsets_ holds every onset from onsetsFrom_ up to onsetsUntil_ (exclusive).

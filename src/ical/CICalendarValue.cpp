@@ -12,10 +12,16 @@
 
 namespace iCal {
 
+void CICalendarValue::appendTo(std::string& out) const {
+    std::ostringstream text;
+    writeTo(text);
+    out += text.str();
+}
+
 std::string CICalendarValue::getText() const {
-    std::ostringstream out;
-    writeTo(out);
-    return out.str();
+    std::string text;
+    appendTo(text);
+    return text;
 }
 
 std::unique_ptr<CICalendarValue> CICalendarValue::createValue(ValueType type) {

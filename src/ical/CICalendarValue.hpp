@@ -34,8 +34,22 @@ public:
     // Values never fail to parse: a text that does not fit keeps the defaults.
     virtual void parse(const std::string& text) = 0;
     virtual void writeTo(std::ostream& out) const = 0;
+    // The text writeTo gives, appended; the common types build it without a stream.
+    virtual void appendTo(std::string& out) const;
 
     std::string getText() const;
+
+    // False when the text read did not fit the value's class: the value holds its defaults then
+    // and must not be used.
+    bool isUsable() const { return usable_; }
+    // A value that writing would not give back as read (unusable, or a structure the model does
+    // not keep) holds the text read, and the property writes that text instead.
+    bool keepsTextAsRead() const { return keepsText_; }
+    const std::string& getTextAsRead() const { return textAsRead_; }
+    void keepTextAsRead(const std::string& text) {
+        keepsText_ = true;
+        textAsRead_ = text;
+    }
 
     // A new value of the type with its defaults; types without a class of their own give a
     // dummy value that keeps its text unchanged.
@@ -45,6 +59,17 @@ protected:
     CICalendarValue() = default;
     CICalendarValue(const CICalendarValue&) = default;
     CICalendarValue& operator=(const CICalendarValue&) = default;
+
+    // For parse: a text that does not fit makes the value unusable and keeps the text.
+    void markUnusable(const std::string& text) {
+        usable_ = false;
+        keepTextAsRead(text);
+    }
+
+private:
+    bool usable_ = true;
+    bool keepsText_ = false;
+    std::string textAsRead_;
 };
 
 }  // namespace iCal

@@ -26,7 +26,7 @@ bool isContinuationByte(char c) {
 
 bool readContentLine(std::string& lookahead, std::istream& in, std::string& line) {
     if (!lookahead.empty()) {
-        line = lookahead;
+        line.swap(lookahead);
     } else {
         readPhysicalLine(in, line);
         if (failed(in)) return false;

@@ -2,15 +2,17 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace iCal {
 namespace {
 
 using Type = CICalendarValue::ValueType;
 
-const std::map<std::string, Type>& defaultValueTypes() {
-    static const std::map<std::string, Type> table = [] {
-        std::map<std::string, Type> t;
+// Looked up for every property read and written.
+const std::unordered_map<std::string, Type>& defaultValueTypes() {
+    static const std::unordered_map<std::string, Type> table = [] {
+        std::unordered_map<std::string, Type> t;
         const auto add = [&t](Type type, std::initializer_list<const char*> names) {
             for (const char* name : names) t.emplace(name, type);
         };
@@ -83,6 +85,12 @@ bool findValueTypeName(Type type, std::string& name) {
 
 bool isMultiValueProperty(const std::string& propertyName) {
     static const std::set<std::string> names = {"CATEGORIES", "RESOURCES", "FREEBUSY", "EXDATE", "RDATE"};
+    return names.count(propertyName) != 0;
+}
+
+bool hasStructuredText(const std::string& propertyName) {
+    // Its parts are separated by ";" that TEXT escaping would turn into part of the text.
+    static const std::set<std::string> names = {"REQUEST-STATUS"};
     return names.count(propertyName) != 0;
 }
 

@@ -14,5 +14,7 @@ bool findValueTypeByName(const std::string& valueText, CICalendarValue::ValueTyp
 bool findValueTypeName(CICalendarValue::ValueType type, std::string& name);
 // Properties whose value is a comma-separated list.
 bool isMultiValueProperty(const std::string& propertyName);
+// Properties whose TEXT value has a structure of its own (RFC 5545), kept as read.
+bool hasStructuredText(const std::string& propertyName);
 
 }  // namespace iCal

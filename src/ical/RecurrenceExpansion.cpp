@@ -1,6 +1,7 @@
 #include "ical/RecurrenceExpansion.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "ical/CICalendarRecurrence.hpp"
@@ -92,6 +93,8 @@ struct Lists {
     // The week numbers a limit tests: counting from the year's end is for the YEARLY expansion.
     std::vector<int32_t> limitWeekNos;
     std::vector<Rule::DayEntry> days;
+    // Weekday of the rule's start: without BYDAY the weeks of BYWEEKNO give that day.
+    int32_t startWeekday = 0;
     bool hasMonths, hasWeekNos, hasYearDays, hasMonthDays, hasDays, hasHours, hasMinutes, hasSeconds, hasSetPos;
     int32_t weekStart;
 };
@@ -207,8 +210,8 @@ void expandWeekNo(Set& set, const Lists& l) {
         for (int64_t w = weekStartOnOrBefore(jan1, l.weekStart); w <= dec31; w += 7) {
             if (!weekMatches(w, l.weekStart, l.weekNos)) continue;
             // With BYDAY the week's first day stands for the week (BYDAY then spreads it over
-            // the week); without, the day of the candidate's weekday.
-            const int64_t d = l.hasDays ? w : w + floorMod(weekday(f) - l.weekStart, 7);
+            // the week); without, the start's weekday (RFC 5545), once per week.
+            const int64_t d = l.hasDays ? w : w + floorMod(l.startWeekday - l.weekStart, 7);
             out.push_back(withDay(f, d));
         }
     });
@@ -432,19 +435,50 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
 bool usableStart(const Fields& f) { return f.year > -kMaxYears && f.year < kMaxYears; }
 
 // Without BY lists a rule of fixed steps has exactly one instance per period (a date-only start
-// steps by whole days at least), so COUNT can skip the periods before the window too.
-bool onePerPeriod(const Rule& rule, const CICalendarDateTime& start) {
+// steps by whole days at least). So has one whose only lists give times of the period's own day
+// (BYSECOND under MINUTELY, BYHOUR under DAILY, ...): each period then has the same number of
+// instances, and COUNT can skip the periods before the window too. 0 for any other rule.
+int64_t instancesPerPeriod(const Rule& rule, const CICalendarDateTime& start) {
     const int32_t freq = rule.getFreq();
-    return freq <= Rule::WEEKLY && (freq >= Rule::DAILY || !start.isDateOnly()) && rule.getBySecond().empty() && rule.getByMinute().empty() &&
-           rule.getByHour().empty() && rule.getByDay().empty() && rule.getByMonthDay().empty() &&
-           rule.getByYearDay().empty() && rule.getByWeekNo().empty() && rule.getByMonth().empty() &&
-           rule.getBySetPos().empty();
+    if (freq > Rule::WEEKLY || !rule.getByDay().empty() || !rule.getByMonthDay().empty() ||
+        !rule.getByYearDay().empty() || !rule.getByWeekNo().empty() || !rule.getByMonth().empty() ||
+        !rule.getBySetPos().empty())
+        return 0;
+    const bool timeLists = !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty();
+    if (!timeLists) return freq >= Rule::DAILY || !start.isDateOnly() ? 1 : 0;
+    if (start.isDateOnly()) return 0;
+    int64_t product = 1;
+    auto factor = [&](const std::vector<int32_t>& values, int32_t high, bool expands) {
+        if (values.empty()) return true;
+        if (!expands) return false;
+        std::vector<int32_t> valid = inRange(values, 0, high, false);
+        std::sort(valid.begin(), valid.end());
+        valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
+        product *= static_cast<int64_t>(valid.size());
+        return true;
+    };
+    if (!factor(rule.getByHour(), 23, freq >= Rule::DAILY) || !factor(rule.getByMinute(), 59, freq >= Rule::HOURLY) ||
+        !factor(rule.getBySecond(), 59, freq >= Rule::MINUTELY))
+        return 0;
+    return product;
+}
+
+// Instances of the periods before period n (n >= 1) of a rule with a fixed number per period:
+// the start, the first period's others after it, and the whole later periods.
+int64_t instancesBefore(int64_t n, int64_t perPeriod, const Fields& start, int32_t freq, const Lists& lists) {
+    int64_t first = 0;
+    for (const Fields& c : candidates(start, freq, lists)) {
+        if (start < c) ++first;
+    }
+    const int64_t later = n - 1;
+    const int64_t most = std::numeric_limits<int64_t>::max() / 2;
+    return 1 + first + (later > most / perPeriod ? most : later * perPeriod);
 }
 
 }  // namespace
 
 int64_t firstUsefulPeriod(const Rule& rule, const CICalendarDateTime& start, const CICalendarDateTime& periodStart) {
-    if (rule.getUseCount() && !onePerPeriod(rule, start)) return 0;
+    if (rule.getUseCount() && instancesPerPeriod(rule, start) == 0) return 0;
     const Fields s = fieldsOf(start);
     const Fields p = fieldsOf(periodStart);
     if (!usableStart(s) || !usableStart(p)) return 0;
@@ -456,11 +490,17 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
                    std::vector<CICalendarDateTime>& out) {
     Outcome outcome;
     const Fields s = fieldsOf(start);
-    // Walked from a later period, a rule with COUNT has one instance per earlier period.
-    int64_t emitted = fromPeriod;
-    if (rule.getUseCount() && fromPeriod > 0 && emitted >= rule.getCount()) {
-        outcome.ended = true;
-        return outcome;
+    Lists lists = listsOf(rule);
+    lists.startWeekday = weekday(s);
+    // Walked from a later period, a rule with COUNT has a fixed number of instances per period.
+    int64_t emitted = 0;
+    if (rule.getUseCount() && fromPeriod > 0) {
+        emitted = instancesBefore(fromPeriod, std::max<int64_t>(instancesPerPeriod(rule, start), 1), s,
+                                  std::min(std::max(rule.getFreq(), 0), 6), lists);
+        if (emitted >= rule.getCount()) {
+            outcome.ended = true;
+            return outcome;
+        }
     }
     bool haveLast = false;
     CICalendarDateTime last;
@@ -478,7 +518,6 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
         }
     }
     if (!usableStart(s)) return outcome;
-    const Lists lists = listsOf(rule);
     const Periods periods(rule, s);
     int64_t walked = 0;
     for (int64_t n = fromPeriod;;) {

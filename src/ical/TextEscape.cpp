@@ -5,34 +5,51 @@
 namespace iCal {
 
 void escapeText(std::ostream& out, const std::string& text) {
-    for (const char c : text) {
-        switch (c) {
-            case '\r': out << "\\r"; break;
-            case '\n': out << "\\n"; break;
-            case ';': out << "\\;"; break;
-            case ',': out << "\\,"; break;
-            case '\\': out << "\\\\"; break;
-            default: out << c; break;
+    std::string escaped;
+    escapeText(escaped, text);
+    out << escaped;
+}
+
+void escapeText(std::string& out, const std::string& text) {
+    out.reserve(out.size() + text.size());
+    std::string::size_type plain = 0;
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        char escaped;
+        switch (text[i]) {
+            case '\r': escaped = 'r'; break;
+            case '\n': escaped = 'n'; break;
+            case ';': escaped = ';'; break;
+            case ',': escaped = ','; break;
+            case '\\': escaped = '\\'; break;
+            default: continue;
         }
+        // Runs of plain bytes go over in one piece.
+        out.append(text, plain, i - plain);
+        out += '\\';
+        out += escaped;
+        plain = i + 1;
     }
+    out.append(text, plain, std::string::npos);
 }
 
 std::string unescapeText(const std::string& text) {
     std::string result;
     result.reserve(text.size());
-    for (std::string::size_type i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            result += text[i];
-            continue;
-        }
-        if (++i >= text.size()) break;
-        switch (text[i]) {
+    std::string::size_type plain = 0;
+    for (;;) {
+        const std::string::size_type slash = text.find('\\', plain);
+        if (slash == std::string::npos) break;
+        result.append(text, plain, slash - plain);
+        if (slash + 1 >= text.size()) return result;
+        switch (text[slash + 1]) {
             case 'n':
             case 'N': result += '\n'; break;
             case 'r': result += '\r'; break;
-            default: result += text[i]; break;
+            default: result += text[slash + 1]; break;
         }
+        plain = slash + 2;
     }
+    result.append(text, plain, std::string::npos);
     return result;
 }
 

@@ -7,6 +7,7 @@ namespace iCal {
 
 // CR -> \r, LF -> \n, ";" -> \;, "," -> \,, backslash -> two backslashes.
 void escapeText(std::ostream& out, const std::string& text);
+void escapeText(std::string& out, const std::string& text);
 
 // \n or \N -> LF, \r -> CR, \, \; and a doubled backslash -> the byte; any other escaped byte is
 // kept without its backslash; a lone backslash at the end is dropped.

@@ -8,4 +8,6 @@ int32_t getTimezoneOffset(const std::string& tzid, const CICalendarDateTime& loc
     return CICalendarTimezoneStore::getTimezoneOffset(tzid, local);
 }
 
+uint32_t zoneGeneration() { return CICalendarTimezoneStore::getGeneration(); }
+
 }  // namespace iCal

@@ -14,6 +14,14 @@ bool equalsNoCase(const char* a, const char* b, std::string::size_type length) {
     return true;
 }
 
+// The sets are a few bytes long: a plain loop beats a library call per byte.
+bool isOneOf(char c, const char* set) {
+    for (; *set != '\0'; ++set) {
+        if (*set == c) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool nextToken(const std::string& text, std::string::size_type& cursor, const char* delimiters, std::string& token) {
@@ -27,14 +35,15 @@ bool nextToken(const std::string& text, std::string::size_type& cursor, const ch
         return true;
     }
     std::string::size_type end = pos;
-    while (end < text.size() && (text[end] == '\0' || std::strchr(delimiters, text[end]) == nullptr)) ++end;
+    while (end < text.size() && !isOneOf(text[end], delimiters)) ++end;
     token.assign(text, pos, end - pos);
     cursor = end;
     return true;
 }
 
 void appendToken(std::string& out, const std::string& token, const char* specials) {
-    const bool quote = token.find_first_of(specials) != std::string::npos || (!token.empty() && token[0] == ' ');
+    bool quote = !token.empty() && token[0] == ' ';
+    for (std::string::size_type i = 0; i < token.size() && !quote; ++i) quote = isOneOf(token[i], specials);
     if (quote) out += '"';
     out += token;
     if (quote) out += '"';

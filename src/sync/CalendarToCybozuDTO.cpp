@@ -31,6 +31,22 @@ std::string localDateTime(const iCal::CICalendarDateTime& value) {
 // fields taken for local ones.
 void toLocalWallTime(iCal::CICalendarDateTime& value) { value = OrvyDTO::toTokyoWallTime(value); }
 
+// UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
+// does not start after it, which need not be UNTIL's own day in UTC.
+std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
+    const iCal::CICalendarDateTime& until = rule.getUntil();
+    iCal::CICalendarDateTime from = until;
+    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
+    from.normalise();
+    iCal::CICalendarDateTime to = until;
+    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    iCal::CICalendarRecurrence expanded = rule;
+    std::vector<iCal::CICalendarDateTime> starts;
+    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
+    return localDate(OrvyDTO::toTokyoWallTime(starts.empty() ? until : starts.back()));
+}
+
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
     if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
 }
@@ -175,7 +191,7 @@ void CalendarToCybozuDTO::copyRepeat() {
             condition.setEndTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
         }
         condition.start_date = Entity::toCybozuDateText(localDate(start));
-        if (rule.getUseUntil()) condition.setEndDate(localDate(rule.getUntil()));
+        if (rule.getUseUntil()) condition.setEndDate(endDate(rule, event->getStart()));
         if (!event->hasRecurrenceID()) {
             std::vector<iCal::CICalendarDateTime> rids;
             calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
@@ -224,13 +240,23 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
                                             const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
                                             const iCal::CICalendarVEvent& event, Occurrences& out) {
     if (!hasRecurrenceSet(event)) return;
+    // Only the UID's master yields instances of its own: the store holds it under its UID key,
+    // so the rest of the calendar need not be expanded.
+    auto* master = dynamic_cast<iCal::CICalendarComponentRecur*>(
+        calendar.getVEventDB().findComponent(event.getMasterKey()));
+    if (master == nullptr) return;
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
+    master->expandInstances(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
     for (const auto& instance : expanded) {
         const iCal::CICalendarComponentRecur* component = instance->getComponent();
         if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
         out.insert(std::make_pair(instance->getInstanceStart(), instance->getInstanceEnd()));
     }
+    // The rule needs more work than one expansion may take: occurrences of the period are missing.
+    if (event.wasExpansionCut())
+        Logger::warn(format("EXPAND OCCURRENCES CUT SHORT MAPKEY[%s] COUNT[%d]", event.getMapKey(),
+                            static_cast<int>(out.size())),
+                     std::string(), 0);
 }
 
 bool hasByList(const iCal::CICalendarRecurrence& rule) {

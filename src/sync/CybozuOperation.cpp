@@ -42,6 +42,15 @@ bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
            client.getLastFaultCode().empty();
 }
 
+std::string CybozuOperation::failureOf(const API::CybozuAPIClient& client) {
+    switch (client.getLastFailureKind()) {
+        case API::CybozuAPIClient::FailureKind::ANSWER:
+            return client.getLastFaultCode().empty() ? " not found" : format(" fault[%s]", client.getLastFaultCode());
+        case API::CybozuAPIClient::FailureKind::TRANSPORT: return " no answer";
+        default: return std::string();
+    }
+}
+
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
     API::CybozuAPIClient& client = owner->getClient();
     if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;

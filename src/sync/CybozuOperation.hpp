@@ -64,7 +64,9 @@ public:
     void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
     void modifyCybozu(iCal::CICalendarVEvent& event, int cardinality);
-    void executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
+    // False when the change was not sent (the schedule lies outside the period): the pair's
+    // link rows must then stay as they are, so the change is tried again.
+    bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
     // Rewrites the schedules of a divided event occurrence by occurrence; false when the event is
     // not divided or its occurrences and schedules no longer match.
     bool executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids);
@@ -76,6 +78,11 @@ public:
     void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
 
+    // Checks before a request for the event: a CalendarObjectException when its times do not
+    // read; with requireSendable also a FromCalendarToCybozuException when it is a divided
+    // series with more schedules in the period than DIVIDED_SCHEDULE_LIMIT allows.
+    static void requireUsableTiming(const iCal::CICalendarVEvent& event);
+    void requireSendable(iCal::CICalendarVEvent& event);
     // Additions.
     void addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location);
     // Hands the new event to the calendar unless an existing event is adopted instead.
@@ -110,6 +117,9 @@ public:
     bool fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule);
     // Whether the client's last failed lookup says that the schedule is not there.
     static bool saysScheduleIsGone(const API::CybozuAPIClient& client);
+    // How the client's last operation failed, for the message of the exception that reports it:
+    // " fault[code]", " not found" or " no answer".
+    static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;

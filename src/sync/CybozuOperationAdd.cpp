@@ -131,6 +131,7 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
 void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) { addCybozuSchedules(event, Entity::CybozuSchedulePtr()); }
 
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
+    requireSendable(event);
     iCal::CICalendar& calendar = owner->getCalendar();
     const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
     if (previous && !previous->follows.empty()) {
@@ -208,7 +209,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     if (!client.addCybozuSchedule(owner->getUser(), target))
-        throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId));
+        throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
     if (!exclusives.empty() && target->repeat_info) {
@@ -248,6 +249,10 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", oldKey);
         if (calendarRow->id != 0) {
             calendarRow->link_id = newKey;
+            // A pair in step stays in step: the copy's new stamp is no change to send. A change of
+            // the instance still pending stays pending.
+            if (calendarRow->update_tz == OrvyDTO::getLastModified(*instance).getText())
+                calendarRow->update_tz = OrvyDTO::getLastModified(*copy).getText();
             users().saveCalendarLink(*calendarRow);
         }
         trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));

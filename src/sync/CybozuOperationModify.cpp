@@ -116,8 +116,8 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
         // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
         CalendarToCybozuDTO conversion(21, &owner->getCalendar(), &event, fetched->clone(), minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
-        executeModifyCybozu(sid, conversion);
-        if (conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
+        const bool sent = executeModifyCybozu(sid, conversion);
+        if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
     } else if (cardinality == 2) {
         debug("MOD CYBOZU c:d=1:*");
         if (!executeModifyCybozuDivided(event, sids)) {
@@ -150,7 +150,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
     }
 }
 
-void CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion) {
+bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion) {
     Entity::CybozuSchedulePtr target = conversion.getTarget();
     const std::string typeBefore = target->event_type;
     info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
@@ -165,11 +165,13 @@ void CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
         } else {
             addCybozu(*conversion.getEvent());
         }
-        return;
+        return true;
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
-    if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
-        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid));
+    API::CybozuAPIClient& client = owner->getClient();
+    if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+        throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
+    if (client.wasLastSkippedOutsidePeriod()) return false;
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
     // A repeat the groupware returned without repeat information cannot take the exclusions.
@@ -177,6 +179,7 @@ void CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
         target->repeat_info->exclusiveDatetimes = exclusives;
         syncExclusiveDatetimes(target);
     }
+    return true;
 }
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
@@ -205,12 +208,14 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
-        if (!owner->getClient().modifyCybozuSchedule(owner->getUser(), target, std::string()))
-            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first));
+        if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first) +
+                                     failureOf(client));
+        ++schedule;
+        if (client.wasLastSkippedOutsidePeriod()) continue;
         conversion.setTarget(target);
         saveLink(conversion, "SINGLE_TO_MULTI");
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
-        ++schedule;
     }
     return true;
 }

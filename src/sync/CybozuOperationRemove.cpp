@@ -43,7 +43,9 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
             return;
         }
         info(format("EXECUTE REMOVE CALENDAR PART [[[ MAPKEY[%s] %s ]]]", mapKey, OrvyDTO::dumpSchedule(*event)));
-        master->addExcludedDate(event->getStart());
+        // The slot the instance overrode is what the series must no longer show; its own start
+        // may lie on another day or time.
+        master->addExcludedDate(event->getRecurrenceID());
         stampChanged(calendar, *master);
         calendar.removeComponentByKey(mapKey);
         return;
@@ -51,6 +53,9 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
     std::vector<iCal::CICalendarComponent*> instances;
     calendar.getVEventDB().getOverriddenInstances(instances, event->getUID());
     if (!instances.empty()) copyCalendar(instances);
+    // The copies stand for the moved occurrences now; left in the store as well, the instances
+    // would be sent again as events of their own.
+    for (iCal::CICalendarComponent* instance : instances) calendar.removeComponentByKey(instance->getMapKey());
     info(format("EXECUTE REMOVE CALENDAR [[[ MAPKEY[%s] %s ]]]", mapKey, OrvyDTO::dumpSchedule(*event)));
     calendar.removeComponent(event);
 }

@@ -86,6 +86,7 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
         }
         if (present) continue;
         try {
+            CybozuOperation::requireUsableTiming(event);
             CybozuOperation operation(this);
             if (const std::string* shape = invalidShape(c, d)) {
                 if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
@@ -155,6 +156,7 @@ void CybozuSyncProcApplication::syncUpdated() {
         }
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(component);
         if (event == nullptr) continue;
+        if (!isSendable(*event)) continue;
         for (const std::string& sid : getSidsOfKey(key)) {
             // An earlier SID's step may have replaced the key's schedules: a SID no longer linked
             // to the key is no pair any more, and its shape check would delete the new links.
@@ -193,6 +195,22 @@ void CybozuSyncProcApplication::syncUpdated() {
             event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
             if (event == nullptr) break;
         }
+    }
+}
+
+// An event whose times do not read, or a divided series over the limit, is left out of the pass
+// once, before any of its pairs is looked at: a modification could delete the schedules it
+// would replace, and the groupware's times would overwrite the event's text.
+bool CybozuSyncProcApplication::isSendable(iCal::CICalendarVEvent& event) {
+    try {
+        CybozuOperation(this).requireSendable(event);
+        return true;
+    } catch (const OrvyException& e) {
+        recordFailure(e,
+                      format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), event.getMapKey(),
+                             join(getSidsOfKey(event.getMapKey()), ",")),
+                      "0014", "calendar event update exception.");
+        return false;
     }
 }
 

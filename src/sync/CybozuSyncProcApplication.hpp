@@ -71,6 +71,8 @@ private:
     void operateModifyCalendar(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     void operateModifyCybozu(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     void checkUpdate(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    // False, after a failure record, when the event must be left out of the update pass.
+    bool isSendable(iCal::CICalendarVEvent& event);
     // The linked schedule of a SID for the two passes that look one up; false when the groupware
     // says it is not there. No answer at all raises Orvy::Exception: that says nothing about
     // the schedule.

@@ -203,9 +203,16 @@ void CybozuToCalendarDTO::copyRepeat() {
         rule.setUntil(until);
     }
     if (!info.exclusiveDatetimes.empty()) {
+        // Only an instance the calendar still holds keeps an excluded day filled; the index of
+        // RECURRENCE-IDs also lists instances that have left.
         std::vector<iCal::CICalendarDateTime> overridden;
-        if (!event->hasRecurrenceID() && !event->getUID().empty())
-            calendar->getVEventDB().getRecurrenceIds(event->getUID(), overridden);
+        if (!event->hasRecurrenceID() && !event->getUID().empty()) {
+            std::vector<iCal::CICalendarComponent*> held;
+            calendar->getVEventDB().getOverriddenInstances(held, event->getUID());
+            for (const iCal::CICalendarComponent* instance : held)
+                if (const auto* recur = dynamic_cast<const iCal::CICalendarComponentRecur*>(instance))
+                    overridden.push_back(recur->getRecurrenceID());
+        }
         for (const auto& exclusion : info.exclusiveDatetimes) {
             iCal::CICalendarDateTime x = toDateTime(exclusion->getStart());
             if (schedule->allday) {

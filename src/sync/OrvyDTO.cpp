@@ -13,6 +13,7 @@
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "ical/TimezoneOffset.hpp"
 
 namespace Orvy {
 namespace {
@@ -30,12 +31,19 @@ bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b)
 }  // namespace
 
 iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime& value) {
+    const iCal::CICalendarTimezone& zone = value.getTimezone();
+    if (value.isDateOnly() || zone.isFloating() || (!zone.isUTC() && zone.getTimezoneID() == kLocalZone))
+        return value;
+    // The instant by the model's own offsets for the value's zone, then Tokyo's offset at it.
     iCal::CICalendarDateTime wall = value;
-    if (wall.isDateOnly() || !wall.isUTC()) return wall;
-    wall.setHours(wall.getHours() + 9);
-    wall.normalise();
+    wall.adjustToUTC();
     wall.setUTC(false);
     wall.setTimezoneID(kLocalZone);
+    iCal::CICalendarDateTime guess = wall;
+    guess.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kLocalZone, wall));
+    guess.normalise();
+    wall.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kLocalZone, guess));
+    wall.normalise();
     return wall;
 }
 

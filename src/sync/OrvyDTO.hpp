@@ -35,7 +35,8 @@ public:
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
-    // A UTC date-time as the Tokyo wall time the groupware holds for it; other values unchanged.
+    // A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
+    // date-only values unchanged.
     static iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
     static iCal::CICalendarDateTime getLastModified(const iCal::CICalendarVEvent& event);
     static iCal::CICalendarDateTime getDtStart(const iCal::CICalendarVEvent& event);

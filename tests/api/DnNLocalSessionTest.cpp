@@ -159,6 +159,23 @@ TEST(DnNLocalSession, OutputWithoutEmptyLineIsRefused) {
     }
 }
 
+TEST(DnNLocalSession, StatusBeyondWhatTheNetworkLibraryHoldsIsAReplyThatCannotBeRead) {
+    struct Case {
+        const char* status;
+        bool readable;
+    } cases[] = {{"511", true}, {"512", false}, {"881", false}, {"999", false}};
+    for (const auto& c : cases) {
+        apitest::ApiTestHome home;
+        installProgram(home, std::string("cat > /dev/null\nprintf 'Status: ") + c.status + " Odd\\r\\n\\r\\nx'\n");
+        DnNLocalSession session;
+        if (c.readable) {
+            EXPECT_EQ(std::atoi(c.status), runExchange(session).status) << c.status;
+        } else {
+            EXPECT_THROW(runExchange(session), Poco::SyntaxException) << c.status;
+        }
+    }
+}
+
 TEST(DnNLocalSession, ProgramThatCannotRunGivesNoReply) {
     struct Case {
         const char* name;

@@ -2,13 +2,21 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "app/Logger.hpp"
 #include "db/AbstractBaseDAO.hpp"
 #include "platform/Sleeper.hpp"
 #include "support/DbTempFolder.hpp"
 
 namespace {
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 class ProbeDAO : public Orvy::DB::AbstractBaseDAO {
 public:
@@ -119,18 +127,23 @@ TEST_F(TableAccess, FailedOpenIsTriedAgainOnTheNextAccessWithoutPauses) {
 
 TEST_F(TableAccess, StepFailingAlwaysIsTried602TimesThenRaisesItsLastFailure) {
     dao.setPath(folder.file("p"));
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("BEGIN EXCLUSIVE");
     try {
-        dao.executeSql("SELEC 1");
+        dao.executeSql("INSERT INTO probe(k) VALUES('a')");
         FAIL();
     } catch (const sqlitepp::QueryException& e) {
-        EXPECT_EQ(SQLITE_ERROR, e.code());
+        EXPECT_EQ(SQLITE_BUSY, e.code() & 0xff);
+        EXPECT_EQ(std::string(e.what()).find("FILE["), std::string::npos);  // unchanged
     }
     EXPECT_EQ(601u, pauses.size());
     for (unsigned int ms : pauses) ASSERT_EQ(1000u, ms);
 
     pauses.clear();
-    EXPECT_THROW(dao.createStatement("SELEC 1"), sqlitepp::QueryException);
+    auto statement = dao.createStatement("SELECT * FROM probe");
+    EXPECT_THROW(dao.createCursor(*statement)->next(), sqlitepp::QueryException);
     EXPECT_EQ(601u, pauses.size());
+    other.exec("COMMIT");
 }
 
 TEST_F(TableAccess, LockedNewFileFailsTableCreationAfterTheRetries) {
@@ -174,6 +187,114 @@ TEST_F(TableAccess, PreconditionFailureInsideATransactionReleasesTheWriteLock) {
     dbtest::RawDb other(folder.file("p"));
     other.exec("INSERT INTO probe(k) VALUES('other')");
     EXPECT_EQ(1, other.count("SELECT count(*) FROM probe"));
+}
+
+TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
+    dao.setPath(folder.file("p"));
+    dao.insert("a");
+    const std::string ini = folder.file("vesk.ini");
+    frametest::writeFile(ini, "LOG_LEVEL=WARN\nFILE_PATH=dao.log\n");
+    Orvy::Logger::reset();
+    Orvy::Logger::configure(ini, "vesk_dn.exe");
+    auto statement = dao.createStatement("SELECT k FROM probe");
+    dbtest::RawDb other(folder.file("p"));
+    other.exec("BEGIN EXCLUSIVE");
+    platform::ScopedSleeper releaseOnThirdPause([&](unsigned int ms) {
+        pauses.push_back(ms);
+        if (pauses.size() == 3) other.exec("COMMIT");
+    });
+    auto cursor = dao.createCursor(*statement);
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ("a", cursor->getString(0));
+    EXPECT_FALSE(cursor->next());
+    EXPECT_EQ(3u, pauses.size());
+    const std::string log = frametest::readFile(folder.file("dao.log"));
+    Orvy::Logger::reset();
+    EXPECT_EQ(1u, countOf(log, "[W][")) << log;
+    EXPECT_NE(log.find("DATABASE RETRY FILE[" + folder.file("p") + "] MESSAGE[SqliteCursor::checkResult() : database is locked]"),
+              std::string::npos) << log;
+}
+
+// Failures that waiting cannot mend are raised at the first attempt, naming the file.
+TEST_F(TableAccess, PermanentFailuresAreRaisedAtOnceNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> prepare;
+        std::function<void(ProbeDAO& dao)> act;
+        int code;
+    };
+    const auto notADatabase = [](const std::string& path) {
+        frametest::writeFile(path, std::string(4096, 'x'));
+    };
+    const auto corrupt = [](const std::string& path) {
+        {
+            dbtest::RawDb raw(path);
+            raw.exec("PRAGMA page_size=1024");
+            raw.exec("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE)");
+            for (int i = 0; i < 200; ++i) raw.exec("INSERT INTO probe(k) VALUES('" + std::string(40, 'a' + i % 26) + std::to_string(i) + "')");
+        }
+        std::string bytes = frametest::readFile(path);
+        for (std::size_t at = 1024 + 8; at < 2048; ++at) bytes[at] = '\xff';  // the table's root page
+        frametest::writeFile(path, bytes);
+    };
+    const auto withTable = [](const std::string& sql) {
+        return [sql](const std::string& path) { dbtest::RawDb(path).exec(sql); };
+    };
+    const auto select = [](ProbeDAO& target) {
+        auto statement = target.createStatement("SELECT k FROM probe");
+        auto cursor = target.createCursor(*statement);
+        while (cursor->next()) {
+        }
+    };
+    const std::vector<Case> cases = {
+        {"not a database", notADatabase, [](ProbeDAO& target) { target.insert("a"); }, SQLITE_NOTADB},
+        {"corrupt", corrupt, select, SQLITE_CORRUPT},
+        {"schema mismatch", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, other TEXT)"),
+         [](ProbeDAO& target) { target.insert("a"); }, SQLITE_ERROR},
+        {"constraint", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE); INSERT INTO probe(k) VALUES('a')"),
+         [](ProbeDAO& target) { target.insert("a"); }, SQLITE_CONSTRAINT},
+        {"read-only", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE)"),
+         [](ProbeDAO& target) {
+             target.getConnection().executeStatement("PRAGMA query_only=1");
+             target.insert("a");
+         },
+         SQLITE_READONLY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(std::string("f-") + c.name);
+        c.prepare(path);
+        ProbeDAO probe;
+        pauses.clear();
+        try {
+            probe.setPath(path);
+            c.act(probe);
+            ADD_FAILURE() << "no failure";
+        } catch (const sqlitepp::QueryException& e) {
+            EXPECT_EQ(c.code, e.code() & 0xff) << e.what();
+            EXPECT_NE(std::string(e.what()).find("FILE[" + path + "]"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(pauses.empty());
+    }
+}
+
+TEST_F(TableAccess, WorkInsideAnOpenTransactionIsASavepointOfIt) {
+    dao.setPath(folder.file("p"));
+    dao.beginTransaction();
+    dao.inTransaction([&] { dao.insert("kept"); });
+    EXPECT_THROW(dao.inTransaction([&] {
+        dao.insert("undone");
+        dao.insert("kept");  // unique: fails
+    }),
+                 sqlitepp::QueryException);
+    EXPECT_TRUE(dao.getConnection().inTransaction());
+    {
+        dbtest::RawDb other(folder.file("p"));
+        EXPECT_EQ(0, other.count("SELECT count(*) FROM probe"));  // nothing committed yet
+    }
+    dao.endTransaction();
+    dbtest::RawDb raw(folder.file("p"));
+    EXPECT_EQ("kept", raw.text("SELECT group_concat(k) FROM probe"));
 }
 
 TEST(TableAccessHelpers, PlaceholderList) {

@@ -118,6 +118,19 @@ TEST_F(BatchRun, UserWithoutCredentialsGetsStatus11AndOneRow) {
     EXPECT_EQ(1, raw.count("SELECT count(*) FROM log"));
 }
 
+TEST_F(BatchRun, CalendarFileThatIsNotADatabaseEndsTheUserAtOnceWithALineAndARowNamingIt) {
+    addUser(20, "http://cal", true, true);
+    std::ofstream(file("data/users/5/calendar")) << std::string(4096, 'x');
+    EXPECT_EQ(255, run({"-u", "5", "-h", home}));
+    const std::string named = "file is not a database FILE[" + file("data/users/5/calendar") + "]";
+    EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[SqliteConnection::createStatement() : " + named))
+        << log();
+    EXPECT_EQ(std::string::npos, log().find("DATABASE RETRY")) << "waited on a failure that cannot pass";
+    dbtest::RawDb raw(file("data/log/" + month + "/system"));
+    EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|<null>|50",
+              raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||level FROM log"));
+}
+
 TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
     // A folder where the month's system log file belongs: the row cannot be written.
     month = monthOf(std::time(nullptr));

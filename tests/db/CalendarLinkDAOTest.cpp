@@ -247,3 +247,65 @@ TEST_F(CalendarLinkTable, TableWithMissingColumnsRaisesOutOfRangeOnRead) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kLinkTableSql =
+    "CREATE TABLE calendar_link(  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, users_id INTEGER NOT "
+    "NULL, link_id TEXT NOT NULL, link_type TEXT NOT NULL, pear_id TEXT NOT NULL, pear_type TEXT NOT NULL, "
+    "update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no INTEGER)";
+
+std::string indexes(dbtest::RawDb& raw) {
+    return raw.text("SELECT group_concat(name || '=' || sql, ' | ') FROM (SELECT name, sql FROM sqlite_master "
+                    "WHERE type='index' AND tbl_name='calendar_link' ORDER BY name)");
+}
+
+const char* const kIndexes =
+    "calendar_link_link_id=CREATE INDEX calendar_link_link_id ON calendar_link(link_id) | "
+    "calendar_link_pear_id=CREATE INDEX calendar_link_pear_id ON calendar_link(pear_id)";
+
+TEST(CalendarLinkIndexes, NewFileGetsTheTableTextAndBothIndexes) {
+    dbtest::DbTempFolder folder;
+    CalendarLinkDAO dao;
+    dao.setPath(folder.file("calendar_link"));
+    dbtest::RawDb raw(folder.file("calendar_link"));
+    EXPECT_EQ(kLinkTableSql, raw.text("SELECT sql FROM sqlite_master WHERE type='table' AND name='calendar_link'"));
+    EXPECT_EQ(kIndexes, indexes(raw));
+}
+
+TEST(CalendarLinkIndexes, FileMadeWithoutThemGetsThemAndKeepsItsRows) {
+    dbtest::DbTempFolder folder;
+    {
+        dbtest::RawDb raw(folder.file("calendar_link"));
+        raw.exec(kLinkTableSql);
+        raw.exec("INSERT INTO calendar_link (status,users_id,link_id,link_type,pear_id,pear_type) "
+                 "VALUES(10,5,'k','ICALENDAR','p','CYBOZU'), (10,5,'p','CYBOZU','k','ICALENDAR')");
+    }
+    CalendarLinkDAO dao;
+    dao.setPath(folder.file("calendar_link"));
+    IdList ids;
+    dao.findPairedIds("k", ids, 5, "CYBOZU", "ICALENDAR");
+    EXPECT_EQ(IdList{"p"}, ids);
+    dbtest::RawDb raw(folder.file("calendar_link"));
+    EXPECT_EQ(kLinkTableSql, raw.text("SELECT sql FROM sqlite_master WHERE type='table' AND name='calendar_link'"));
+    EXPECT_EQ(kIndexes, indexes(raw));
+    EXPECT_EQ(2, raw.count("SELECT count(*) FROM calendar_link"));
+}
+
+// A table of an older layout without the columns is still read as before, without waiting.
+TEST(CalendarLinkIndexes, TableWithoutTheColumnsOpensWithoutThemAndWithoutPauses) {
+    dbtest::DbTempFolder folder;
+    {
+        dbtest::RawDb raw(folder.file("calendar_link"));
+        raw.exec("CREATE TABLE calendar_link(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER)");
+    }
+    std::vector<unsigned int> pauses;
+    platform::ScopedSleeper sleeper{[&](unsigned int ms) { pauses.push_back(ms); }};
+    CalendarLinkDAO dao;
+    dao.setPath(folder.file("calendar_link"));
+    dbtest::RawDb raw(folder.file("calendar_link"));
+    EXPECT_EQ("<null>", indexes(raw));
+    EXPECT_TRUE(pauses.empty());
+}
+
+}  // namespace

@@ -98,12 +98,18 @@ TEST_F(LogServiceTest, MonthStaysFixedForTheSameUserAfterTheMonthEnds) {
     EXPECT_EQ(2, raw.count("SELECT count(*) FROM log"));
 }
 
-TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAfterTheRetriesAndWritesNothing) {
+TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWritesNothing) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     std::filesystem::create_directories(home.path() / "vesk/data/log/201402");
     std::ofstream(logFile("201402", "5")) << "plain text, no database header at all, but long enough for sqlite";
-    EXPECT_THROW(service.error("c", "m", 5, 30), sqlitepp::SqliteException);
-    EXPECT_EQ(601u, pauses.size());
+    try {
+        service.error("c", "m", 5, 30);
+        FAIL();
+    } catch (const sqlitepp::QueryException& e) {
+        EXPECT_EQ(SQLITE_NOTADB, e.code());
+        EXPECT_NE(std::string(e.what()).find("FILE[" + logFile("201402", "5") + "]"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(LogServiceTest, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) {

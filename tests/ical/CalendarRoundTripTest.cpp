@@ -58,6 +58,19 @@ std::string withoutAddedTimezones(const std::string& original, const std::string
     return out + written.substr(pos);
 }
 
+// VEVENTs without a UID line: each gets a generated UID when it is read.
+int eventsWithoutUid(const std::string& text) {
+    int count = 0;
+    size_t pos = 0;
+    while ((pos = text.find("BEGIN:VEVENT\r\n", pos)) != std::string::npos) {
+        const size_t end = text.find("END:VEVENT\r\n", pos);
+        const std::string body = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (body.find("\nUID:") == std::string::npos && body.find("\nUID;") == std::string::npos) ++count;
+        pos += 12;
+    }
+    return count;
+}
+
 std::vector<fs::path> corpus() {
     const char* source = std::getenv("VESK_SOURCE_DIR");
     std::vector<fs::path> files;
@@ -89,7 +102,8 @@ TEST(CalendarRoundTrip, CorpusIsStableAndLosesNoProperty) {
         const auto after = propertyNames(withoutAddedTimezones(original, once));
         for (const auto& entry : before) {
             const auto found = after.find(entry.first);
-            EXPECT_EQ(entry.second, found == after.end() ? 0 : found->second) << entry.first;
+            const int generated = entry.first == "UID" ? eventsWithoutUid(original) : 0;
+            EXPECT_EQ(entry.second + generated, found == after.end() ? 0 : found->second) << entry.first;
         }
         // Every line ends in CRLF.
         size_t lf = 0, crlf = 0;

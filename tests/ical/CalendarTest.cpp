@@ -73,7 +73,7 @@ TEST(CalendarParse, FixedPropertiesAndLinesThatAreNotComponents) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(calendar, crlf({"BEGIN:VCALENDAR", "PRODID:-//Other//EN", "VERSION:2.0",
                                           "CALSCALE:GREGORIAN", "X-WR-CALNAME:Home", "BEGIN:VEVENT ", "UID:nope",
-                                          "END:VEVENT", "not a property line", "END:VCALENDAR"})));
+                                          "not a property line", "END:VCALENDAR"})));
     EXPECT_EQ(1u, calendar.getProperties().count("VERSION"));
     EXPECT_EQ(1u, calendar.getProperties().count("CALSCALE"));
     EXPECT_EQ("Home", calendar.getCalName());

@@ -113,6 +113,17 @@ TEST(DateTimeText, FormsByDateOnlyAndZone) {
     EXPECT_EQ("20130405T090807Z", dt(2013, 4, 5, 9, 8, 7, &kUTC).getText());
 }
 
+// The writer appends the same text getText gives, beyond four-digit years too.
+TEST(DateTimeText, AppendedTextIsTheText) {
+    const iCal::CICalendarDateTime cases[] = {date(2013, 4, 5), dt(2013, 4, 5, 9, 8, 7, &kUTC), dt(5, 1, 1, 1, 2, 3),
+                                              date(12345, 6, 7), dt(10000, 1, 1, 0, 0, 0, &kUTC), date(-44, 3, 15)};
+    for (const auto& t : cases) {
+        std::string out = "x";
+        t.appendText(out);
+        EXPECT_EQ("x" + t.getText(), out);
+    }
+}
+
 TEST(DateTimeCompare, DateOnlyEqualsEveryTimeOfItsDay) {
     const CICalendarDateTime day = date(2013, 4, 5);
     for (const auto& other : {dt(2013, 4, 5), dt(2013, 4, 5, 23, 59, 59, &kUTC), dt(2013, 4, 5, 12, 0, 0, &kTokyo)}) {

@@ -202,3 +202,27 @@ TEST(VEventRecurrence, SetRecurrenceWritesPropertiesThatReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// An expansion that the work bound cuts short says so, for the calendar and for the event.
+TEST(InstanceExpansion, ACutShortExpansionIsReported) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:flood", "DTSTART:20130401T000000", "RRULE:FREQ=SECONDLY", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:daily", "DTSTART:20130401T090000", "RRULE:FREQ=DAILY", "END:VEVENT"})));
+    std::vector<iCal::CICalendarComponentExpandedShared> out;
+    EXPECT_FALSE(calendar.getExpandedVEvents(period("20130401T000000", "20130403T000000"), out));
+    auto* flood = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:flood");
+    auto* daily = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:daily");
+    ASSERT_NE(flood, nullptr);
+    ASSERT_NE(daily, nullptr);
+    EXPECT_TRUE(flood->wasExpansionCut());
+    EXPECT_FALSE(daily->wasExpansionCut());
+
+    out.clear();
+    EXPECT_TRUE(calendar.getExpandedVEvents(period("20130401T000000", "20130401T000010"), out));
+    EXPECT_FALSE(flood->wasExpansionCut());
+}
+
+}  // namespace

@@ -1,13 +1,19 @@
-// Differential test: seeded rules expanded by python-dateutil (tests/ical/recurrence_oracle.py)
-// and by CICalendarRecurrence over the same windows; every difference is reported.
+// Differential tests against python-dateutil (tests/ical/recurrence_oracle.py): seeded rules
+// expanded by CICalendarRecurrence over the same windows, and the instants in UTC of the
+// calendars in tests/ical/corpus; every difference is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <boost/filesystem.hpp>
+
+#include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrence.hpp"
 
 using iCal::CICalendarDateTime;
@@ -42,9 +48,13 @@ int runOracle(const std::string& command, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Found through the source tree, not __FILE__: a compiler cache may make that relative.
+std::string besideThisFile(const std::string& name) {
+    return std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/ical/" + name;
+}
+
 TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
-    // Found through the source tree, not __FILE__: a compiler cache may make that relative.
-    const std::string script = std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/ical/recurrence_oracle.py";
+    const std::string script = besideThisFile("recurrence_oracle.py");
     const int kRules = 3000;
     const std::string command =
         "python3 '" + script + "' --seed 20130401 --count " + std::to_string(kRules);
@@ -76,6 +86,51 @@ TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
     }
     EXPECT_EQ(cases, kRules);
     std::printf("recurrence oracle: %d rules, %d instances expected, %d differences\n", cases, instances, differences);
+}
+
+// One "start/end" line per instance starting in 2024 or 2025: zoned and UTC times in UTC,
+// floating times and dates as they are.
+std::vector<std::string> ourInstances(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    iCal::CICalendar calendar;
+    calendar.parse(file);
+    CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2026, 1, 1, 0, 0, 0);
+    from.setUTC(true);
+    to.setUTC(true);
+    std::vector<iCal::CICalendarComponentExpandedShared> instances;
+    calendar.getExpandedVEvents(CICalendarPeriod(from, to), instances);
+    auto show = [](CICalendarDateTime t) {
+        if (!t.isDateOnly() && (t.isUTC() || !t.getTimezoneID().empty())) t.adjustToUTC();
+        return t.getText();
+    };
+    std::vector<std::string> out;
+    for (const auto& instance : instances)
+        out.push_back(show(instance->getInstanceStart()) + "/" + show(instance->getInstanceEnd()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Calendars in the styles of common clients: zones defined and only named (also by Windows
+// names), overrides and exclusions in UTC, events without UID, unknown components.
+TEST(RecurrenceOracleTest, CalendarInstantsAgreeWithDateutil) {
+    const std::string script = besideThisFile("recurrence_oracle.py");
+    std::vector<std::string> files;
+    for (const auto& entry : boost::filesystem::directory_iterator(besideThisFile("corpus")))
+        if (entry.path().extension() == ".ics") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        std::string output;
+        const int status = runOracle("python3 '" + script + "' --calendar '" + path + "'", output);
+        if (status == 77) GTEST_SKIP() << "python3-dateutil is not installed";
+        ASSERT_EQ(status, 0);
+        const std::vector<std::string> expected = split(output, '\n');
+        std::vector<std::string> wanted(expected.begin(), expected.end());
+        if (!wanted.empty() && wanted.back().empty()) wanted.pop_back();
+        EXPECT_FALSE(wanted.empty());
+        EXPECT_EQ(ourInstances(path), wanted);
+    }
 }
 
 }  // namespace

@@ -200,7 +200,9 @@ TEST(RecurrenceExpand, WorkIsBounded) {
     out.clear();
     CICalendarRecurrence counted;
     counted.parse("FREQ=SECONDLY;COUNT=2000000000;BYMINUTE=0,30");
-    counted.expand(at("19700101T000000"), CICalendarPeriod(at("20130401T000000"), at("20130402T000000")), out);
+    // (and says that it cut the result short)
+    EXPECT_FALSE(
+        counted.expand(at("19700101T000000"), CICalendarPeriod(at("20130401T000000"), at("20130402T000000")), out));
     EXPECT_TRUE(out.empty());
 
     // Without BY lists each step is one instance: COUNT needs no walk over the earlier ones.
@@ -217,6 +219,43 @@ TEST(RecurrenceExpand, WorkIsBounded) {
     EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=3;BYMONTH=6;BYHOUR=9;BYMINUTE=30", "20130101T000000", "20130101T000000",
                      "20140101T000000"),
               "20130101T000000,20130601T093000,20130601T093001");
+}
+
+// BYWEEKNO without BYDAY gives DTSTART's weekday, once per week (RFC 5545): week 1 of 2026
+// begins in 2025 and its Wednesday is 31 December, not also 1 January (the period's own day).
+TEST(RecurrenceExpand, WeekNumbersWithoutDaysKeepTheStartsWeekday) {
+    const ExpandCase cases[] = {
+        {"FREQ=YEARLY;BYWEEKNO=1,52;COUNT=4", "20250101T090000", "20250101T000000", "20280101T000000",
+         "20250101T090000,20251224T090000,20251231T090000,20261223T090000"},
+        {"FREQ=YEARLY;BYWEEKNO=20;COUNT=3", "19970514T090000", "19970101T000000", "20000101T000000",
+         "19970514T090000,19980513T090000,19990519T090000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;
+    }
+}
+
+// A COUNT rule whose lists only give times of each period's day has the same number of
+// instances per period: a window far from DTSTART is reached without walking every earlier
+// period (instances as python-dateutil gives them).
+TEST(RecurrenceExpand, CountWithTimeListsReachesLateWindows) {
+    const ExpandCase cases[] = {
+        {"FREQ=MINUTELY;BYSECOND=0;COUNT=1000000", "20250101T000000", "20260601T120000", "20260601T120300",
+         "20260601T120000,20260601T120100,20260601T120200"},
+        {"FREQ=MINUTELY;BYSECOND=0;COUNT=1000000", "20250101T000000", "20261126T103700", "20270101T000000",
+         "20261126T103700,20261126T103800,20261126T103900"},
+        {"FREQ=DAILY;BYHOUR=9,17;COUNT=1001", "20240101T090000", "20250514T000000", "20260101T000000",
+         "20250514T090000,20250514T170000,20250515T090000"},
+        {"FREQ=MINUTELY;INTERVAL=7;BYSECOND=10,20;COUNT=300000", "20250101T000010", "20261231T034000",
+         "20270101T000000", "20261231T034610,20261231T034620,20261231T035310,20261231T035320"},
+    };
+    for (const auto& c : cases) {
+        CICalendarRecurrence rule;
+        rule.parse(c.rule);
+        std::vector<CICalendarDateTime> out;
+        EXPECT_TRUE(rule.expand(at(c.start), CICalendarPeriod(at(c.from), at(c.to)), out)) << c.rule;
+        EXPECT_EQ(texts(out), c.expected) << c.rule << " from " << c.start;
+    }
 }
 
 TEST(RecurrenceCache, LaterExpansionReturnsEachInstanceOnce) {

@@ -10,6 +10,7 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVTimezone.hpp"
 #include "ical/CICalendarVTimezoneElement.hpp"
+#include "ical/CICalendarPeriod.hpp"
 #include "ical/CalendarTestText.hpp"
 
 using iCal::CICalendar;
@@ -46,8 +47,6 @@ TEST(Timezone, DaylightSavingZone) {
     EXPECT_EQ(offsetAt("Test/Eastern", "20131215T120000"), -5 * 3600);
     // at the onset itself the previous observance is still in effect
     EXPECT_EQ(offsetAt("Test/Eastern", "20130310T020000"), -5 * 3600);
-    EXPECT_EQ(offsetAt("Test/Eastern", "20130310T020001"), -4 * 3600);
-    EXPECT_EQ(offsetAt("Test/Eastern", "20131103T020000"), -4 * 3600);
     // before every observance's DTSTART, and for a TZID that no calendar supplied: 0
     EXPECT_EQ(offsetAt("Test/Eastern", "20000101T000000"), 0);
     EXPECT_EQ(offsetAt("Test/Nowhere", "20130715T120000"), 0);
@@ -152,10 +151,9 @@ TEST(Timezone, ObservanceStepsAreBounded) {
         "END:STANDARD",
         "BEGIN:DAYLIGHT", "DTSTART:19700101T000001", "RRULE:FREQ=SECONDLY;INTERVAL=2", "TZOFFSETTO:+0200",
         "END:DAYLIGHT", "END:VTIMEZONE"})));
-    // an even second is a STANDARD onset (not yet in effect), so DAYLIGHT's onset a second
-    // earlier is the latest
-    EXPECT_EQ(offsetAt("Test/Busy", "20130401T090000"), 7200);
-    EXPECT_EQ(offsetAt("Test/Busy", "20130401T090001"), 3600);
+    // an even second is a STANDARD onset, in effect from that second on
+    EXPECT_EQ(offsetAt("Test/Busy", "20130401T090000"), 3600);
+    EXPECT_EQ(offsetAt("Test/Busy", "20130401T090001"), 7200);
 }
 
 // An observance whose DTSTART names its own zone and whose UNTIL is in UTC: the onsets are read
@@ -195,11 +193,122 @@ TEST(Timezone, UtcUntilOfAZoneEastOfUtcKeepsTheLastOnset) {
         const char* local;
         int32_t offset;
     } cases[] = {
-        {"20061029T015959", 36000}, {"20061029T020001", 39600}, {"20061201T120000", 39600},
+        {"20061029T015959", 36000}, {"20061029T030000", 39600}, {"20061201T120000", 39600},
         {"20070325T025959", 39600}, {"20070325T030001", 36000}, {"20070501T120000", 36000},
         {"20071201T120000", 39600}, {"20050101T120000", 39600}, {"20050601T120000", 36000},
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt("Test/East", c.local), c.offset) << c.local;
+}
+
+
+// RFC 5545 3.3.5: a local time skipped by the spring change takes the offset before it; the
+// hour repeated in autumn is its first (daylight) occurrence; the change's own local time in
+// autumn exists once, after the change. The same for a zone defined by a VTIMEZONE and for one
+// only named (system zone data).
+TEST(Timezone, ShiftedLocalTimesFollowRfc5545) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, zoneText("Test/Shifted", "-0500", "-0400")));
+    const struct {
+        const char* tzid;
+        const char* local;
+        int32_t hours;
+    } cases[] = {
+        {"Test/Shifted", "20130310T015959", -5},      {"Test/Shifted", "20130310T020000", -5},
+        {"Test/Shifted", "20130310T023000", -5},      {"Test/Shifted", "20130310T030000", -4},
+        {"Test/Shifted", "20131103T010000", -4},      {"Test/Shifted", "20131103T015959", -4},
+        {"Test/Shifted", "20131103T020000", -5},      {"Test/Shifted", "20131103T023000", -5},
+        {"America/Toronto", "20250309T023000", -5},   {"America/Toronto", "20250309T030000", -4},
+        {"America/Toronto", "20251102T013000", -4},   {"America/Toronto", "20251102T020000", -5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.hours * 3600) << c.tzid << " " << c.local;
+}
+
+// Instances in UTC of the calendar's events within 2024 (the period's two ends are UTC).
+std::vector<std::string> utcInstants(CICalendar& calendar) {
+    CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2025, 1, 1, 0, 0, 0);
+    from.setUTC(true);
+    to.setUTC(true);
+    std::vector<iCal::CICalendarComponentExpandedShared> instances;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(from, to), instances);
+    std::vector<std::string> out;
+    for (const auto& instance : instances) {
+        CICalendarDateTime start = instance->getInstanceStart(), end = instance->getInstanceEnd();
+        start.adjustToUTC();
+        end.adjustToUTC();
+        out.push_back(start.getText() + "/" + end.getText());
+    }
+    return out;
+}
+
+std::string berlinZone(const std::string& tzid) {
+    return "BEGIN:VTIMEZONE\r\nTZID:" + tzid +
+           "\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
+           "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+           "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
+           "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+           "END:VTIMEZONE\r\n";
+}
+
+// Reading a file compared times of its own zone before its VTIMEZONEs were known (offset 0)
+// and kept those values: an end in UTC before the zoned start moved the start, and an
+// overridden instance without DTEND moved its master's first instance. The zone comes after
+// the events here too.
+TEST(Timezone, FilesOwnZonesCountFromTheStart) {
+    const std::string events =
+        "BEGIN:VEVENT\r\nUID:single\r\nDTSTART;TZID=Test/Berlin:20240701T100000\r\n"
+        "DTEND:20240701T090000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:series\r\nDTSTART;TZID=Test/Berlin:20240108T100000\r\n"
+        "DTEND;TZID=Test/Berlin:20240108T110000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:series\r\nRECURRENCE-ID:20240109T090000Z\r\n"
+        "DTSTART;TZID=Test/Berlin:20240109T120000\r\nEND:VEVENT\r\n";
+    const std::string text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + berlinZone("Test/Berlin") + "END:VCALENDAR\r\n";
+    const std::vector<std::string> expected = {
+        "20240108T090000Z/20240108T100000Z", "20240109T110000Z/20240109T120000Z",
+        "20240110T090000Z/20240110T100000Z", "20240701T080000Z/20240701T090000Z"};
+    CICalendar first;
+    ASSERT_TRUE(icaltest::parseInto(first, text));
+    EXPECT_EQ(utcInstants(first), expected);
+    CICalendar second;
+    ASSERT_TRUE(icaltest::parseInto(second, text));
+    EXPECT_EQ(utcInstants(second), expected);
+}
+
+// A TZID that no VTIMEZONE defines takes the system's zone data (IANA and Windows names), so an
+// EXDATE or RECURRENCE-ID in UTC meets its occurrence; a name neither knows counts as UTC.
+TEST(Timezone, NamedZonesWithoutVTimezoneUseSystemZoneData) {
+    const struct {
+        const char* tzid;
+        const char* local;
+        int32_t offset;
+    } cases[] = {
+        {"America/Denver", "20240115T120000", -7 * 3600}, {"America/Denver", "20240715T120000", -6 * 3600},
+        {"Europe/Berlin", "20240715T120000", 2 * 3600},     {"Tokyo Standard Time", "20240715T120000", 9 * 3600},
+        {"Romance Standard Time", "20240115T120000", 3600}, {"Nowhere/Atlantis", "20240715T120000", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.offset) << c.tzid;
+
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:weekly", "DTSTART;TZID=America/Denver:20240702T090000",
+        "DTEND;TZID=America/Denver:20240702T100000", "RRULE:FREQ=WEEKLY;COUNT=4",
+        "EXDATE:20240709T150000Z", "END:VEVENT",
+        "BEGIN:VEVENT", "UID:weekly", "RECURRENCE-ID:20240716T150000Z",
+        "DTSTART;TZID=America/Denver:20240716T150000", "DTEND;TZID=America/Denver:20240716T160000",
+        "END:VEVENT"})));
+    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240702T150000Z/20240702T160000Z",
+                                                                "20240716T210000Z/20240716T220000Z",
+                                                                "20240723T150000Z/20240723T160000Z"}));
+    // written as read: no VTIMEZONE is made up for a zone the file only names
+    const std::string text = icaltest::written(calendar);
+    EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), std::string::npos) << text;
+}
+
+// The calendar's own VTIMEZONE wins over the system's zone data for the same name.
+TEST(Timezone, OwnVTimezoneWinsOverSystemZoneData) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, zoneText("America/Phoenix", "+0300", "")));
+    EXPECT_EQ(offsetAt("America/Phoenix", "20240715T120000"), 3 * 3600);
 }
 
 }  // namespace

@@ -6,6 +6,17 @@ One line per case, tab separated:
     DTSTART  RRULE  WINDOW-START  WINDOW-END  INSTANCES (comma separated)
 Window start is inclusive, window end exclusive. Exit code 77: dateutil missing.
 
+With --calendar FILE it reads a calendar instead and prints, one line each, the instances of
+its VEVENTs whose start lies in [--from, --to) (UTC texts): "start/end", zoned and UTC times in
+UTC ("...Z"), floating times and dates as written. Zones: the file's VTIMEZONEs (dateutil's
+tzical), else the system's zone data by name (Windows names through WINDOWS_ZONES), else UTC.
+A local time skipped by a DST change takes the offset before it (RFC 5545 3.3.5; dateutil
+gives the later one). An overridden instance replaces the occurrence at its RECURRENCE-ID
+instant; without DTEND or DURATION it keeps its master's length; with RANGE=THISANDFUTURE the
+later occurrences move as it moved and take its length. VEVENTs without UID stand alone; other
+components are skipped whole. One rule of ours, not RFC 5545's: an event of a date without
+DTEND or DURATION ends where it starts.
+
 The generator only makes rules on which RFC 5545 and our expansion agree by
 design; the exclusions below name the deliberate rules of our expansion:
   - DTSTART is always the first instance and COUNT includes it, so every DTSTART
@@ -25,12 +36,14 @@ design; the exclusions below name the deliberate rules of our expansion:
 import argparse
 import calendar
 import datetime as dt
+import io
 import random
 import signal
 import sys
 
 try:
-    from dateutil.rrule import rrulestr
+    from dateutil import tz
+    from dateutil.rrule import rrulestr, rruleset
 except ImportError:  # pragma: no cover
     sys.exit(77)
 
@@ -251,6 +264,223 @@ def week_start(parts):
     return 0
 
 
+WINDOWS_ZONES = {
+    "Tokyo Standard Time": "Asia/Tokyo",
+    "Pacific Standard Time": "America/Los_Angeles",
+    "W. Europe Standard Time": "Europe/Berlin",
+    "Romance Standard Time": "Europe/Paris",
+    "Eastern Standard Time": "America/New_York",
+}
+
+
+def content_lines(text):
+    lines = []
+    for raw in text.replace("\r\n", "\n").split("\n"):
+        if raw[:1] in (" ", "\t") and lines:
+            lines[-1] += raw[1:]
+        elif raw:
+            lines.append(raw)
+    return lines
+
+
+def split_property(line):
+    """(NAME, {PARAM: value}, value); quoted parameter values may hold ':' and ';'."""
+    head, quoted, i = "", False, 0
+    while i < len(line):
+        c = line[i]
+        if c == '"':
+            quoted = not quoted
+        elif c == ":" and not quoted:
+            break
+        head += c
+        i += 1
+    value = line[i + 1:]
+    parts, cur, quoted = [], "", False
+    for c in head:
+        if c == '"':
+            quoted = not quoted
+            continue
+        if c == ";" and not quoted:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += c
+    parts.append(cur)
+    params = {}
+    for p in parts[1:]:
+        k, _, v = p.partition("=")
+        params[k.upper()] = v
+    return parts[0].upper(), params, value
+
+
+def read_components(lines):
+    """Top-level VEVENTs as property lists, and the text of the VTIMEZONEs."""
+    events, zones, stack, current, zone_text = [], [], [], None, []
+    for line in lines:
+        name, params, value = split_property(line)
+        if name == "BEGIN":
+            stack.append(value.upper())
+            if stack == ["VCALENDAR", "VEVENT"]:
+                current = []
+            if stack[:2] == ["VCALENDAR", "VTIMEZONE"]:
+                zone_text.append(line)
+            continue
+        if stack[:2] == ["VCALENDAR", "VTIMEZONE"] and not name.startswith("X-"):
+            zone_text.append(line)  # (tzical refuses X- properties)
+        if name == "END":
+            if stack == ["VCALENDAR", "VEVENT"]:
+                events.append(current)
+                current = None
+            if stack == ["VCALENDAR", "VTIMEZONE"]:
+                zones.append("\n".join(zone_text) + "\n")
+                zone_text = []
+            stack.pop()
+            continue
+        if current is not None and len(stack) == 2:
+            current.append((name, params, value))
+    return events, zones
+
+
+class Zones:
+    def __init__(self, zone_texts):
+        self.own = {}
+        for text in zone_texts:
+            parsed = tz.tzical(io.StringIO(text))
+            for key in parsed.keys():
+                self.own[key] = parsed.get(key)
+
+    def get(self, tzid):
+        if tzid in self.own:
+            return self.own[tzid]
+        return tz.gettz(WINDOWS_ZONES.get(tzid, tzid)) or tz.UTC
+
+
+def parse_time(value, params, zones):
+    """(datetime, kind): kind 'date', 'floating' or 'zoned' (aware)."""
+    value = value.strip()
+    if params.get("VALUE", "").upper() == "DATE" or len(value) == 8:
+        return dt.datetime.strptime(value[:8], "%Y%m%d"), "date"
+    t = dt.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+    if value.endswith("Z"):
+        return t.replace(tzinfo=tz.UTC), "zoned"
+    if "TZID" in params:
+        zone = zones.get(params["TZID"])
+        t = t.replace(tzinfo=zone)
+        if not tz.datetime_exists(t):
+            # the offset before the gap
+            before = (t - dt.timedelta(days=1)).utcoffset()
+            t = (t.replace(tzinfo=None) - before).replace(tzinfo=tz.UTC)
+        return t, "zoned"
+    return t, "floating"
+
+
+def parse_duration(text):
+    sign = -1 if text.startswith("-") else 1
+    text = text.lstrip("+-")[1:]
+    total, number, in_time = 0, "", False
+    units = {"W": 604800, "D": 86400, "H": 3600, "M": 60, "S": 1}
+    for c in text:
+        if c == "T":
+            in_time = True
+        elif c.isdigit():
+            number += c
+        else:
+            total += int(number or 0) * units[c]
+            number = ""
+    return dt.timedelta(seconds=sign * total)
+
+
+def show(t, kind):
+    if kind == "date":
+        return t.strftime("%Y%m%d")
+    if kind == "floating":
+        return fmt(t, False)
+    return fmt(t.astimezone(tz.UTC).replace(tzinfo=None), False) + "Z"
+
+
+def calendar_instances(path, window_start, window_end):
+    with open(path, encoding="utf-8") as f:
+        events, zone_texts = read_components(content_lines(f.read()))
+    zones = Zones(zone_texts)
+    masters, overrides = {}, []
+    for index, props in enumerate(events):
+        first = {}
+        for name, params, value in props:
+            first.setdefault(name, (params, value))
+        uid = first["UID"][1] if "UID" in first else "#%d" % index
+        (overrides if "RECURRENCE-ID" in first else []).append((uid, props, first))
+        if "RECURRENCE-ID" not in first:
+            masters[uid] = (props, first)
+
+    def timing(first, master_length=None):
+        start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
+        if "DTEND" in first:
+            end, _ = parse_time(first["DTEND"][1], first["DTEND"][0], zones)
+        elif "DURATION" in first:
+            end = start + parse_duration(first["DURATION"][1])
+        elif master_length is not None:
+            end = start + master_length
+        else:
+            end = start
+        return start, end, kind
+
+    def key(t, kind):
+        return t.astimezone(tz.UTC) if kind == "zoned" else t
+
+    def inside(t, kind):
+        if kind == "zoned":
+            t = t.astimezone(tz.UTC).replace(tzinfo=None)
+        return window_start <= t < window_end
+
+    out = []
+    replaced = {}
+    future = {}
+    for uid, props, first in overrides:
+        rid, rid_kind = parse_time(first["RECURRENCE-ID"][1], first["RECURRENCE-ID"][0], zones)
+        replaced.setdefault(uid, set()).add(key(rid, rid_kind))
+        length = None
+        if uid in masters:
+            m_start, m_end, _ = timing(masters[uid][1])
+            length = m_end - m_start
+        start, end, kind = timing(first, length)
+        if first["RECURRENCE-ID"][0].get("RANGE", "").upper() == "THISANDFUTURE":
+            future.setdefault(uid, []).append((key(rid, rid_kind), start - rid, end - start))
+        if inside(start, kind):
+            out.append(show(start, kind) + "/" + show(end, kind))
+    for uid, (props, first) in masters.items():
+        start, end, kind = timing(first)
+        length = end - start
+        starts = [start]
+        if "RRULE" in first or "RDATE" in first:
+            rules = rruleset()
+            for name, params, value in props:
+                if name == "RRULE":
+                    rules.rrule(rrulestr(value, dtstart=start))
+                elif name in ("RDATE", "EXDATE"):
+                    for item in value.split(","):
+                        t, _ = parse_time(item, params, zones)
+                        (rules.rdate if name == "RDATE" else rules.exdate)(t)
+            rules.rdate(start)
+            lo, hi = window_start - dt.timedelta(days=2), window_end + dt.timedelta(days=2)
+            if kind == "zoned":
+                lo, hi = lo.replace(tzinfo=tz.UTC), hi.replace(tzinfo=tz.UTC)
+            starts = list(rules.between(lo, hi, inc=True))
+        else:
+            for name, params, value in props:
+                if name == "EXDATE":
+                    starts = []
+        for t in starts:
+            if key(t, kind) in replaced.get(uid, ()):
+                continue
+            t_length = length
+            moves = [m for m in sorted(future.get(uid, []), key=lambda m: m[0]) if m[0] < key(t, kind)]
+            if moves:
+                t, t_length = t + moves[-1][1], moves[-1][2]
+            if inside(t, kind):
+                out.append(show(t, kind) + "/" + show(t + t_length, kind))
+    return sorted(out)
+
+
 def give_up(*_):
     raise TimeoutError()
 
@@ -259,7 +489,15 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--seed", type=int, default=20130401)
     ap.add_argument("--count", type=int, default=3000)
+    ap.add_argument("--calendar")
+    ap.add_argument("--from", dest="window_from", default="20240101T000000")
+    ap.add_argument("--to", dest="window_to", default="20260101T000000")
     args = ap.parse_args()
+    if args.calendar:
+        window = [dt.datetime.strptime(v, "%Y%m%dT%H%M%S") for v in (args.window_from, args.window_to)]
+        for line in calendar_instances(args.calendar, *window):
+            print(line)
+        return
     signal.signal(signal.SIGALRM, give_up)
     made = 0
     index = 0

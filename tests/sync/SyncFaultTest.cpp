@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "app/CodePage.hpp"
 #include "app/Exception.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
@@ -157,13 +159,29 @@ TEST(SyncFault, aFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 1u);
     EXPECT_TRUE(hasRow(home, "11000021", 40,
-                       "cybozu schedule add exception. [Operation Exception: CybozuAPIClient::addCybozuSchedule(7)]"));
-    EXPECT_NE(home.log().find("ADD CYBOZU EXCEPTION MESSAGE[Operation Exception: CybozuAPIClient::addCybozuSchedule(7)]"),
+                       "cybozu schedule add exception. [Operation Exception: CybozuAPIClient::addCybozuSchedule(7) "
+                       "fault[10099]]"));
+    EXPECT_NE(home.log().find("ADD CYBOZU EXCEPTION MESSAGE[Operation Exception: CybozuAPIClient::addCybozuSchedule(7) "
+                              "fault[10099]]"),
               std::string::npos);
 
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 2u) << "the failed item is tried again";
     EXPECT_EQ(home.links().size(), 4u);
+}
+
+TEST(SyncFault, aFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
+    const std::pair<const char*, const char*> cases[] = {{"soap_fault", " fault[10099]]"}, {"malformed", " no answer]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        SyncHome home;
+        home.putCalendarEvents(vevent("ev-16@client", "Refused", 1, "090000", "100000"));
+        home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", c.first});
+        home.sync();
+        EXPECT_TRUE(hasRow(home, "11000021", 40,
+                           std::string("cybozu schedule add exception. [Operation Exception: "
+                                       "CybozuAPIClient::addCybozuSchedule(7)") + c.second));
+    }
 }
 
 TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
@@ -231,6 +249,25 @@ TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {
         EXPECT_NE(home.log().find("USERSID[" + std::to_string(home.usersId()) + "] ERROR[" + c.errorType + "]"),
                   std::string::npos);
     }
+}
+
+TEST(SyncFault, anHttpErrorInThePassesNamesTheOperationAndStatusInTheRow) {
+    SyncHome home;
+    home.putCalendarEvents(vevent("ev-15@client", "To send", 2, "090000", "100000"));
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "http_status", "--value", "503"});
+    home.sync();
+    std::vector<std::string> messages;
+    for (const auto& row : home.logRows())
+        if (row->code == "11101001" && row->level == 50) messages.push_back(row->message);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string expected = "Exception [" +
+                                 Orvy::utf8ToSjis("USERSID[" + std::to_string(home.usersId()) +
+                                                  "] APIアクセス時にエラーレスポンスが返却されました。") +
+                                 " action[ScheduleAddEvents] status[503 ";
+    EXPECT_EQ(messages[0].compare(0, expected.size(), expected), 0) << messages[0];
+    EXPECT_EQ(messages[0].back(), ']');
+    EXPECT_EQ(messages[0].find(SyncHome::kPassword), std::string::npos);
+    EXPECT_EQ(messages[0].find(SyncHome::kLogin), std::string::npos);
 }
 
 TEST(SyncFault, aCalendarRowThatCannotBeReadStopsTheUserBeforeAnythingChanges) {

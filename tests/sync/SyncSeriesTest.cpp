@@ -181,6 +181,19 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
     EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
 }
 
+// A rule whose occurrences in the period lie beyond the work one expansion may take: the run
+// says so in a WARN line instead of treating the missing occurrences as none.
+TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
+    SyncHome home;
+    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:cut@client\r\nDTSTAMP:20200101T000000Z\r\n"
+                           "DTSTART;TZID=Asia/Tokyo:19800107T000000\r\nDTEND;TZID=Asia/Tokyo:19800107T000100\r\n"
+                           "RRULE:FREQ=MINUTELY;COUNT=2000000000;BYDAY=MO\r\nSUMMARY:Ticker\r\n"
+                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    EXPECT_NE(home.log().find("EXPAND OCCURRENCES CUT SHORT MAPKEY[u:cut@client]"), std::string::npos) << home.log();
+    EXPECT_TRUE(home.liveSchedules().empty());
+}
+
 TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
     SyncHome home;
     home.putCalendarEvents("BEGIN:VEVENT\r\nUID:three@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +

@@ -12,6 +12,27 @@ SqliteCursor::SqliteCursor(const SqliteStatement& statement)
       stmt_(statement.handle()) {}
 
 bool SqliteCursor::next() {
+    bool row = false;
+    if (runner_)
+        runner_([&] { row = stepOnce(); });
+    else
+        row = stepOnce();
+    return row;
+}
+
+bool SqliteCursor::stepOnce() {
+    if (replay_) {
+        for (int skipped = 0; skipped < rowCount_; ++skipped) {
+            int result = sqlite3_step(stmt_);
+            if (result == SQLITE_ROW) continue;
+            // Fewer rows than before the reset: those already read can no longer be trusted.
+            if (result == SQLITE_DONE)
+                throw QueryException("SqliteCursor::next() : rows changed during a retry", SQLITE_ABORT);
+            int code = sqlite3_reset(stmt_);
+            checkResult(code != SQLITE_OK ? code : result);
+        }
+        replay_ = false;
+    }
     int result = sqlite3_step(stmt_);
     if (result == SQLITE_ROW) {
         ++rowCount_;
@@ -21,7 +42,10 @@ bool SqliteCursor::next() {
         done_ = true;
         return false;
     }
-    checkResult(result);
+    // The legacy preparation reports most failures of a step as SQLITE_ERROR; the reset gives the real code.
+    int code = sqlite3_reset(stmt_);
+    replay_ = rowCount_ > 0;
+    checkResult(code != SQLITE_OK ? code : result);
     return false;
 }
 

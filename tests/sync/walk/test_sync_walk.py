@@ -68,12 +68,6 @@ FIXED = {
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {
-    "series_time_changed_in_the_groupware_keeps_the_moved_slot_excluded":
-        "a slot whose moved occurrence left the store is still taken as kept by it",
-    "moved_occurrence_deleted_in_the_groupware_stays_gone":
-        "removing a moved occurrence excludes its new start instead of its original slot",
-    "series_ended_before_the_period_ends_in_the_groupware":
-        "an edit that takes a linked series out of the period is not sent",
     "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
         "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
     "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar":

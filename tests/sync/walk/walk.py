@@ -116,11 +116,6 @@ class Walk:
 # Edits that meet a known fault not mended yet, by name: the walk leaves them out where
 # asked to, so that what it finds is new. Drop an entry once its fault is mended.
 KNOWN_FAULTS = {
-    "moved-slot-shows-again": "the series time changed in the groupware beside a moved occurrence brings "
-                              "the moved occurrence's slot back in the calendar",
-    "moved-occurrence-deleted": "a moved occurrence deleted in the groupware comes back at its slot in the "
-                                "calendar",
-    "master-deleted-doubles": "a series deleted in the groupware doubles its moved occurrence",
     "repeat-ended-before-moved-occurrence": "a repeat ended in the groupware before the slot of a moved "
                                             "occurrence: the run after next still adds an exclusion for that "
                                             "slot past the new end",

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Benchmarks (not part of the test run): iCalendar parse/write and recurrence expansion against
+# libical, and the synchronisation run through the groupware emulator at growing sizes.
+#
+#   bash scripts/bench.sh [--against COMMIT] [--sizes 250,500,1000,2000,4000] [--runs 5]
+#
+# Installs the benchmark-only peers (libical-dev, python3-icalendar), builds release programs
+# with the benchmark in build-bench/, and prints the figures. With --against, the same
+# benchmarks are built from that commit too (in a temporary worktree) and run side by side.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+against=""
+sizes="250,500,1000,2000,4000"
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --against) against="$2"; shift 2 ;;
+    --sizes) sizes="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N]" >&2; exit 2 ;;
+  esac
+done
+
+bash "$here/scripts/install-deps.sh"
+missing=""
+for package in libical-dev python3-icalendar pkg-config; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends $missing
+fi
+
+jobs=$(( $(nproc) > 4 ? 4 : $(nproc) ))
+build_tree() {  # source tree, build folder
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TESTS=OFF \
+    -DCMAKE_PROJECT_vesk_dn_INCLUDE="$here/bench/hook.cmake" >/dev/null
+  cmake --build "$2" -j "$jobs" --target vesk_dn ical_bench >/dev/null
+}
+
+out="$here/build-bench"
+mkdir -p "$out"
+build_tree "$here" "$out/current"
+labels=(current)
+trees=("$out/current")
+cleanup() { :; }
+if [ -n "$against" ]; then
+  base="$out/against-src"
+  rm -rf "$base"
+  git -C "$here" worktree add --detach "$base" "$against" >/dev/null
+  cleanup() { git -C "$here" worktree remove --force "$base" >/dev/null 2>&1 || true; }
+  trap cleanup EXIT
+  build_tree "$base" "$out/against"
+  labels=(against current)
+  trees=("$out/against" "$out/current")
+fi
+
+data="$out/data"
+mkdir -p "$data"
+for events in 5000 50000; do
+  [ -f "$data/calendar-$events.ics" ] || python3 "$here/bench/make_calendar.py" --events "$events" --seed 1 \
+    --out "$data/calendar-$events.ics"
+done
+
+export TZ=Asia/Tokyo
+# The peers are the distribution's Python packages.
+peer_python=/usr/bin/python3
+for events in 5000 50000; do
+  file="$data/calendar-$events.ics"
+  echo "== iCalendar, $events events ($(du -h "$file" | cut -f1))"
+  for i in "${!labels[@]}"; do
+    echo "-- ${labels[$i]}"
+    "${trees[$i]}/ical_bench" check "$file"
+    "${trees[$i]}/ical_bench" time "$file" "$runs"
+    "${trees[$i]}/ical_bench" memory ours "$file"
+    "${trees[$i]}/ical_bench" memory libical "$file"
+  done
+  if [ -n "$against" ]; then
+    "${trees[0]}/ical_bench" write "$file" > "$data/against.ics"
+    "${trees[1]}/ical_bench" write "$file" > "$data/current.ics"
+    if cmp -s "$data/against.ics" "$data/current.ics"; then
+      echo "-- both builds write the same bytes"
+    else
+      echo "-- the builds write different texts"
+    fi
+  fi
+  "$peer_python" "$here/bench/icalendar_peer.py" "$file" "$runs"
+done
+
+echo "== recurrence expansion"
+for i in "${!labels[@]}"; do
+  echo "-- ${labels[$i]}"
+  "${trees[$i]}/ical_bench" recur "$runs"
+done
+"$peer_python" "$here/bench/dateutil_peer.py" "${trees[-1]}/ical_bench" "$runs"
+
+echo "== synchronisation (rerun: median of 3)"
+args=()
+for i in "${!labels[@]}"; do args+=(--vesk "${labels[$i]}=${trees[$i]}/vesk_dn"); done
+# The code measured against may be quadratic: it stops at N=2000, where the two are compared.
+limit=()
+[ -n "$against" ] && limit=(--limit against=2000)
+python3 "$here/bench/sync_bench.py" "${args[@]}" "${limit[@]}" --sizes "$sizes" --runs 3

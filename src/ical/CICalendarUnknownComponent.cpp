@@ -1,0 +1,11 @@
+#include "ical/CICalendarUnknownComponent.hpp"
+
+#include "ical/ContentLine.hpp"
+
+namespace iCal {
+
+void CICalendarUnknownComponent::writeTo(std::ostream& out) const {
+    for (const std::string& line : lines_) writeFoldedLine(out, line);
+}
+
+}  // namespace iCal

@@ -1,0 +1,257 @@
+// What was read is what is written: values that do not read keep their text and say so, rules
+// without a usable FREQ or UNTIL add no instances, components without UID or of unknown kinds
+// survive whole, and text whose framing is broken is not a calendar that was read.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CalendarTestText.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarProperty.hpp"
+#include "ical/CICalendarVEvent.hpp"
+
+using iCal::CICalendar;
+using iCal::CICalendarComponentExpandedShared;
+using iCal::CICalendarDateTime;
+using iCal::CICalendarPeriod;
+using iCal::CICalendarProperty;
+using iCal::CICalendarVEvent;
+using icaltest::calendarText;
+using icaltest::crlf;
+using icaltest::find;
+using icaltest::parseInto;
+using icaltest::written;
+
+namespace {
+
+std::string rewritten(const std::string& line, bool& usable) {
+    CICalendarProperty property;
+    EXPECT_TRUE(property.parse(line)) << line;
+    usable = property.getValue()->isUsable();
+    std::ostringstream out;
+    property.writeTo(out);
+    return out.str().substr(0, out.str().size() - 2);
+}
+
+CICalendarPeriod period(const char* from, const char* to) {
+    CICalendarDateTime start, end;
+    start.parse(from);
+    end.parse(to);
+    return CICalendarPeriod(start, end);
+}
+
+std::vector<std::string> instanceStarts(CICalendar& calendar, const CICalendarPeriod& p) {
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(p, out);
+    std::vector<std::string> starts;
+    for (const auto& instance : out) starts.push_back(instance->getInstanceStart().getText());
+    return starts;
+}
+
+// A VCALENDAR around the lines.
+std::string wrapped(const std::vector<const char*>& lines) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+}  // namespace
+
+// A date-time with a leading blank was written back as 19700101T000000, and a rule part or a
+// status text the model had no place for vanished or changed its meaning.
+TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
+    struct Case {
+        const char* line;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"DTEND: 20240812T223000Z", false},
+        {"DTSTART;TZID=Europe/Berlin:2024-08-12T10:00", false},
+        {"DTSTART;VALUE=DATE:2024-08-12", false},
+        {"RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30,19970102T180000Z/PT1H", false},
+        {"RECURRENCE-ID:20240230T090000", false},
+        {"DURATION:1H", false},
+        {"DURATION:PT", false},
+        {"TRIGGER:-PT15", false},
+        {"TZOFFSETFROM:+09a0", false},
+        {"TZOFFSETTO:0900", false},
+        {"SEQUENCE:none", false},
+        {"FREEBUSY:19970308T160000Z/later", false},
+        {"EXDATE:20240101T090000Z,soon", false},
+        {"RRULE:", false},
+        {"RRULE:FREQ=DAILY\\;COUNT=10", false},
+        {"RRULE:COUNT=5;INTERVAL=2", false},
+        {"RRULE:FREQ=DAILY;UNTIL=2024-01-31", false},
+        // usable, but writing the model's form would change them
+        {"REQUEST-STATUS:2.0;Success", true},
+        {"REQUEST-STATUS:3.1;Invalid property value;DTSTART:96-Apr-01", true},
+        {"RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=5", true},
+        {"RRULE:FREQ=WEEKLY;X-EXTRA=1;BYDAY=MO", true},
+        {"RRULE:FREQ=MONTHLY;COUNT=9;BYDAY=+3WE;BYMONTH=1,2,3,", true},
+        {"SEQUENCE:5x", true},
+    };
+    for (const Case& c : cases) {
+        bool usable = !c.usable;
+        EXPECT_EQ(c.line, rewritten(c.line, usable));
+        EXPECT_EQ(c.usable, usable) << c.line;
+    }
+    // Values that read are still written in the model's own form.
+    bool usable = false;
+    EXPECT_EQ("RRULE:FREQ=MONTHLY;BYDAY=2TU", rewritten("RRULE:FREQ=MONTHLY;INTERVAL=1;BYDAY=+2TU;WKST=MO", usable));
+    EXPECT_TRUE(usable);
+    EXPECT_EQ("DURATION:PT1H", rewritten("DURATION:PT1H0M", usable));
+    EXPECT_TRUE(usable);
+}
+
+TEST(FaithfulValues, UnusableTimesAreNotLoadedAndTheEventSaysSo) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:crm", "DTSTART:20240812T213000Z",
+                                                  "DTEND: 20240812T223000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:fine",
+                                                  "DTSTART:20240812T213000Z", "DURATION:PT1H", "END:VEVENT"})));
+    auto* damaged = find<CICalendarVEvent>(calendar, "u:crm");
+    ASSERT_NE(nullptr, damaged);
+    EXPECT_TRUE(damaged->hasUnusableTiming());
+    CICalendarDateTime end;
+    EXPECT_FALSE(damaged->loadDateTime("DTEND", end));
+    EXPECT_FALSE(damaged->hasEnd());
+    EXPECT_FALSE(find<CICalendarVEvent>(calendar, "u:fine")->hasUnusableTiming());
+    const std::string text = written(calendar);
+    EXPECT_NE(std::string::npos, text.find("\r\nDTEND: 20240812T223000Z\r\n"));
+    EXPECT_EQ(std::string::npos, text.find("1970"));
+}
+
+// An overridden instance whose RECURRENCE-ID does not read took the master's key and replaced it.
+TEST(FaithfulValues, InstanceWithUnusableRecurrenceIdKeepsItsOwnPlace) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s", "SEQUENCE:1", "DTSTART:20240101T090000Z",
+                                                  "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT", "UID:s",
+                                                  "SEQUENCE:2", "RECURRENCE-ID:2024-01-02", "DTSTART:20240102T100000Z",
+                                                  "END:VEVENT"})));
+    auto* master = find<CICalendarVEvent>(calendar, "u:s");
+    ASSERT_NE(nullptr, master);
+    EXPECT_NE(nullptr, master->getRecurrenceSet());
+    auto* instance = find<CICalendarVEvent>(calendar, "r:s2024-01-02");
+    ASSERT_NE(nullptr, instance);
+    EXPECT_TRUE(instance->hasUnusableTiming());
+    EXPECT_NE(std::string::npos, written(calendar).find("RECURRENCE-ID:2024-01-02\r\n"));
+}
+
+// "RRULE:" turned one-off holidays into yearly series, and a rule whose UNTIL did not read
+// became endless.
+TEST(FaithfulRules, RuleWithoutUsableFreqOrUntilAddsNoInstances) {
+    for (const char* rule : {"RRULE:", "RRULE:FREQ=DAILY\\;COUNT=10", "RRULE:INTERVAL=2", "RRULE:FREQ=FORTNIGHTLY",
+                             "RRULE:FREQ=DAILY;UNTIL=20240105T09"}) {
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:h", "DTSTART;VALUE=DATE:20240101",
+                                                      "DTEND;VALUE=DATE:20240102", rule, "END:VEVENT"})))
+            << rule;
+        auto* event = find<CICalendarVEvent>(calendar, "u:h");
+        ASSERT_NE(nullptr, event) << rule;
+        EXPECT_EQ(nullptr, event->getRecurrenceSet()) << rule;
+        EXPECT_EQ(std::vector<std::string>{"20240101"},
+                  instanceStarts(calendar, period("20230101T000000", "20300101T000000")))
+            << rule;
+        EXPECT_NE(std::string::npos, written(calendar).find(std::string("\r\n") + rule + "\r\n")) << rule;
+    }
+    // Beside a usable rule, only the usable one makes instances; an unusable EXRULE removes none.
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:h", "DTSTART:20240101T090000",
+                                                  "RRULE:FREQ=DAILY;COUNT=2", "RRULE:", "EXRULE:FREQ=DAIL",
+                                                  "END:VEVENT"})));
+    EXPECT_EQ((std::vector<std::string>{"20240101T090000", "20240102T090000"}),
+              instanceStarts(calendar, period("20230101T000000", "20300101T000000")));
+}
+
+// Three events without UID became one.
+TEST(FaithfulComponents, EventsWithoutUidEachGetOne) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "SUMMARY:a", "DTSTART:20240101T090000Z",
+                                                  "END:VEVENT", "BEGIN:VEVENT", "SUMMARY:b",
+                                                  "DTSTART:20240102T090000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:",
+                                                  "SUMMARY:c", "DTSTART:20240103T090000Z", "END:VEVENT",
+                                                  "BEGIN:VTODO", "SUMMARY:t", "END:VTODO"})));
+    std::set<std::string> summaries, uids;
+    for (const auto& entry : calendar.getVEventDB()) {
+        auto* event = dynamic_cast<CICalendarVEvent*>(entry.second);
+        summaries.insert(event->getSummary());
+        uids.insert(event->getUID());
+        EXPECT_EQ("u:" + event->getUID(), entry.first);
+        EXPECT_NE(std::string::npos, event->getUID().find("@quorvance")) << event->getUID();
+    }
+    EXPECT_EQ((std::set<std::string>{"a", "b", "c"}), summaries);
+    EXPECT_EQ(3u, uids.size());
+    EXPECT_EQ(1u, calendar.getStore(iCal::CICalendarComponent::eVTODO).size());
+    // The UIDs are written, so the next reading finds the same events.
+    const std::string once = written(calendar);
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, once));
+    for (const std::string& uid : uids) EXPECT_NE(nullptr, again.findComponent("u:" + uid)) << uid;
+    EXPECT_EQ(once, written(again));
+}
+
+// A VAVAILABILITY or an X- component had its properties hoisted to the calendar.
+TEST(FaithfulComponents, UnknownComponentsAreKeptWhole) {
+    const std::string availability =
+        crlf({"BEGIN:VAVAILABILITY", "UID:av-1", "DTSTAMP:20240101T000000Z", "DTSTART:20240101T000000Z",
+              "BEGIN:AVAILABLE", "UID:av-1-a", "DTSTART:20240101T090000Z", "DTEND:20240101T170000Z",
+              "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "SUMMARY:Office\\, hours;a", "END:AVAILABLE",
+              "END:VAVAILABILITY"});
+    const std::string xComponent = crlf({"BEGIN:X-UNKNOWN", "X-VALUE;X-P=\"a:b\":1,2\\;3", "END:X-UNKNOWN"});
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Work\r\n" + availability +
+                             crlf({"BEGIN:VEVENT", "UID:e", "DTSTART:20240101T090000Z", "END:VEVENT"}) + xComponent +
+                             "END:VCALENDAR\r\n";
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, text));
+    ASSERT_EQ(2u, calendar.getUnknownComponents().size());
+    EXPECT_EQ("VAVAILABILITY", calendar.getUnknownComponents()[0].getName());
+    EXPECT_FALSE(calendar.hasProperty("UID"));
+    EXPECT_FALSE(calendar.hasProperty("BEGIN"));
+    EXPECT_NE(nullptr, calendar.findComponent("u:e"));
+    const std::string once = written(calendar);
+    EXPECT_NE(std::string::npos, once.find(availability + xComponent + "END:VCALENDAR\r\n"));
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, once));
+    EXPECT_EQ(once, written(again));
+}
+
+// A row that lacked one END:VEVENT merged the next event into the one before, and the
+// synchronisation took the swallowed event for deleted.
+TEST(FaithfulFraming, BrokenFramingIsNotACalendarThatWasRead) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+    };
+    const Case broken[] = {
+        {"END:VEVENT missing before the next event",
+         {"BEGIN:VEVENT", "UID:a", "BEGIN:VEVENT", "UID:b", "END:VEVENT"}},
+        {"a VEVENT inside a VEVENT", {"BEGIN:VEVENT", "UID:a", "BEGIN:VEVENT", "UID:b", "END:VEVENT", "END:VEVENT"}},
+        {"END of another kind", {"BEGIN:VEVENT", "UID:a", "END:VTODO"}},
+        {"END:VEVENT without BEGIN", {"UID:a", "SUMMARY:lost", "END:VEVENT"}},
+        {"alarm without END", {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VEVENT"}},
+        {"alarm inside an alarm",
+         {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "BEGIN:VALARM", "END:VALARM", "END:VALARM", "END:VEVENT"}},
+        {"event inside an alarm", {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "BEGIN:VEVENT", "END:VEVENT", "END:VALARM",
+                                   "END:VEVENT"}},
+        {"nested component without END", {"BEGIN:VEVENT", "UID:a", "BEGIN:X-PART", "END:VEVENT"}},
+        {"unknown component without END", {"BEGIN:X-THING", "X-A:1", "BEGIN:VEVENT", "UID:a", "END:VEVENT"}},
+        {"unknown component closed by another", {"BEGIN:X-THING", "BEGIN:X-PART", "END:X-THING", "END:X-PART"}},
+        {"calendar inside the calendar", {"BEGIN:VCALENDAR", "BEGIN:VEVENT", "UID:a", "END:VEVENT", "END:VCALENDAR"}},
+    };
+    for (const Case& c : broken) {
+        CICalendar calendar;
+        EXPECT_FALSE(parseInto(calendar, wrapped(c.lines))) << c.name;
+        EXPECT_EQ(nullptr, calendar.findComponent("u:b")) << c.name;
+    }
+    const Case sound[] = {
+        {"alarm in an event", {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM", "END:VEVENT"}},
+        {"nested component of another kind", {"BEGIN:VEVENT", "UID:a", "BEGIN:X-PART", "END:X-PART", "END:VEVENT"}},
+        {"alarm at calendar level", {"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM"}},
+    };
+    for (const Case& c : sound) {
+        CICalendar calendar;
+        EXPECT_TRUE(parseInto(calendar, wrapped(c.lines))) << c.name;
+    }
+}

@@ -1,0 +1,141 @@
+// End to end: a series with one occurrence moved (an overridden instance) while the other side
+// deletes or changes its part. The moved occurrence stays once on each side, and a slot the user
+// emptied never shows its original occurrence again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/support/CalendarEdits.hpp"
+#include "sync/support/SyncHome.hpp"
+
+namespace synctest {
+namespace {
+
+std::string liveCount(const SyncHome& home) {
+    return home.query("len([s for s in data['schedules'] if not s.get('deleted')])");
+}
+
+std::string maxVersion(const SyncHome& home) {
+    return home.query("max(int(s['version']) for s in data['schedules'])");
+}
+
+std::string linkRows(const SyncHome& home) {
+    std::string text;
+    for (const auto& link : home.links())
+        text += link->link_type + "|" + link->link_id + "|" + link->pear_id + "|" + link->update_tz + "\n";
+    return text;
+}
+
+std::string sidOf(const SyncHome& home, const std::string& eventType) {
+    return home.query("[s['id'] for s in data['schedules'] if not s.get('deleted') and s['event_type'] == '" +
+                      eventType + "'][0]");
+}
+
+// The calendar moves one occurrence of its series: an overridden instance with a new time.
+std::string movedInstance(const std::string& uid, int day, const std::string& from, const std::string& to,
+                          const std::string& until, const std::string& summary) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" +
+           compactDay(day) + "T" + from + "\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to +
+           "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + until + "\r\nSUMMARY:" + summary +
+           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+}
+
+std::string weeklySeries(const std::string& uid, int day, const std::string& summary, const std::string& extra) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
+           "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T110000\r\nRRULE:FREQ=WEEKLY" + extra +
+           "\r\nSUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+}
+
+TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
+    SyncHome home;
+    home.putCalendarEvents(weeklySeries("weekly@client", 7, "Standup",
+                                        ";UNTIL=" + compactDay(36) + "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" +
+                                            compactDay(14) + "T100000") +
+                           movedInstance("weekly@client", 21, "100000", "150000", "160000", "Standup (moved)"));
+    home.sync();
+    ASSERT_EQ(liveCount(home), "2") << "the series and its moved occurrence";
+
+    home.emulator({"delete-schedule", "--id", sidOf(home, "repeat")});
+    home.sync();
+    home.sync();
+
+    auto calendar = home.calendar();
+    ASSERT_EQ(calendar->getVEventDB().size(), 1u);
+    EXPECT_EQ(instancesOnDay(*calendar, 21), std::vector<std::string>({"Standup (moved)@" + compactDay(21) + "T150000"}));
+    EXPECT_EQ(home.liveSchedules(), std::vector<std::string>({"Standup (moved)|" + isoDay(21) + "T15:00:00|" +
+                                                              isoDay(21) + "T16:00:00"}));
+    EXPECT_EQ(home.links().size(), 2u);
+}
+
+TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
+    SyncHome home;
+    home.putCalendarEvents(
+        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(13) +
+        "T163000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(13) + "T173000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(66) +
+        "T073000Z\r\nSUMMARY:Review\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.sync();
+    addToStoredCalendar(home, movedInstance("daily@client", 62, "163000", "153000", "163000", "Review (early)"));
+    home.sync();
+    ASSERT_EQ(liveCount(home), "2");
+
+    const std::string sid = sidOf(home, "repeat");
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
+                       isoDay(13) + "\", \"end_date\": \"" + isoDay(66) +
+                       "\", \"start_time\": \"14:30:00\", \"end_time\": \"15:30:00\", \"day\": \"\"}, "
+                       "\"exclusive_datetimes\": [{\"start\": \"" + isoDay(62) + "T00:00:00\", \"end\": \"" +
+                       isoDay(63) + "T00:00:00\"}]}}"});
+    home.sync();
+    const std::string version = maxVersion(home);
+    const std::string rows = linkRows(home);
+    home.sync();
+    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(linkRows(home), rows);
+
+    auto calendar = home.calendar();
+    EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
+    EXPECT_EQ(instancesOnDay(*calendar, 61), std::vector<std::string>({"Review@" + compactDay(61) + "T143000"}));
+    EXPECT_EQ(liveCount(home), "2");
+}
+
+TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
+    // Both ways the series can have come into being: made in the calendar, or in the groupware.
+    for (const bool fromGroupware : {false, true}) {
+        SCOPED_TRACE(fromGroupware ? "series from the groupware" : "series from the calendar");
+        SyncHome home;
+        std::string uid = "open@client";
+        if (fromGroupware) {
+            home.addSchedule(
+                "{\"event_type\": \"repeat\", \"detail\": \"Planning\", \"members\": [{\"type\": \"user\", "
+                "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", "
+                "\"start_date\": \"" + isoDay(2) + "\", \"end_date\": \"\", \"start_time\": \"10:00:00\", "
+                "\"end_time\": \"11:00:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
+            home.sync();
+            uid = home.calendar()->getVEventDB().begin()->second->getUID();
+        } else {
+            home.putCalendarEvents(weeklySeries(uid, 2, "Planning", std::string()));
+            home.sync();
+        }
+        addToStoredCalendar(home, movedInstance(uid, 16, "100000", "120000", "130000", "Planning (noon)"));
+        home.sync();
+        home.sync();
+        ASSERT_EQ(liveCount(home), "2");
+
+        home.emulator({"delete-schedule", "--id", sidOf(home, "normal")});
+        home.sync();
+        home.sync();
+
+        auto calendar = home.calendar();
+        EXPECT_TRUE(instancesOnDay(*calendar, 16).empty()) << ::testing::PrintToString(instancesOnDay(*calendar, 16));
+        EXPECT_EQ(liveCount(home), "1");
+        EXPECT_EQ(home.query("sorted(set(e['start'][:10] for s in data['schedules'] if not s.get('deleted') "
+                             "for e in s['repeat_info']['exclusive_datetimes']))"),
+                  "['" + isoDay(16) + "']");
+    }
+}
+
+}  // namespace
+}  // namespace synctest

@@ -1,0 +1,203 @@
+// End to end: times of other zones reach the groupware as the Tokyo wall times it holds, and a
+// series' UNTIL, an instant, ends the groupware repeat on the day of its last occurrence. A
+// second run sees nothing to change.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "sync/support/CalendarEdits.hpp"
+#include "sync/support/SyncHome.hpp"
+
+namespace synctest {
+namespace {
+
+const char* const kBerlin =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\nDTSTART:19700329T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19701025T030000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+const char* const kNewYork =
+    "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
+    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\nDTSTART:20070311T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nDTSTART:20071104T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+// Day of month of the nth (n < 0: last) Sunday of a month.
+int sunday(int year, int month, int n) {
+    struct tm first {};
+    first.tm_year = year - 1900;
+    first.tm_mon = month - 1;
+    first.tm_mday = 1;
+    const time_t at = timegm(&first);
+    struct tm fields {};
+    gmtime_r(&at, &fields);
+    const int firstSunday = 1 + (7 - fields.tm_wday) % 7;
+    if (n > 0) return firstSunday + 7 * (n - 1);
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int day = firstSunday;
+    while (day + 7 <= lengths[month - 1]) day += 7;
+    return day;
+}
+
+// Hours east of UTC of a morning or evening local time on that day, by the rules of the zones above.
+int offsetHours(const std::string& zone, const std::string& yyyymmdd) {
+    const int year = std::stoi(yyyymmdd.substr(0, 4));
+    const int monthDay = std::stoi(yyyymmdd.substr(4, 4));
+    if (zone == "Europe/Berlin") {
+        const bool summer = monthDay >= 300 + sunday(year, 3, -1) && monthDay < 1000 + sunday(year, 10, -1);
+        return summer ? 2 : 1;
+    }
+    const bool summer = monthDay >= 300 + sunday(year, 3, 2) && monthDay < 1100 + sunday(year, 11, 1);
+    return summer ? -4 : -5;
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// "YYYY-MM-DDTHH:MM:SS" of the Tokyo wall time of a local time of the zone.
+std::string tokyoText(const std::string& zone, int day, int hour) {
+    const std::string date = compactDay(day);
+    const int shift = 9 - offsetHours(zone, date) + hour;
+    const int extraDays = shift / 24;
+    return isoDay(day + extraDays) + "T" + twoDigits(shift % 24) + ":00:00";
+}
+
+std::string vevent(const std::string& uid, const std::string& start, const std::string& end,
+                   const std::string& summary, const std::string& extra = std::string()) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDTEND" + end +
+           "\r\n" + extra + "SUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+}
+
+std::string maxVersion(const SyncHome& home) {
+    return home.query("max(int(s['version']) for s in data['schedules'])");
+}
+
+TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
+    struct Case {
+        const char* zone;
+        int day;
+        int hour;  // local start; the end is an hour later
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 3, 9},
+        {"Europe/Berlin", 80, 9},
+        {"America/New_York", 5, 9},
+        {"America/New_York", 85, 20},  // the next day in Tokyo
+    };
+    SyncHome home;
+    std::string vevents;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const std::string summary = std::string(c.zone) + " " + std::to_string(c.day);
+        const std::string tzid = std::string(";TZID=") + c.zone + ":" + compactDay(c.day) + "T";
+        vevents += vevent(summary + "@client", tzid + twoDigits(c.hour) + "0000", tzid + twoDigits(c.hour + 1) + "0000",
+                          summary);
+        expected.push_back(summary + "|" + tokyoText(c.zone, c.day, c.hour) + "|" +
+                           tokyoText(c.zone, c.day, c.hour + 1));
+    }
+    // Floating and date-only values stay as they stand.
+    vevents += vevent("floating@client", ":" + compactDay(4) + "T090000", ":" + compactDay(4) + "T100000", "Floating");
+    expected.push_back("Floating|" + isoDay(4) + "T09:00:00|" + isoDay(4) + "T10:00:00");
+    vevents += vevent("allday@client", ";VALUE=DATE:" + compactDay(6), ";VALUE=DATE:" + compactDay(7), "All day");
+    expected.push_back("All day|" + isoDay(6) + "|" + isoDay(6));
+    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
+                            kNewYork + vevents + "END:VCALENDAR\r\n",
+                        std::string());
+    home.sync();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(home.liveSchedules(), expected);
+
+    const std::string data = home.calendarRow()->data;
+    const std::string version = maxVersion(home);
+    home.sync();
+    EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+    EXPECT_EQ(maxVersion(home), version);
+}
+
+TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
+    // 20:00 in Berlin is the next morning in Tokyo.
+    SyncHome home;
+    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
+                            vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
+                                   ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
+                                   "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) + "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" +
+                                       compactDay(9) + "T200000\r\n") +
+                            "END:VCALENDAR\r\n",
+                        std::string());
+    home.sync();
+    const std::string start = tokyoText("Europe/Berlin", 2, 20);
+    EXPECT_EQ(home.query("[(c['start_date'], c['start_time'], c['end_date']) for c in "
+                         "[s['repeat_info']['condition'] for s in data['schedules']]]"),
+              "[('" + start.substr(0, 10) + "', '" + start.substr(11) + "', '" + tokyoText("Europe/Berlin", 30, 20).substr(0, 10) +
+                  "')]");
+    EXPECT_EQ(home.query("[e['start'][:10] for s in data['schedules'] for e in s['repeat_info']['exclusive_datetimes']]"),
+              "['" + tokyoText("Europe/Berlin", 9, 20).substr(0, 10) + "']");
+
+    const std::string data = home.calendarRow()->data;
+    const std::string version = maxVersion(home);
+    home.sync();
+    EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+    EXPECT_EQ(maxVersion(home), version);
+}
+
+TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
+    // A zone of the calendar's own whose offset changes on day 40, whatever today is.
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Test\r\n"
+        "BEGIN:STANDARD\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:" + compactDay(40) +
+        "T020000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    SyncHome home;
+    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + zone +
+                            vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
+                                   ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
+                                   "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4\r\n") +
+                            "END:VCALENDAR\r\n",
+                        std::string());
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Course|" + isoDay(20) + "T17:00:00|" + isoDay(20) + "T18:00:00",
+                                        "Course|" + isoDay(34) + "T17:00:00|" + isoDay(34) + "T18:00:00",
+                                        "Course|" + isoDay(48) + "T16:00:00|" + isoDay(48) + "T17:00:00",
+                                        "Course|" + isoDay(62) + "T16:00:00|" + isoDay(62) + "T17:00:00"}));
+    const std::string version = maxVersion(home);
+    home.sync();
+    EXPECT_EQ(home.liveSchedules().size(), 4u);
+    EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+}
+
+TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
+    struct Case {
+        const char* name;
+        std::string start;  // DTSTART and DTEND of day 1
+        std::string end;
+        std::string until;
+        std::string expected;  // the groupware's end date
+    };
+    const Case cases[] = {
+        {"UNTIL is the last start", ";TZID=Asia/Tokyo:" + compactDay(1) + "T083000",
+         ";TZID=Asia/Tokyo:" + compactDay(1) + "T093000", compactDay(28) + "T233000Z", isoDay(29)},
+        {"UNTIL before that day's start", ";TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
+         ";TZID=Asia/Tokyo:" + compactDay(1) + "T200000", compactDay(29) + "T000000Z", isoDay(22)},
+        {"date-only UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2), compactDay(29),
+         isoDay(29)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.putCalendarEvents(vevent("weekly@client", c.start, c.end, "Weekly", "RRULE:FREQ=WEEKLY;UNTIL=" + c.until + "\r\n"));
+        home.sync();
+        EXPECT_EQ(home.query("[s['repeat_info']['condition']['end_date'] for s in data['schedules']]"),
+                  "['" + c.expected + "']");
+        const std::string version = maxVersion(home);
+        home.sync();
+        EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+    }
+}
+
+}  // namespace
+}  // namespace synctest
