@@ -116,9 +116,6 @@ class Walk:
 # Edits that meet a known fault not mended yet, by name: the walk leaves them out where
 # asked to, so that what it finds is new. Drop an entry once its fault is mended.
 KNOWN_FAULTS = {
-    "repeat-ended-before-moved-occurrence": "a repeat ended in the groupware before the slot of a moved "
-                                            "occurrence: the run after next still adds an exclusion for that "
-                                            "slot past the new end",
     "run-ended-early": "a run ended early leaves link rows for a calendar it did not store, so the next "
                        "run undoes or repeats changes",
 }
