@@ -374,6 +374,28 @@ def parse_time(value, params, zones):
     return t, "floating"
 
 
+def readable_time(value):
+    """A DATE or DATE-TIME as RFC 5545 writes it; other text is not a time to use."""
+    try:
+        dt.datetime.strptime(value, "%Y%m%d" if len(value) == 8 else "%Y%m%dT%H%M%S" + ("Z" if value.endswith("Z") else ""))
+        return True
+    except ValueError:
+        return False
+
+
+def usable_rule(value, start):
+    """The rule, or None when RFC 5545 makes it invalid (no FREQ, an UNTIL that does not read, a
+    calendar scale other than Gregorian): such a rule makes no instances. X- parts are ignored."""
+    parts = [p for p in value.split(";") if p and not p.upper().startswith("X-")]
+    scale = [p for p in parts if p.upper().startswith("RSCALE=")]
+    if any(p.upper() != "RSCALE=GREGORIAN" for p in scale):
+        return None
+    try:
+        return rrulestr(";".join(p for p in parts if p not in scale), dtstart=start)
+    except ValueError:
+        return None
+
+
 def parse_duration(text):
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("+-")[1:]
@@ -414,7 +436,7 @@ def calendar_instances(path, window_start, window_end):
 
     def timing(first, master_length=None):
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
-        if "DTEND" in first:
+        if "DTEND" in first and readable_time(first["DTEND"][1]):
             end, _ = parse_time(first["DTEND"][1], first["DTEND"][0], zones)
         elif "DURATION" in first:
             end = start + parse_duration(first["DURATION"][1])
@@ -455,7 +477,9 @@ def calendar_instances(path, window_start, window_end):
             rules = rruleset()
             for name, params, value in props:
                 if name == "RRULE":
-                    rules.rrule(rrulestr(value, dtstart=start))
+                    rule = usable_rule(value, start)
+                    if rule is not None:
+                        rules.rrule(rule)
                 elif name in ("RDATE", "EXDATE"):
                     for item in value.split(","):
                         t, _ = parse_time(item, params, zones)
