@@ -68,7 +68,13 @@ public:
 
     // One exchange. Network-library failures raise Poco::Exception kinds, a status other than 200
     // raises Orvy::Exception; the session is reset before either leaves.
+    // A stored password that cannot go into a request (not CP932, control characters) is never
+    // sent: the user is handled as refused (status 21 and the notice) and Poco::DataFormatException
+    // is raised.
     void send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response);
+    // What a refusal of the user's credentials brings: status 21 and, unless the refused request is
+    // the notice itself, one notice to the user sent by an administrator.
+    void refuseCredentials(const CybozuAPIBaseRequest& request);
     bool notifyAdministrators(const Entity::DnNUser& user);
     boost::shared_ptr<Entity::DnNUser> getAdministratorUser(int usersId);
 

@@ -33,6 +33,13 @@ constexpr int kAdministratorAuthority = 2;
 void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response) {
     const Entity::DnNUser& user = request.getUser();
     const ApiTexts& texts = apiTexts();
+    if (!isPrintableSjis(user.password)) {
+        // A damaged value or a wrong key: the groupware could only refuse it, so it is treated as
+        // refused without sending it.
+        Logger::error(format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
+        refuseCredentials(request);
+        throw Poco::DataFormatException(format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
+    }
     if (!basicAuthUser.empty()) Poco::Net::HTTPBasicCredentials(basicAuthUser, basicAuthPassword).authenticate(request);
     request.build();
     // The bodies of a large calendar are megabytes: their log texts are made only when written.
@@ -70,13 +77,18 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
         throw;
     }
 
-    if (response.getFaultCode() != kAuthenticationFault) return;
+    if (response.getFaultCode() == kAuthenticationFault) refuseCredentials(request);
+}
+
+void CybozuAPIClient::refuseCredentials(const CybozuAPIBaseRequest& request) {
+    const Entity::DnNUser& user = request.getUser();
+    const ApiTexts& texts = apiTexts();
     if (user.hasStatus(kStatusInactive) || user.hasStatus(kStatusStopped)) return;
     if (!user.updateStatus(kStatusStopped)) {
         Logger::error(format(texts.statusUpdateFailedFormat, user.usersId));
         return;
     }
-    if (dynamic_cast<CybozuAPIMessageEntryRequest*>(&request)) return;
+    if (dynamic_cast<const CybozuAPIMessageEntryRequest*>(&request)) return;
     if (!notifyAdministrators(user)) Logger::error(format(texts.noticeFailedFormat, user.usersId));
 }
 

@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -20,6 +25,7 @@
 #include "api/ApiTexts.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
 
 namespace Orvy {
@@ -50,10 +56,19 @@ private:
     sigset_t previous_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline for poll: -1 without one, at least 0.
+int msLeft(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(left, INT_MAX)));
+}
+
 // Writes the body and drains both outputs at the same time, so that neither pipe can fill up
-// and stall the program while another is being served.
-void exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::string& input, std::string& output,
-              std::string& errors) {
+// and stall the program while another is being served. False when the deadline came first.
+bool exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::string& input, std::string& output,
+              std::string& errors, const std::optional<Clock::time_point>& deadline) {
     SigpipeBlock block;
     std::string::size_type written = 0;
     bool inOpen = true, outOpen = true, errOpen = true;
@@ -69,10 +84,12 @@ void exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::strin
         if (inOpen) { inAt = static_cast<int>(n); fds[n++] = pollfd{in.writeHandle(), POLLOUT, 0}; }
         if (outOpen) { outAt = static_cast<int>(n); fds[n++] = pollfd{out.readHandle(), POLLIN, 0}; }
         if (errOpen) { errAt = static_cast<int>(n); fds[n++] = pollfd{err.readHandle(), POLLIN, 0}; }
-        if (::poll(fds, n, -1) < 0) {
+        const int ready = ::poll(fds, n, msLeft(deadline));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             throw Poco::SystemException("cannot wait for the CGI program's pipes");
         }
+        if (ready == 0) return false;
         if (inAt >= 0 && fds[inAt].revents) {
             const std::size_t chunk = std::min<std::size_t>(PIPE_BUF, input.size() - written);
             const ssize_t w = ::write(in.writeHandle(), input.data() + written, chunk);
@@ -100,6 +117,7 @@ void exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::strin
         drain(outAt, out, output, outOpen);
         drain(errAt, err, errors, errOpen);
     }
+    return true;
 }
 
 bool isRunnable(const std::string& path) {
@@ -107,17 +125,37 @@ bool isRunnable(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Reaps the child on every way out, after the pipes (declared later) have been closed.
+// Reaps the child on every way out, after the pipes (declared later) have been closed; a child
+// still running on a way out by an exception is ended first.
 class ChildReaper {
 public:
     ~ChildReaper() {
-        if (!handle) return;
-        try {
-            handle->wait();
-        } catch (...) {
+        if (!handle || reaped_) return;
+        end();
+    }
+    // Waits for the child's exit; false when the deadline came first.
+    bool waitUntil(const std::optional<Clock::time_point>& deadline) {
+        while (!reaped_) {
+            const pid_t done = ::waitpid(handle->id(), nullptr, deadline ? WNOHANG : 0);
+            if (done == handle->id() || (done < 0 && errno != EINTR)) {
+                reaped_ = true;
+            } else if (done == 0) {
+                if (Clock::now() >= *deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
+        return true;
+    }
+    void end() {
+        ::kill(handle->id(), SIGKILL);
+        while (::waitpid(handle->id(), nullptr, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
     }
     std::optional<Poco::ProcessHandle> handle;
+
+private:
+    bool reaped_ = false;
 };
 
 }  // namespace
@@ -172,11 +210,22 @@ void DnNLocalSession::runCgi() {
         // Process::launch cannot report a program that fails to start; check before forking.
         if (!isRunnable(path)) throw Poco::SystemException("cannot run the CGI program", path);
         std::string output, errors;
+        // API_TIMEOUT bounds the whole run of the program, its exit included; none when not positive.
+        std::optional<Clock::time_point> deadline;
+        if (getTimeout().totalMilliseconds() > 0)
+            deadline = Clock::now() + std::chrono::milliseconds(getTimeout().totalMilliseconds());
+        bool finished = false;
         {
             ChildReaper child;
             Poco::Pipe in, out, err;
             child.handle = Poco::Process::launch(path, Poco::Process::Args(), std::string(), &in, &out, &err, env);
-            exchange(in, out, err, requestBody, output, errors);
+            finished = exchange(in, out, err, requestBody, output, errors, deadline) && child.waitUntil(deadline);
+            if (!finished) child.end();
+        }
+        if (!finished) {
+            Logger::error(format("error: the CGI program did not end within %d seconds: %s",
+                                 static_cast<int>(getTimeout().totalSeconds()), path));
+            throw Poco::TimeoutException("the CGI program did not end in time", path);
         }
         Logger::debug("response message: " + output);
         if (!errors.empty()) Logger::warn("error message: " + errors);

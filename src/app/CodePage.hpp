@@ -9,4 +9,8 @@ namespace Orvy {
 std::string utf8ToSjis(const std::string& utf8);
 std::string sjisToUtf8(const std::string& sjis);
 
+// True when every byte belongs to a valid CP932 character and none is a control character
+// (C0, DEL): such a text survives the way into an XML document unchanged.
+bool isPrintableSjis(const std::string& sjis);
+
 }  // namespace Orvy

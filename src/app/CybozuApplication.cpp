@@ -8,6 +8,7 @@
 #include "db/ServiceManager.hpp"
 #include "sync/CalendarRowText.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
+#include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
 
@@ -59,6 +60,17 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     // or stored, so the stored text is never replaced by a part of it.
     DB::CalendarPtr loaded = userService.getCalendar(id);
     loadCalendarCache(loaded->data, loaded->cache, run.getCalendar());
+    // From here the link rows and the calendar row are stored together or not at all.
+    const bool afterEarlyEnd = userService.beginRun(id);
+    struct Abandon {
+        Service::UserService& users;
+        bool armed = true;
+        ~Abandon() {
+            if (armed) users.abandonRun();
+        }
+    } abandon{userService};
+    if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
+    OrvyDTO::AdoptionAfterEarlyEnd adoption(afterEarlyEnd);
     try {
         run.execute();
     } catch (const Exception& e) {
@@ -80,7 +92,8 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     stored->users_id = id;
     stored->data = data;
     stored->cache = cache;
-    userService.saveCalendar(*stored);
+    userService.commitRun(*stored);
+    abandon.armed = false;
 }
 
 }  // namespace Orvy

@@ -1,10 +1,11 @@
 #include "db/CalendarDAO.hpp"
 
+#include <sqlite3.h>
+
 #include <boost/throw_exception.hpp>
 
 #include "db/DaoExceptions.hpp"
 #include "db/DbTexts.hpp"
-#include "db/sqlitepp/FormatSql.hpp"
 
 namespace Orvy {
 namespace DB {
@@ -39,28 +40,37 @@ CalendarPtr CalendarDAO::findByUsersId(int usersId) {
     return readOnlyRow<Calendar>(*statement, dbTexts().moreThanOneRow, readCalendar);
 }
 
-void CalendarDAO::insert(const Calendar& calendar) {
-    auto statement = createStatement(
-        "INSERT INTO calendar (status,users_id,data,cache,register_datetime,update_datetime) "
+void CalendarDAO::insert(const Calendar& calendar) { insertVia(*this, tableName(), calendar); }
+
+void CalendarDAO::update(const Calendar& calendar) { updateVia(*this, tableName(), calendar); }
+
+void CalendarDAO::insertVia(AbstractBaseDAO& on, const std::string& table, const Calendar& calendar) {
+    auto statement = on.createStatement(
+        "INSERT INTO " + table +
+        " (status,users_id,data,cache,register_datetime,update_datetime) "
         "VALUES(?,?,?,?,datetime('now','localtime'),datetime('now','localtime'))");
     statement->bindInt(1, calendar.status);
     statement->bindInt(2, calendar.users_id);
     statement->bindString(3, calendar.data);
     statement->bindString(4, calendar.cache);
-    executeUpdate(*statement);
+    on.executeUpdate(*statement);
 }
 
-void CalendarDAO::update(const Calendar& calendar) {
-    std::string condition = sqlitepp::formatSql("id=%d", calendar.id);
-    if (calendar.id == 0 || !existsWhere(condition, tableName())) BOOST_THROW_EXCEPTION(UpdateException(""));
-    auto statement = createStatement(
-        "UPDATE calendar SET status=?,users_id=?,data=?,cache=?,update_datetime=datetime('now','localtime') WHERE " +
-        condition);
+void CalendarDAO::updateVia(AbstractBaseDAO& on, const std::string& table, const Calendar& calendar) {
+    if (calendar.id == 0) BOOST_THROW_EXCEPTION(UpdateException(""));
+    // Written first and checked after: a read first would hold the file's shared lock while the
+    // write waits, and a writer of another process waiting for that lock would wait on us in turn.
+    auto statement = on.createStatement(
+        "UPDATE " + table +
+        " SET status=?,users_id=?,data=?,cache=?,update_datetime=datetime('now','localtime') WHERE id=?");
     statement->bindInt(1, calendar.status);
     statement->bindInt(2, calendar.users_id);
     statement->bindString(3, calendar.data);
     statement->bindString(4, calendar.cache);
-    executeUpdate(*statement);
+    statement->bindInt(5, calendar.id);
+    on.executeUpdate(*statement);
+    // No row of that id: the caller's transaction is rolled back, so nothing stays written.
+    if (sqlite3_changes(on.getConnection().handle()) != 1) BOOST_THROW_EXCEPTION(UpdateException(""));
 }
 
 }  // namespace DB

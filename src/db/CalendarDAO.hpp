@@ -18,6 +18,11 @@ public:
     void insert(const Calendar& calendar);
     // Raises UpdateException with an empty message when the id is 0 or has no row.
     void update(const Calendar& calendar);
+
+    // The same two writes through another access object's connection, to `table` as that
+    // connection names it (an attached file's table), so they join that connection's transaction.
+    static void insertVia(AbstractBaseDAO& on, const std::string& table, const Calendar& calendar);
+    static void updateVia(AbstractBaseDAO& on, const std::string& table, const Calendar& calendar);
 };
 
 }  // namespace DB

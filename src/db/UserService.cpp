@@ -11,6 +11,12 @@ namespace {
 
 std::string userPath(int code, int usersId) { return DB::Path::getUserPath(code, format("%d", usersId)); }
 
+// The mark of a run in progress: a link row of a type of its own, which no link query asks for.
+const char kRunType[] = "RUN";
+const char kRunId[] = "run";
+// The schema name of the calendar file on the link file's connection during a run.
+const char kRunCalendar[] = "run_calendar";
+
 std::string passwordKey() {
     return readIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
                         UserService::kPasswordKeySetting, DB::kDefaultPasswordKey);
@@ -70,6 +76,71 @@ void UserService::saveCalendar(const DB::Calendar& calendar) {
         else
             dao.insert(calendar);
     });
+}
+
+bool UserService::beginRun(int usersId) {
+    clx::unique_lock lock(getMutex());
+    getCalendarDAO(usersId).getConnection();  // the calendar file exists and has its table
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    const bool unfinished = dao.findByLinkId(usersId, kRunType, kRunId)->id != 0;
+    if (!unfinished) {
+        DB::CalendarLink mark;
+        mark.status = 10;
+        mark.users_id = usersId;
+        mark.link_id = mark.pear_id = kRunId;
+        mark.link_type = mark.pear_type = kRunType;
+        dao.inTransaction([&] { dao.insert(mark); });
+    }
+    auto attach = dao.createStatement(std::string("ATTACH DATABASE ? AS ") + kRunCalendar);
+    attach->bindString(1, userPath(DB::PATH_CALENDAR_DB, usersId));
+    dao.executeUpdate(*attach);
+    runUsersId_ = usersId;
+    try {
+        dao.beginTransaction();
+        dao.removeByLinkId(DB::IdList{kRunId}, usersId, kRunType);
+    } catch (...) {
+        dao.rollbackTransaction();
+        detachRunCalendar();
+        throw;
+    }
+    return unfinished;
+}
+
+void UserService::commitRun(const DB::Calendar& calendar) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(runUsersId_);
+    try {
+        const std::string table = std::string(kRunCalendar) + ".calendar";
+        if (calendar.id != 0)
+            DB::CalendarDAO::updateVia(dao, table, calendar);
+        else
+            DB::CalendarDAO::insertVia(dao, table, calendar);
+        dao.endTransaction();
+    } catch (...) {
+        dao.rollbackTransaction();
+        detachRunCalendar();
+        throw;
+    }
+    detachRunCalendar();
+}
+
+void UserService::abandonRun() {
+    clx::unique_lock lock(getMutex());
+    if (runUsersId_ == 0) return;
+    calendarLinkDAO_.rollbackTransaction();
+    detachRunCalendar();
+}
+
+void UserService::detachRunCalendar() {
+    sqlitepp::SqliteConnection& connection = calendarLinkDAO_.currentConnection();
+    runUsersId_ = 0;
+    if (!connection.isOpen()) return;
+    try {
+        connection.executeStatement(std::string("DETACH DATABASE ") + kRunCalendar);
+    } catch (const sqlitepp::SqliteException&) {
+        // Closing drops the attachment, so the next run can attach again.
+        connection.close();
+    }
 }
 
 DB::CalendarLinkPtr UserService::getCalendarLinkByLinkId(int usersId, const std::string& type,

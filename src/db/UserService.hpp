@@ -33,6 +33,17 @@ public:
     // Nothing happens for users_id 0; an id other than 0 updates, else a row is inserted.
     void saveCalendar(const DB::Calendar& calendar);
 
+    // A synchronisation run's writes to the user's link rows and the calendar row it stores at its
+    // end commit together (the calendar file is attached to the link file's connection), so a run
+    // that ends early at any point leaves both as they were before it. A mark row committed at
+    // the start and cleared by the final commit tells the next run; beginRun returns true when
+    // the user's previous run ended early.
+    bool beginRun(int usersId);
+    // Stores the calendar row in the run's transaction and commits the run.
+    void commitRun(const DB::Calendar& calendar);
+    // Undoes the run's link-row writes when its calendar row cannot be stored; never raises.
+    void abandonRun();
+
     DB::CalendarLinkPtr getCalendarLinkByLinkId(int usersId, const std::string& type, const std::string& linkId);
     DB::CalendarLinkListPtr getCalendarLinkByPearId(int usersId, const std::string& type, const std::string& pearId);
     void saveCalendarLink(const DB::CalendarLink& link);
@@ -49,6 +60,9 @@ public:
     DB::CalendarLinkDAO& getCalendarLinkDAO(int usersId);
 
 private:
+    void detachRunCalendar();
+
+    int runUsersId_ = 0;  // the user whose run is open, 0 when none
     DB::UsersDAO usersDAO_;
     DB::UserDAO userDAO_;
     DB::AuthDAO authDAO_;

@@ -113,7 +113,18 @@ iCal::CICalendarDateTime OrvyDTO::getScheduleEnd(const Entity::CybozuSchedule& s
     return result;
 }
 
+namespace {
+bool adoptionAfterEarlyEnd = false;
+}
+
+OrvyDTO::AdoptionAfterEarlyEnd::AdoptionAfterEarlyEnd(bool on) : previous_(adoptionAfterEarlyEnd) {
+    adoptionAfterEarlyEnd = on;
+}
+
+OrvyDTO::AdoptionAfterEarlyEnd::~AdoptionAfterEarlyEnd() { adoptionAfterEarlyEnd = previous_; }
+
 bool OrvyDTO::isResynchronize() {
+    if (adoptionAfterEarlyEnd) return true;
     std::string value = settingValue("RESYNCHRONIZE");
     if (value.empty()) value = settingValue("RESYNCRONIZE");
     if (value.empty()) return true;

@@ -47,8 +47,22 @@ public:
     static iCal::CICalendarDateTime getScheduleStart(const Entity::CybozuSchedule& schedule);
     static iCal::CICalendarDateTime getScheduleEnd(const Entity::CybozuSchedule& schedule);
 
-    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set.
+    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. Always on while
+    // an AdoptionAfterEarlyEnd lives.
     static bool isResynchronize();
+
+    // For the run after one that ended early: the items that run wrote to one side without
+    // recording the link are matched and adopted, not copied, whatever the setting says.
+    class AdoptionAfterEarlyEnd {
+    public:
+        explicit AdoptionAfterEarlyEnd(bool on);
+        ~AdoptionAfterEarlyEnd();
+        AdoptionAfterEarlyEnd(const AdoptionAfterEarlyEnd&) = delete;
+        AdoptionAfterEarlyEnd& operator=(const AdoptionAfterEarlyEnd&) = delete;
+
+    private:
+        bool previous_;
+    };
 
     // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);

@@ -119,6 +119,28 @@ TEST_P(EmulatorClient, NoticeRefusedForTheAdministratorToo) {
               peer.home.log().find(apitest::sjis("USERSID[" + std::to_string(peer.user.usersId) + "] 通知処理が失敗しました")));
 }
 
+// A stored password that decodes to bytes no request can carry (a damaged value, a wrong key) is
+// never sent: the user is handled as if the groupware had refused it.
+TEST(EmulatorFaultRule, UnusableStoredPasswordIsRefusedWithoutSendingIt) {
+    const std::string cases[] = {std::string("ab\x01" "cd"), std::string("pw\0x", 4), std::string("\x81"),
+                                 std::string("\x81\x20"), std::string("tab\tkey")};
+    for (const std::string& password : cases) {
+        SCOPED_TRACE(::testing::PrintToString(password));
+        apitest::GroupwarePeer peer(Transport::LOCAL);
+        peer.emulator.addUser("99", "admin", "adminpw", "admin");
+        apitest::addCredentials(apitest::addUsersRow(20, 99), "admin", "adminpw", 2);
+        peer.user.password = password;
+        CybozuAPIClient client;
+        EXPECT_FALSE(client.getCybozuUser(peer.user));
+        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+        EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
+        EXPECT_EQ(0, requests(peer, "BaseGetUsersById")) << "sent";
+        EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
+        EXPECT_NE(std::string::npos, peer.home.log().find("USERSID[" + std::to_string(peer.user.usersId) +
+                                                          "] the stored groupware password cannot be sent"));
+    }
+}
+
 // The fault rule leaves a user alone whose row is already stopped (0) or marked (21), and
 // without an administrator account the row is still marked but no notice goes out.
 TEST(EmulatorFaultRule, NoNoticeForStoppedUsersOrWithoutAdministrator) {

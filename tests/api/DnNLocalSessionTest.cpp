@@ -195,6 +195,30 @@ TEST(DnNLocalSession, ProgramThatCannotRunGivesNoReply) {
     }
 }
 
+// The session's time-out (API_TIMEOUT) bounds the program's whole run: one that hangs, or closes its
+// output and keeps running, is ended and the exchange fails as a network time-out does.
+TEST(DnNLocalSession, ProgramThatDoesNotEndInTimeIsEndedAndTheExchangeFails) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"hangs", "exec sleep 30\n"},
+        {"closes its output and keeps running",
+         "cat > /dev/null\nprintf 'Status: 200 OK\\r\\n\\r\\n<a/>'\nexec >&- 2>&-\nexec sleep 30\n"},
+    };
+    for (const auto& c : cases) {
+        apitest::ApiTestHome home;
+        installProgram(home, c.script);
+        DnNLocalSession session;
+        session.setTimeout(Poco::Timespan(1, 0));
+        EXPECT_THROW(runExchange(session), Poco::TimeoutException) << c.name;
+        EXPECT_NE(std::string::npos, home.log().find("[E][vesk_dn.exe] - error: the CGI program did not end within 1 "
+                                                     "seconds: " + home.path() + "/ag.exe"))
+            << c.name;
+        EXPECT_TRUE(noChildLeft()) << c.name;
+    }
+}
+
 TEST(DnNLocalSession, CgiName) {
     EXPECT_EQ("ag.exe", DnNLocalSession::getCgiName("/scripts/cbag/ag.exe?page=PApiBase"));
     EXPECT_EQ("ag.exe", DnNLocalSession::getCgiName("/ag.exe"));

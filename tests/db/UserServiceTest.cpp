@@ -153,6 +153,39 @@ TEST_F(UserServiceTest, LinkRowsThroughTheService) {
     EXPECT_TRUE(left.empty());
 }
 
+// A run's link rows and its calendar row are stored together or not at all; a run that never
+// committed is reported to the next one.
+TEST_F(UserServiceTest, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        const int usersId = commit ? 5 : 6;
+        EXPECT_FALSE(service.beginRun(usersId));
+        service.saveCalendarLink(link(usersId, "ICALENDAR", "k", "s"));
+        service.removeCalendarLinkByLinkId("k", usersId, "CYBOZU");
+        {
+            dbtest::RawDb other(veskFile("data/users/" + std::to_string(usersId) + "/calendar_link"));
+            EXPECT_EQ(1, other.count("SELECT count(*) FROM calendar_link")) << "only the mark is committed yet";
+        }
+        DB::Calendar calendar;
+        calendar.status = 1;
+        calendar.users_id = usersId;
+        calendar.data = "stored by the run";
+        if (commit)
+            service.commitRun(calendar);
+        else
+            service.abandonRun();
+        const int expectedLinks = commit ? 1 : 0;
+        EXPECT_EQ(expectedLinks, service.getCalendarLinkByLinkId(usersId, "ICALENDAR", "k")->id == 0 ? 0 : 1);
+        EXPECT_EQ(commit ? "stored by the run" : "", service.getCalendar(usersId)->data);
+        EXPECT_EQ(!commit, service.beginRun(usersId)) << "the next run learns whether this one ended early";
+        DB::CalendarPtr row = service.getCalendar(usersId);
+        row->users_id = usersId;
+        service.commitRun(*row);
+        EXPECT_FALSE(service.beginRun(usersId));
+        service.abandonRun();
+    }
+}
+
 TEST_F(UserServiceTest, ArgumentChecksFailBeforeBegin) {
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     EXPECT_THROW(service.removeCalendarLinksByLinkIds({}, 5, "ICALENDAR"), DB::UpdateException);
