@@ -70,10 +70,8 @@ FIXED = {
 KNOWN = {
     "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
         "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
-    "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar":
-        "a run ended early leaves link rows for a calendar it did not store",
     "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
-        "the run after one ended early adds a series again instead of adopting the repeat it sent",
+        "the run after one ended early sends a series again instead of adopting the repeat it made",
 }
 
 
