@@ -73,10 +73,31 @@ std::unique_ptr<iCal::CICalendar> oursParse(const std::string& text) {
     return calendar;
 }
 
+// Collects the written text in one string, as libical collects it in its own buffer.
+class StringBuffer : public std::streambuf {
+public:
+    explicit StringBuffer(std::string& text) : text_(text) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) text_ += static_cast<char>(c);
+        return c;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        text_.append(data, static_cast<std::size_t>(count));
+        return count;
+    }
+
+private:
+    std::string& text_;
+};
+
 std::string oursWrite(iCal::CICalendar& calendar) {
-    std::ostringstream out;
+    std::string text;
+    StringBuffer buffer(text);
+    std::ostream out(&buffer);
     calendar.writeTo(out, true);
-    return out.str();
+    return text;
 }
 
 // --- libical ---

@@ -72,8 +72,12 @@ void editSeries(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     editSeries(text);
+    bool read = false;
+    const std::string once = roundOnce(text, true, read);
+    // A text that does not read as a whole is never stored back, so only a whole one must
+    // survive its own writing.
+    if (!read) return 0;
     bool whole = false;
-    const std::string once = roundOnce(text, true, whole);
     const std::string twice = roundOnce(once, false, whole);
     // A written calendar that no longer reads as a whole would stop every later run of its user.
     if (!whole) {

@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start.parse(startText);
     iCal::CICalendarRecurrence rule;
     rule.parse(ruleText);
-    // Beyond this the cost lies in the candidates of each period, which no window bounds.
-    if (candidatesPerPeriod(rule) > kMaxCandidates) return 0;
     const std::string written = rule.getText();
     iCal::CICalendarRecurrence again;
     again.parse(written);
     if (again.getText() != written) __builtin_trap();
 
+    // Beyond this the cost lies in the candidates of each period, which no window bounds.
+    if (candidatesPerPeriod(rule) > kMaxCandidates) return 0;
     // The window reaches a tenth of its length before the start, as 40 of 440 days do.
     const int64_t span = windowSeconds(rule);
     iCal::CICalendarDateTime from(start), to(start);

@@ -86,7 +86,8 @@ for events in 5000 50000; do
       echo "-- the builds write different texts"
     fi
   fi
-  "$peer_python" "$here/bench/icalendar_peer.py" "$file" "$runs"
+  # Seconds per run at these sizes: one run is enough to place it.
+  "$peer_python" "$here/bench/icalendar_peer.py" "$file" 1
 done
 
 echo "== recurrence expansion"

@@ -120,10 +120,7 @@ std::string kindName(const CICalendarComponent& component) {
     return component.getBeginText().substr(std::char_traits<char>::length(kBeginPrefix));
 }
 
-bool isKnownKind(const std::string& name) {
-    const std::string line = kBeginPrefix + name;
-    return componentFactories().count(line) != 0 || embeddedComponentFactories().count(line) != 0;
-}
+bool isTopLevelKind(const std::string& name) { return componentFactories().count(kBeginPrefix + name) != 0; }
 
 // Follows the BEGIN and END lines of components nested where their lines are read as they
 // come. False when the framing is broken: an END that closes no open component, or a component
@@ -223,7 +220,10 @@ bool CICalendar::parse(std::istream& in) {
                     state = eOutside;
                     break;
                 }
-                if (open.empty() && !begun.empty() && begun != kCalendarName && !isKnownKind(begun)) {
+                // A kind that cannot stand here (an alarm or a zone part) is kept whole like an
+                // unknown one: read as properties, its BEGIN and END lines were written back in
+                // name order, and two such blocks no longer read.
+                if (open.empty() && !begun.empty() && begun != kCalendarName && !isTopLevelKind(begun)) {
                     unknown = std::make_unique<CICalendarUnknownComponent>(begun);
                     unknown->addLine(line);
                     open.push_back(begun);
@@ -295,14 +295,21 @@ bool CICalendar::parse(std::istream& in) {
 // The end rule and an overridden instance's end compare times of different zones while the
 // text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
 void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
-    std::vector<CICalendarComponentRecur*> instances;
+    std::set<CICalendarComponentRecur*> instances;
     for (const auto& entry : loaded) {
         auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));
         if (component == nullptr) continue;
-        if (component->isMaster())
-            component->finishLoading();
-        else
-            instances.push_back(component);
+        if (!component->isMaster()) {
+            instances.insert(component);
+            continue;
+        }
+        component->finishLoading();
+        // also its instances read before, which took their end from it
+        std::vector<CICalendarComponent*> linked;
+        entry.first->getOverriddenInstances(linked, component->getUID());
+        for (CICalendarComponent* instance : linked) {
+            if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(instance)) instances.insert(recur);
+        }
     }
     for (CICalendarComponentRecur* instance : instances) instance->refreshFromMaster();
 }

@@ -12,6 +12,23 @@
 
 namespace iCal {
 
+CICalendarValue::CICalendarValue(const CICalendarValue& other)
+    : usable_(other.usable_),
+      textAsRead_(other.textAsRead_ ? std::make_unique<std::string>(*other.textAsRead_) : nullptr) {}
+
+CICalendarValue& CICalendarValue::operator=(const CICalendarValue& other) {
+    if (this != &other) {
+        usable_ = other.usable_;
+        textAsRead_ = other.textAsRead_ ? std::make_unique<std::string>(*other.textAsRead_) : nullptr;
+    }
+    return *this;
+}
+
+const std::string& CICalendarValue::getTextAsRead() const {
+    static const std::string none;
+    return textAsRead_ ? *textAsRead_ : none;
+}
+
 void CICalendarValue::appendTo(std::string& out) const {
     std::ostringstream text;
     writeTo(text);

@@ -44,12 +44,9 @@ public:
     bool isUsable() const { return usable_; }
     // A value that writing would not give back as read (unusable, or a structure the model does
     // not keep) holds the text read, and the property writes that text instead.
-    bool keepsTextAsRead() const { return keepsText_; }
-    const std::string& getTextAsRead() const { return textAsRead_; }
-    void keepTextAsRead(const std::string& text) {
-        keepsText_ = true;
-        textAsRead_ = text;
-    }
+    bool keepsTextAsRead() const { return textAsRead_ != nullptr; }
+    const std::string& getTextAsRead() const;
+    void keepTextAsRead(const std::string& text) { textAsRead_ = std::make_unique<std::string>(text); }
 
     // A new value of the type with its defaults; types without a class of their own give a
     // dummy value that keeps its text unchanged.
@@ -57,8 +54,8 @@ public:
 
 protected:
     CICalendarValue() = default;
-    CICalendarValue(const CICalendarValue&) = default;
-    CICalendarValue& operator=(const CICalendarValue&) = default;
+    CICalendarValue(const CICalendarValue& other);
+    CICalendarValue& operator=(const CICalendarValue& other);
 
     // For parse: a text that does not fit makes the value unusable and keeps the text.
     void markUnusable(const std::string& text) {
@@ -68,8 +65,8 @@ protected:
 
 private:
     bool usable_ = true;
-    bool keepsText_ = false;
-    std::string textAsRead_;
+    // Held apart: few values keep their text, and a calendar holds a great many values.
+    std::unique_ptr<std::string> textAsRead_;
 };
 
 }  // namespace iCal

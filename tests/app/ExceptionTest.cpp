@@ -25,8 +25,10 @@ TEST(Exception, WhatIsTheTypeTextAndGetMessageTheLongForm) {
          "Calendar Object Exception: bad", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         try {
             c.raise();
+            ADD_FAILURE() << "nothing was thrown";
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), c.what);
             auto* orvy = dynamic_cast<const Orvy::Exception*>(&e);

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Logger.hpp"
@@ -29,6 +31,17 @@ public:
         executeUpdate(*statement);
     }
 };
+
+// Open descriptors of this process on the file.
+int descriptorsOn(const std::string& path) {
+    const auto file = std::filesystem::canonical(path);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == file) ++count;
+    }
+    return count;
+}
 
 class TableAccess : public ::testing::Test {
 protected:
@@ -79,12 +92,22 @@ TEST_F(TableAccess, AnotherPathSwitchesFilesAndEnsuresItsTable) {
 }
 
 TEST_F(TableAccess, GetConnectionOpensLazily) {
+    // An object not yet pointed at a file creates nothing.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     dao.setPath(folder.file("p"));
     EXPECT_TRUE(dao.tableExists("probe"));
     EXPECT_FALSE(dao.tableExists("other"));
     EXPECT_FALSE(dao.existsWhere("id=1", "probe"));
     dao.insert("a");
     EXPECT_TRUE(dao.existsWhere("id=1", "probe"));
+    EXPECT_EQ(1, descriptorsOn(folder.file("p")));
+
+    // Closed (as a rollback that failed leaves it), the file stays closed until the next step needs it.
+    dao.getConnection().close();
+    EXPECT_EQ(0, descriptorsOn(folder.file("p")));
+    EXPECT_TRUE(dao.existsWhere("id=1", "probe"));
+    EXPECT_EQ(1, descriptorsOn(folder.file("p")));
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(TableAccess, StepFailingTwiceSucceedsAfterTwoPauses) {

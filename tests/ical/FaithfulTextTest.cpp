@@ -255,3 +255,25 @@ TEST(FaithfulFraming, BrokenFramingIsNotACalendarThatWasRead) {
         EXPECT_TRUE(parseInto(calendar, wrapped(c.lines))) << c.name;
     }
 }
+
+// Blocks of a kind that cannot stand at calendar level were kept as BEGIN and END properties,
+// which the writer put in name order: the written calendar no longer read, and every later run
+// of its user stopped on it.
+TEST(FaithfulFraming, MisplacedBlocksAtCalendarLevelAreKeptWhole) {
+    const std::vector<const char*> cases[] = {
+        {"BEGIN:STANDARD", "X-A:1", "END:STANDARD", "BEGIN:DAYLIGHT", "X-B:2", "END:DAYLIGHT"},
+        {"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM", "BEGIN:STANDARD", "END:STANDARD"},
+    };
+    for (const auto& lines : cases) {
+        const std::string text = wrapped(lines);
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, text)) << text;
+        const std::string once = written(calendar);
+        std::string block;
+        for (const char* line : lines) block += std::string(line) + "\r\n";
+        EXPECT_NE(std::string::npos, once.find(block)) << once;
+        CICalendar again;
+        EXPECT_TRUE(parseInto(again, once)) << once;
+        EXPECT_EQ(once, written(again));
+    }
+}

@@ -274,6 +274,22 @@ TEST(Timezone, FilesOwnZonesCountFromTheStart) {
     EXPECT_EQ(utcInstants(second), expected);
 }
 
+// An overridden instance read by an earlier parse takes its length from a master that a later
+// text brings with its zone: worked out once that zone is known too.
+TEST(Timezone, InstanceReadBeforeItsMasterAndZoneTakesTheirLength) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
+        "BEGIN:VEVENT", "UID:later", "RECURRENCE-ID;TZID=Test/Later:20240109T100000",
+        "DTSTART;TZID=Test/Later:20240109T120000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(calendar,
+                                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + berlinZone("Test/Later") +
+                                        "BEGIN:VEVENT\r\nUID:later\r\nDTSTART;TZID=Test/Later:20240108T100000\r\n"
+                                        "DTEND:20240108T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n"
+                                        "END:VCALENDAR\r\n"));
+    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240108T090000Z/20240108T100000Z",
+                                                                "20240109T110000Z/20240109T120000Z"}));
+}
+
 // A TZID that no VTIMEZONE defines takes the system's zone data (IANA and Windows names), so an
 // EXDATE or RECURRENCE-ID in UTC meets its occurrence; a name neither knows counts as UTC.
 TEST(Timezone, NamedZonesWithoutVTimezoneUseSystemZoneData) {

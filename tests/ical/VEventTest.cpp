@@ -137,8 +137,11 @@ TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
     // Lines of components that have no place there become properties.
     EXPECT_EQ(1u, event->getProperties().count("BEGIN"));
     EXPECT_EQ(1u, event->getProperties().count("X-IN"));
-    EXPECT_EQ(2u, calendar.getProperties().count("BEGIN") + calendar.getProperties().count("END"));
-    EXPECT_EQ(1u, calendar.getProperties().count("ACTION"));
+    // At calendar level the alarm is kept whole, as a component of a kind that has no place there.
+    EXPECT_EQ(0u, calendar.getProperties().count("BEGIN") + calendar.getProperties().count("END"));
+    EXPECT_EQ(0u, calendar.getProperties().count("ACTION"));
+    ASSERT_EQ(1u, calendar.getUnknownComponents().size());
+    EXPECT_EQ("VALARM", calendar.getUnknownComponents()[0].getName());
 }
 
 TEST(VEventCopy, CopiesFollowTheMasterAndAssignmentKeepsStatus) {

@@ -15,7 +15,9 @@ gives the later one). An overridden instance replaces the occurrence at its RECU
 instant; without DTEND or DURATION it keeps its master's length; with RANGE=THISANDFUTURE the
 later occurrences move as it moved and take its length. VEVENTs without UID stand alone; other
 components are skipped whole. One rule of ours, not RFC 5545's: an event of a date without
-DTEND or DURATION ends where it starts.
+DTEND or DURATION ends where it starts. A rule without a valid FREQ, with an UNTIL that is
+no date or date-time or with another scale than Gregorian adds nothing, and a DTEND that does
+not parse counts as none (the model keeps such values as text and does not use them).
 
 The generator only makes rules on which RFC 5545 and our expansion agree by
 design; the exclusions below name the deliberate rules of our expansion:
@@ -38,6 +40,7 @@ import calendar
 import datetime as dt
 import io
 import random
+import re
 import signal
 import sys
 
@@ -356,8 +359,10 @@ class Zones:
 
 
 def parse_time(value, params, zones):
-    """(datetime, kind): kind 'date', 'floating' or 'zoned' (aware)."""
-    value = value.strip()
+    """(datetime, kind): kind 'date', 'floating' or 'zoned' (aware); ValueError for a value
+    that is not one of the forms exactly (a blank before it included)."""
+    if not re.fullmatch(r"\d{8}(T\d{6}Z?)?", value):
+        raise ValueError(value)
     if params.get("VALUE", "").upper() == "DATE" or len(value) == 8:
         return dt.datetime.strptime(value[:8], "%Y%m%d"), "date"
     t = dt.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
@@ -398,6 +403,18 @@ def show(t, kind):
     return fmt(t.astimezone(tz.UTC).replace(tzinfo=None), False) + "Z"
 
 
+def usable_rule(text):
+    """A rule without a valid FREQ or with an UNTIL that is no date or date-time adds nothing
+    (the event stands for its DTSTART alone)."""
+    parts = dict(p.partition("=")[::2] for p in text.split(";") if p)
+    if parts.get("FREQ") not in FREQS or parts.get("RSCALE", "GREGORIAN").upper() != "GREGORIAN":
+        return False
+    until = parts.get("UNTIL")
+    if until is not None and not re.fullmatch(r"\d{8}(T\d{6}Z?)?", until):
+        return False
+    return True
+
+
 def calendar_instances(path, window_start, window_end):
     with open(path, encoding="utf-8") as f:
         events, zone_texts = read_components(content_lines(f.read()))
@@ -415,14 +432,13 @@ def calendar_instances(path, window_start, window_end):
     def timing(first, master_length=None):
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
         if "DTEND" in first:
-            end, _ = parse_time(first["DTEND"][1], first["DTEND"][0], zones)
-        elif "DURATION" in first:
-            end = start + parse_duration(first["DURATION"][1])
-        elif master_length is not None:
-            end = start + master_length
-        else:
-            end = start
-        return start, end, kind
+            try:
+                return start, parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0], kind
+            except ValueError:  # an unusable DTEND counts as none
+                pass
+        if "DURATION" in first:
+            return start, start + parse_duration(first["DURATION"][1]), kind
+        return start, start + (master_length or dt.timedelta(0)), kind
 
     def key(t, kind):
         return t.astimezone(tz.UTC) if kind == "zoned" else t
@@ -454,11 +470,13 @@ def calendar_instances(path, window_start, window_end):
         if "RRULE" in first or "RDATE" in first:
             rules = rruleset()
             for name, params, value in props:
-                if name == "RRULE":
-                    rules.rrule(rrulestr(value, dtstart=start))
+                if name == "RRULE" and usable_rule(value):
+                    # (parts dateutil does not know: X- parts, the Gregorian scale)
+                    known = [p for p in value.split(";") if p and not p.upper().startswith(("X-", "RSCALE="))]
+                    rules.rrule(rrulestr(";".join(known), dtstart=start))
                 elif name in ("RDATE", "EXDATE"):
                     for item in value.split(","):
-                        t, _ = parse_time(item, params, zones)
+                        t, _ = parse_time(item.split("/")[0], params, zones)  # a PERIOD by its start
                         (rules.rdate if name == "RDATE" else rules.exdate)(t)
             rules.rdate(start)
             lo, hi = window_start - dt.timedelta(days=2), window_end + dt.timedelta(days=2)
@@ -508,6 +526,8 @@ def main():
         signal.setitimer(signal.ITIMER_REAL, 0.03)
         try:
             line = make_case(rng)
+            # disarmed inside: an alarm due just after the case must not escape
+            signal.setitimer(signal.ITIMER_REAL, 0)
         except TimeoutError:  # dateutil searches without bound for sparse rules
             line = None
         signal.setitimer(signal.ITIMER_REAL, 0)

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ScopedEnv.hpp"
-#include "TempFolder.hpp"
 #include "platform/ChildProcess.hpp"
 #include "platform/LinuxSetupHost.hpp"
 #include "platform/ServiceListFile.hpp"
+#include "support/TempFolder.hpp"
 
 namespace platform {
 bool operator==(const ServiceEntry& a, const ServiceEntry& b) {
@@ -20,6 +20,8 @@ bool operator==(const ServiceEntry& a, const ServiceEntry& b) {
 
 namespace {
 
+using frametest::readFile;
+using frametest::TempFolder;
 using platform::ServiceEntry;
 
 std::string identity(const std::string& text) { return text; }
@@ -47,7 +49,7 @@ class ServiceListFileTest : public testing::TestWithParam<ListCase> {};
 TEST_P(ServiceListFileTest, ReadsOneServiceALine) {
     TempFolder folder("vesk-services-");
     const auto file = folder.write("services", GetParam().content);
-    const auto manager = platform::ServiceListFile::open(file.string());
+    const auto manager = platform::ServiceListFile::open(file);
     ASSERT_NE(nullptr, manager);
     const auto result = manager->enumerateServices();
     EXPECT_EQ(platform::ServiceEnumeration::Status::Complete, result.status);
@@ -67,9 +69,9 @@ TEST(LinuxSetupHost, ServiceManagerOpensOnlyOnAReadableListFile) {
     } cases[] = {
         {std::nullopt, false},
         {std::string(), false},
-        {(folder.path() / "missing").string(), false},
-        {folder.path().string(), false},  // a folder
-        {file.string(), true},
+        {folder / "missing", false},
+        {folder.path(), false},  // a folder
+        {file, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable.value_or("(unset)"));
@@ -113,9 +115,9 @@ TEST(ChildProcess, ReportsTheExitCodeOnlyForAProgramThatStartedAndExited) {
 
 TEST(ChildProcess, PassesEveryArgumentUntouchedWithoutAShell) {
     TempFolder folder("vesk child ");
-    const auto record = folder.path() / "record";
+    const std::string record = folder / "record";
     const std::vector<std::string> arguments{"/I", "/a b/\"c\" $HOME;`x` 'q'*", ""};
-    std::vector<std::string> all{"-c", "printf '[%s]' \"$@\" > \"$0\"", record.string()};
+    std::vector<std::string> all{"-c", "printf '[%s]' \"$@\" > \"$0\"", record};
     all.insert(all.end(), arguments.begin(), arguments.end());
     ASSERT_EQ(std::optional<int>(0), platform::runChildAndWait("/bin/sh", all));
     EXPECT_EQ("[/I][/a b/\"c\" $HOME;`x` 'q'*][]", readFile(record));
@@ -127,12 +129,12 @@ TEST(LinuxSetupHost, MsiexecIsTheNamedProgramOrTheOneOnThePath) {
     folder.write("bin/msiexec", "#!/bin/sh\nexit 5\n", true);
     platform::LinuxSetupHost host(identity, std::cout, std::cerr);
     {
-        ScopedEnv env("VESK_SETUP_MSIEXEC", named.string());
+        ScopedEnv env("VESK_SETUP_MSIEXEC", named);
         EXPECT_EQ(std::optional<int>(7), host.runAndWait("msiexec", {"/I", "x"}));
         // Only the installer is redirected.
         EXPECT_EQ(std::optional<int>(4), host.runAndWait("sh", {"-c", "exit 4"}));
     }
-    ScopedEnv path("PATH", (folder.path() / "bin").string());
+    ScopedEnv path("PATH", folder / "bin");
     for (const std::optional<std::string>& unset : {std::optional<std::string>(), std::optional<std::string>("")}) {
         ScopedEnv env("VESK_SETUP_MSIEXEC", unset);
         EXPECT_EQ(std::optional<int>(5), host.runAndWait("msiexec", {"/I", "x"}));

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <boost/filesystem.hpp>
+
 #include "ScopedEnv.hpp"
-#include "TempFolder.hpp"
+#include "support/TempFolder.hpp"
 
 extern char** environ;
 
 namespace {
+
+using frametest::readFile;
+using frametest::TempFolder;
 
 // Runs the program with no arguments, its output and error streams into files; its exit status.
 int runRedirected(const boost::filesystem::path& program, const boost::filesystem::path& out,
@@ -87,7 +92,7 @@ TEST_P(SetupEndToEnd, RunsThePackagesBesideTheProgramAndPrintsTheBoxes) {
     const boost::filesystem::path built = builtSetup();
     ASSERT_TRUE(boost::filesystem::is_regular_file(built)) << built;
     TempFolder folder("vesk setup ");
-    const auto app = folder.path() / "installer files";
+    const boost::filesystem::path app = folder / "installer files";
     boost::filesystem::create_directories(app);
     // A copy, not a link: the program finds its packages beside its own file.
     boost::filesystem::copy_file(built, app / "setup");
@@ -97,23 +102,23 @@ TEST_P(SetupEndToEnd, RunsThePackagesBesideTheProgramAndPrintsTheBoxes) {
     const auto fake = folder.write("fake bin/msiexec", kFakeMsiexec, true);
     const auto services = folder.write("services", "a_srv\tAlpha\nvesk_neo_srv\tBrelvaro service\nz_srv\tZeta\n");
 
-    const ScopedEnv msiexec("VESK_SETUP_MSIEXEC", fake.string());
+    const ScopedEnv msiexec("VESK_SETUP_MSIEXEC", fake);
     const ScopedEnv serviceList("VESK_SETUP_SERVICES",
-                                c.serviceList ? std::optional<std::string>(services.string()) : std::nullopt);
+                                c.serviceList ? std::optional<std::string>(services) : std::nullopt);
     const ScopedEnv firstExit("FAKE_SETUP1_EXIT", std::string(c.firstExit));
     const ScopedEnv secondExit("FAKE_SETUP2_EXIT", std::string(c.secondExit));
-    const int status = runRedirected(app / "setup", folder.path() / "out", folder.path() / "err");
+    const int status = runRedirected(app / "setup", folder / "out", folder / "err");
 
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_EQ(c.out, readFile(folder.path() / "out"));
+    EXPECT_EQ(c.out, readFile(folder / "out"));
     const std::string first = "[/I][" + (app / "msi" / "setup1.msi").string() + "]\n";
     const std::string second = "[/I][" + (app / "msi" / "setup2.msi").string() + "]\n";
-    EXPECT_EQ(c.runs == 2 ? first + second : first, readFile(folder.path() / "fake bin" / "record"));
+    EXPECT_EQ(c.runs == 2 ? first + second : first, readFile(folder / "fake bin/record"));
     EXPECT_EQ(c.serviceList ? "lpServiceName:a_srv\nlpDisplayName:Alpha\n"
                               "lpServiceName:vesk_neo_srv\nlpDisplayName:Brelvaro service\n"
                             : "",
-              readFile(folder.path() / "err"));
+              readFile(folder / "err"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupEndToEnd, testing::ValuesIn(kCases),

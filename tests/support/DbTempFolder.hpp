@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/FrameFixtures.hpp"
+#include "support/TempFolder.hpp"
 
 namespace dbtest {
 

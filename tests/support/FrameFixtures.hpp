@@ -1,28 +1,11 @@
 #pragma once
-// Small builders for the frame's tests: a temporary folder and whole-file reads and writes.
+// Small builders for the frame's tests: a time zone for a scope and runs of the built program.
 #include <string>
 #include <vector>
 
+#include "TempFolder.hpp"
+
 namespace frametest {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool exists(const std::string& path);
 
 // Sets TZ for its lifetime (and calls tzset), restoring the previous zone afterwards.
 class ScopedTimeZone {

@@ -27,12 +27,13 @@ public:
     void clearLog() const;
 
 private:
-    std::string path_;
+    frametest::TempFolder folder_{"vesk-api-"};
+    std::string path_{folder_.path()};
     std::string previous_;
 };
 
-void writeFile(const std::string& path, const std::string& bytes, bool executable = false);
 using frametest::readFile;
+using frametest::writeFile;
 inline std::string sjis(const std::string& utf8) { return Orvy::utf8ToSjis(utf8); }
 
 using testsupport::run;

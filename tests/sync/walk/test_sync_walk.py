@@ -2,7 +2,8 @@
 
 A fixed seed set runs in CI; VESK_SYNC_FUZZ_SECONDS=N walks fresh seeds for N seconds and
 prints, for every failing seed, a shortened step list that still fails. Edits that meet a
-known fault (walk.KNOWN_FAULTS) are left out unless VESK_SYNC_FUZZ_KNOWN is set."""
+known fault (walk.KNOWN_FAULTS) are left out unless VESK_SYNC_FUZZ_KNOWN names them
+(comma-separated, or "all")."""
 import os
 import random
 import sys
@@ -52,6 +53,24 @@ FIXED = {
         ("groupware", "end_repeat", "k1", 21),
         ("run",),
     ],
+    "an_event_sent_by_a_run_killed_before_the_answer_is_not_doubled": [
+        ("calendar", "add_single", "k1", 5, 13, 0, 60),
+        ("run", walk.KILLED, 5, True),
+        ("run",),
+    ],
+    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled": [
+        ("calendar", "add_series", "k1", "weekly", 4, 9, 0, 30, 40, None),
+        ("run", walk.KILLED, 5, True),
+        ("run",),
+    ],
+    "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar": [
+        ("groupware", "add_repeat", "k1", "week", 3, 10, 0, 60, None),
+        ("run",),
+        ("groupware", "exclude", "k1", 10),
+        ("calendar", "add_single", "k2", 5, 13, 0, 60),
+        ("run", walk.KILLED, 3, False),
+        ("run",),
+    ],
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
@@ -61,6 +80,8 @@ KNOWN = {
         "it had already removed for deletions and drops their occurrences on both sides",
     "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
         "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
+    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
+        "the run after one ended early adds a series again instead of adopting the repeat it sent",
 }
 
 
@@ -155,9 +176,10 @@ class LongWalks(unittest.TestCase):
     def test_fresh_seeds_for_a_while(self):
         deadline = time.time() + float(os.environ["VESK_SYNC_FUZZ_SECONDS"])
         start = int(os.environ.get("VESK_SYNC_FUZZ_FIRST_SEED", random.randrange(10 ** 6, 10 ** 9)))
+        made_known = os.environ.get("VESK_SYNC_FUZZ_KNOWN", "").split(",")
         failures, seed = [], start
         while time.time() < deadline:
-            avoid = () if os.environ.get("VESK_SYNC_FUZZ_KNOWN") else tuple(walk.KNOWN_FAULTS)
+            avoid = tuple(name for name in walk.KNOWN_FAULTS if name not in made_known and "all" not in made_known)
             failure, steps = walk_seed(seed, rounds=ROUNDS * 2, avoid=avoid)
             if failure is not None:
                 short = shorten(steps)

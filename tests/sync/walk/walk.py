@@ -101,9 +101,11 @@ class Walk:
             want = self.expected.get(tag, [])
             for name, got in (("calendar", calendar.get(tag, [])), ("groupware", groupware.get(tag, []))):
                 if got != want:
-                    lost = [text(o) for o in want if want.count(o) > got.count(o)]
-                    extra = [text(o) for o in got if got.count(o) > want.count(o)]
-                    lines.append("%s %s: missing %s, extra %s" % (name, tag, sorted(set(lost)), sorted(set(extra))))
+                    lost = ["%s x%d" % (text(o), want.count(o) - got.count(o)) for o in set(want)
+                            if want.count(o) > got.count(o)]
+                    extra = ["%s x%d" % (text(o), got.count(o) - want.count(o)) for o in set(got)
+                             if got.count(o) > want.count(o)]
+                    lines.append("%s %s: missing %s, extra %s" % (name, tag, sorted(lost), sorted(extra)))
         if lines:
             self.fail("%s:\n  %s" % (when, "\n  ".join(lines)))
 

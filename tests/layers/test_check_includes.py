@@ -1,0 +1,51 @@
+"""The layer check itself: one table of includes it must let through or refuse."""
+import importlib.util
+import pathlib
+import tempfile
+import unittest
+
+SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-includes.py"
+spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
+check_includes = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_includes)
+
+# (file, included name, allowed)
+CASES = [
+    ("src/sync/A.cpp", "api/B.hpp", True),
+    ("src/api/A.cpp", "platform/Mutex.hpp", True),  # below a layer below
+    ("src/app/CybozuApplication.cpp", "sync/B.hpp", True),
+    ("src/app/main.cpp", "app/OrvyAppBatch.hpp", True),
+    ("src/db/sqlitepp/A.cpp", "B.hpp", True),  # beside the file
+    ("setup/main.cpp", "app/Logger.hpp", True),
+    ("src/ical/A.cpp", "db/B.hpp", False),  # sibling layers
+    ("src/db/A.cpp", "ical/B.hpp", False),
+    ("src/db/A.cpp", "api/B.hpp", False),  # upwards
+    ("src/platform/A.cpp", "app/Logger.hpp", False),
+    ("src/app/Logger.cpp", "app/CybozuApplication.hpp", False),  # the batch driver sits on top
+    ("src/sync/A.cpp", "app/OrvyAppBatch.hpp", False),
+    ("setup/main.cpp", "db/Path.hpp", False),
+    ("src/api/A.cpp", "setup/B.hpp", False),
+    ("src/app/A.cpp", "vendor/x.h", False),  # no known layer
+]
+
+
+class CheckIncludes(unittest.TestCase):
+    def test_table(self):
+        for file, included, allowed in CASES:
+            with self.subTest(file=file, included=included), tempfile.TemporaryDirectory() as root:
+                path = pathlib.Path(root) / file
+                path.parent.mkdir(parents=True)
+                path.write_text(f'#include <string>\n\n#include "{included}"\n')
+                found = check_includes.offences(root)
+                self.assertEqual([] if allowed else [f"{file}:3"], [line.split(": ")[0] for line in found])
+
+    def test_include_in_a_comment_is_not_read(self):
+        with tempfile.TemporaryDirectory() as root:
+            path = pathlib.Path(root) / "src/ical/A.cpp"
+            path.parent.mkdir(parents=True)
+            path.write_text('// #include "db/B.hpp"\n')
+            self.assertEqual([], check_includes.offences(root))
+
+
+if __name__ == "__main__":
+    unittest.main()
