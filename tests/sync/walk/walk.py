@@ -119,8 +119,8 @@ KNOWN_FAULTS = {
     "repeat-ended-before-moved-occurrence": "a repeat ended in the groupware before the slot of a moved "
                                             "occurrence: the run after next still adds an exclusion for that "
                                             "slot past the new end",
-    "run-ended-early": "a run ended early leaves link rows for a calendar it did not store, so the next "
-                       "run undoes or repeats changes",
+    "run-ended-early": "the groupware changes of a run ended early are not recorded: the next run takes "
+                       "divided schedules it had removed for deletions, or sends a series again",
 }
 
 
