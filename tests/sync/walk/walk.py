@@ -118,8 +118,8 @@ class Walk:
 KNOWN_FAULTS = {
     "series-sent-by-killed-run-doubled": "a calendar series sent by a run that ended early is sent again "
                                          "by the next run instead of adopting the repeat the first one made",
-    "run-ended-early": "the run after one that ended early can still lose an occurrence the user kept "
-                       "(seen with a counted monthly series given an exclusion)",
+    "run-ended-early": "the groupware changes of a run ended early are not recorded: the next run takes "
+                       "divided schedules it had removed for deletions, or sends a series again",
 }
 
 
