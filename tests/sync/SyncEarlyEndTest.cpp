@@ -224,9 +224,9 @@ TEST_P(KilledRun, theNextRunConvergesWithNothingLostOrDoubled) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, KilledRun,
                          ::testing::Combine(::testing::Range(1, kMaxRequests), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& param) {
-                             return "request" + std::to_string(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) ? "AfterItsChange" : "BeforeItsChange");
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& c) {
+                             return "request" + std::to_string(std::get<0>(c.param)) +
+                                    (std::get<1>(c.param) ? "AfterItsChange" : "BeforeItsChange");
                          });
 
 }  // namespace

@@ -39,6 +39,13 @@ FIXED = {
         ("calendar", "end_series", "k1", -44),
         ("run",),
     ],
+    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences": [
+        ("calendar", "add_series", "k1", "monthly", -9, 10, 0, 60, None, 3),
+        ("run",),
+        ("calendar", "exclude", "k1", 53),
+        ("run", "killed", 5, False),
+        ("run",),
+    ],
     "repeat_ended_before_a_moved_occurrence_settles_in_one_run": [
         ("calendar", "add_series", "k1", "weekly", 0, 16, 30, 30, None, None),
         ("calendar", "override", "k1", 42, 42, 9, 0, None),
@@ -68,12 +75,11 @@ FIXED = {
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {
-    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
-        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
-    "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar":
-        "a run ended early leaves link rows for a calendar it did not store",
     "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
-        "the run after one ended early adds a series again instead of adopting the repeat it sent",
+        "the run after one ended early sends a series again instead of adopting the repeat it made",
+    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences":
+        "the groupware changes of a killed run are not recorded: the next run takes the divided schedules "
+        "it had already removed for deletions and drops their occurrences on both sides",
 }
 
 
