@@ -13,11 +13,11 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # run <target> <seconds>: new inputs go to the build folder; the seeds in the repository stay as they are.
 run() {
-  local target="$1" seconds="$2"
+  local target="$1" seconds="$2" seed="${3:-0}"
   local corpus="$build/corpus/$target" seeds="$here/fuzz/corpus/$target"
   mkdir -p "$corpus" "$build/artifacts"
   [ -d "$seeds" ] || { echo "no seed corpus for $target: $seeds" >&2; return 1; }
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -seed="$seed" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds"
 }
 
@@ -27,7 +27,8 @@ if [ "${1:-}" = "--each" ]; then
   for source in "$here"/fuzz/*.cpp; do
     target=$(basename "$source" .cpp)
     log="$build/$target.log"
-    if run "$target" "$seconds" >"$log" 2>&1; then
+    # A fixed seed makes the short pass repeatable (VESK_FUZZ_SEED=0 picks one at random).
+    if run "$target" "$seconds" "${VESK_FUZZ_SEED:-1}" >"$log" 2>&1; then
       echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$') runs, clean"
     else
       echo "fuzz $target: FAILED" >&2
