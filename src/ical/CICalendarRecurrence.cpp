@@ -20,6 +20,8 @@ const std::vector<std::string> kPartNames = {"UNTIL=",    "COUNT=",      "INTERV
                                              "BYMONTH=",  "BYSETPOS=",   "WKST="};
 const std::vector<std::string> kDayNames = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 const std::vector<std::string> kFreqPart = {"FREQ="};
+const std::vector<std::string> kScalePart = {"RSCALE="};
+const std::vector<std::string> kGregorian = {"GREGORIAN"};
 
 enum Part { UNTIL, COUNT, INTERVAL, BYSECOND, BYMINUTE, BYHOUR, BYDAY, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYMONTH,
             BYSETPOS, WKST };
@@ -193,6 +195,9 @@ bool CICalendarRecurrence::parse(const std::string& text) {
         }
         const int name = findNamePrefix(kPartNames, part);
         if (name < 0) {
+            // Instances in another calendar scale are not Gregorian dates: reading them as such
+            // would invent instances.
+            if (findNamePrefix(kScalePart, part) == 0 && findName(kGregorian, part.substr(7)) != 0) usable_ = false;
             whole = false;
             continue;
         }
@@ -240,7 +245,7 @@ bool CICalendarRecurrence::parse(const std::string& text) {
         if (!list->empty()) return false;
         if (!readNumbers(value, *list)) whole = false;
     }
-    return whole;
+    return whole && usable_;
 }
 
 void CICalendarRecurrence::writeTo(std::ostream& out) const {

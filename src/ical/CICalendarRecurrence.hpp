@@ -34,8 +34,8 @@ public:
     // repeated or conflicting part, a value that does not read): writing the rule would not
     // give the text back.
     bool parse(const std::string& text);
-    // False for a rule read without a FREQ of the table or with an UNTIL that does not read:
-    // RFC 5545 treats such a rule as invalid, so it makes no instances.
+    // False for a rule read without a FREQ of the table, with an UNTIL that does not read or with
+    // a calendar scale (RSCALE) other than GREGORIAN: such a rule makes no instances.
     bool isUsable() const { return usable_; }
     void writeTo(std::ostream& out) const;
     std::string getText() const;

@@ -259,12 +259,18 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         day.setDateOnly(true);
         excluded.push_back(day);
     }
+    // A day after the repeat's end has no occurrence there to exclude.
+    const std::string endDate =
+        schedule->repeat_info->condition ? schedule->repeat_info->condition->getEndDate() : std::string();
     for (const auto& date : dates) {
         // The groupware's exclusions are days of Tokyo wall time.
         const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
         bool known = false;
         for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
+        if (!endDate.empty() &&
+            format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay()).compare(endDate) > 0)
+            continue;
         if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));

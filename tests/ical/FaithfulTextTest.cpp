@@ -88,7 +88,8 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         // usable, but writing the model's form would change them
         {"REQUEST-STATUS:2.0;Success", true},
         {"REQUEST-STATUS:3.1;Invalid property value;DTSTART:96-Apr-01", true},
-        {"RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=5", true},
+        {"RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=5", false},
+        {"RRULE:RSCALE=gregorian;FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=5", true},
         {"RRULE:FREQ=WEEKLY;X-EXTRA=1;BYDAY=MO", true},
         {"RRULE:FREQ=MONTHLY;COUNT=9;BYDAY=+3WE;BYMONTH=1,2,3,", true},
         {"SEQUENCE:5x", true},
@@ -143,7 +144,7 @@ TEST(FaithfulValues, InstanceWithUnusableRecurrenceIdKeepsItsOwnPlace) {
 // became endless.
 TEST(FaithfulRules, RuleWithoutUsableFreqOrUntilAddsNoInstances) {
     for (const char* rule : {"RRULE:", "RRULE:FREQ=DAILY\\;COUNT=10", "RRULE:INTERVAL=2", "RRULE:FREQ=FORTNIGHTLY",
-                             "RRULE:FREQ=DAILY;UNTIL=20240105T09"}) {
+                             "RRULE:FREQ=DAILY;UNTIL=20240105T09", "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=1"}) {
         CICalendar calendar;
         ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:h", "DTSTART;VALUE=DATE:20240101",
                                                       "DTEND;VALUE=DATE:20240102", rule, "END:VEVENT"})))

@@ -101,6 +101,30 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
     EXPECT_EQ(liveCount(home), "2");
 }
 
+TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
+    SyncHome home;
+    home.putCalendarEvents(weeklySeries("weekly@client", 0, "Yoga", std::string()));
+    addToStoredCalendar(home, movedInstance("weekly@client", 42, "100000", "090000", "100000", "Yoga (early)"));
+    home.sync();
+    ASSERT_EQ(liveCount(home), "2");
+
+    const std::string sid = sidOf(home, "repeat");
+    // The repeat as the groupware holds it, ended on day 21.
+    const std::string ended = home.query(
+        "__import__('json').dumps([{'repeat_info': {'condition': dict(s['repeat_info']['condition'], end_date='" +
+        isoDay(21) + "'), 'exclusive_datetimes': []}} for s in data['schedules'] if s['id'] == '" + sid + "'][0])");
+    home.emulator({"modify-schedule", "--id", sid, "--json", ended});
+    home.sync();
+    const std::string version = maxVersion(home);
+    const std::string rows = linkRows(home);
+    home.sync();
+    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(linkRows(home), rows);
+    auto calendar = home.calendar();
+    EXPECT_EQ(instancesOnDay(*calendar, 42), std::vector<std::string>({"Yoga (early)@" + compactDay(42) + "T090000"}));
+    EXPECT_TRUE(instancesOnDay(*calendar, 28).empty());
+}
+
 TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
     // Both ways the series can have come into being: made in the calendar, or in the groupware.
     for (const bool fromGroupware : {false, true}) {

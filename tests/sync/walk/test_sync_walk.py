@@ -75,13 +75,11 @@ FIXED = {
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {
+    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
+        "the run after one ended early sends a series again instead of adopting the repeat it made",
     "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences":
         "the groupware changes of a killed run are not recorded: the next run takes the divided schedules "
         "it had already removed for deletions and drops their occurrences on both sides",
-    "repeat_ended_before_a_moved_occurrence_settles_in_one_run":
-        "the run after next adds an exclusion for the moved occurrence's slot past the repeat's new end",
-    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
-        "the run after one ended early adds a series again instead of adopting the repeat it sent",
 }
 
 
