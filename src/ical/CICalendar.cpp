@@ -190,16 +190,29 @@ bool CICalendar::parse(std::istream& in) {
     std::unique_ptr<CICalendarComponent> current;
     std::unique_ptr<CICalendarComponent> parent;
     std::unique_ptr<CICalendarUnknownComponent> unknown;
+    // A block inside the current component of a kind that has no place there.
+    std::unique_ptr<CICalendarUnknownComponent> block;
     CICalendarComponentDB* target = nullptr;
     std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
-    // Components open inside the current one whose lines are read as its properties, or inside
-    // an unknown component, innermost last.
+    // Components open inside a block or an unknown component, innermost last.
     std::vector<std::string> open;
     std::string lookahead;
     std::string line;
     while (!in.fail() && readContentLine(lookahead, in, line)) {
         const std::string begun = boundaryName(line, kBeginPrefix);
         const std::string ended = boundaryName(line, kEndPrefix);
+        // Kept whole: read as properties, its BEGIN and END lines were written back in name
+        // order, and two such blocks no longer read. `outer` is the kind enclosing the owner.
+        auto keepBlockLine = [&](CICalendarComponent& owner, const std::string& outer) {
+            if (!block) block = std::make_unique<CICalendarUnknownComponent>(begun);
+            block->addLine(line);
+            if (begun == outer || !trackNesting(begun, ended, kindName(owner), open)) return false;
+            if (open.empty()) {
+                owner.addUnknownComponent(std::move(*block));
+                block.reset();
+            }
+            return true;
+        };
         switch (state) {
             case eOutside:
                 if (line == kBeginCalendar) {
@@ -238,7 +251,11 @@ bool CICalendar::parse(std::istream& in) {
                 break;
             }
             case eInComponent: {
-                if (line == current->getEndText() && open.empty()) {
+                if (block || (!begun.empty() && embeddedComponentFactories().count(line) == 0)) {
+                    if (!keepBlockLine(*current, kindName(*current))) return false;
+                    break;
+                }
+                if (line == current->getEndText()) {
                     current->finishLoading();
                     // One without UID would share its key with every other one without UID.
                     if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
@@ -249,27 +266,27 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInCalendar;
                     break;
                 }
-                const auto factory = embeddedComponentFactories().find(line);
-                if (factory != embeddedComponentFactories().end() && open.empty()) {
+                if (!begun.empty()) {
                     parent = std::move(current);
-                    current = factory->second.create(ref_);
+                    current = embeddedComponentFactories().find(line)->second.create(ref_);
                     state = eInEmbedded;
                     break;
                 }
-                if (!trackNesting(begun, ended, kindName(*current), open)) return false;
+                if (!ended.empty()) return false;  // closes no open component
                 CICalendarProperty property;
                 if (readProperty(line, property)) current->addProperty(std::move(property));
                 break;
             }
             case eInEmbedded:
-                if (line == current->getEndText() && open.empty()) {
+                if (block || !begun.empty()) {
+                    if (!keepBlockLine(*current, kindName(*parent))) return false;
+                } else if (line == current->getEndText()) {
                     current->finishLoading();
                     parent->addEmbedded(current);
                     current = std::move(parent);
                     state = eInComponent;
                 } else {
-                    if (begun == kindName(*parent)) return false;
-                    if (!trackNesting(begun, ended, kindName(*current), open)) return false;
+                    if (!ended.empty()) return false;  // closes no open component
                     CICalendarProperty property;
                     if (readProperty(line, property)) current->addProperty(std::move(property));
                 }

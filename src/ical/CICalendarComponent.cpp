@@ -63,6 +63,7 @@ void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
         copies.back()->parent_ = this;
     }
     embedded_.swap(copies);
+    unknownComponents_ = other.unknownComponents_;
 }
 
 void CICalendarComponent::finishLoading() {
@@ -81,6 +82,7 @@ void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
         if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).writeTo(out);
     }
     for (auto& component : embedded_) component->writeTo(out, withPrivate);
+    for (const CICalendarUnknownComponent& block : unknownComponents_) block.writeTo(out);
     out << getEndText() << "\r\n";
 }
 

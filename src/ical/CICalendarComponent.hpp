@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ical/CICalendarComponentBase.hpp"
+#include "ical/CICalendarUnknownComponent.hpp"
 
 namespace iCal {
 
@@ -43,6 +44,10 @@ public:
     virtual std::string getTypeName() const = 0;
     // Takes ownership when accepted; a refused component stays with the caller.
     virtual bool addEmbedded(std::unique_ptr<CICalendarComponent>& component);
+    // A nested block of a kind that has no place here, written back as read after the
+    // embedded components.
+    void addUnknownComponent(CICalendarUnknownComponent&& block) { unknownComponents_.push_back(std::move(block)); }
+    const std::vector<CICalendarUnknownComponent>& getUnknownComponents() const { return unknownComponents_; }
     virtual std::string getMapKey() const { return uid_; }
     virtual std::string getMasterKey() const { return uid_; }
     // The text as UID, or a generated one when it is empty.
@@ -94,6 +99,7 @@ private:
     int32_t originalSequence_ = 0;
     CICalendarComponent* parent_ = nullptr;
     Embedded embedded_;
+    std::vector<CICalendarUnknownComponent> unknownComponents_;
     std::string rurl_;
     std::string etag_;
     bool dirty_ = false;

@@ -278,3 +278,36 @@ TEST(FaithfulFraming, MisplacedBlocksAtCalendarLevelAreKeptWhole) {
         EXPECT_EQ(once, written(again));
     }
 }
+
+// Blocks of kinds the model has no place for inside an event were read as the event's
+// properties and written in name order: two of them came out unbalanced and the written
+// calendar no longer read, which stopped every later run of its user.
+TEST(FaithfulComponents, NestedBlocksAreKeptWholeByTheirComponent) {
+    const std::string alarmBlock = crlf({"BEGIN:X-ALARM-PART", "X-C:3", "END:X-ALARM-PART"});
+    const std::string one = crlf({"BEGIN:X-ONE", "X-A:1", "BEGIN:X-INNER", "X-B:2", "END:X-INNER", "END:X-ONE"});
+    const std::string two = crlf({"BEGIN:X-TWO", "X-A:9", "END:X-TWO"});
+    const std::string text =
+        crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", "PRODID:-//vesk.quorvance.example//Brelvaro//EN",
+              "VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20240101T090000Z", "SUMMARY:S", "UID:e", "BEGIN:VALARM",
+              "ACTION:DISPLAY", "TRIGGER:-PT5M"}) +
+        alarmBlock + crlf({"END:VALARM"}) + one + two + crlf({"END:VEVENT", "END:VCALENDAR"});
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, text));
+    auto* event = find<CICalendarVEvent>(calendar, "u:e");
+    ASSERT_NE(nullptr, event);
+    for (const char* name : {"BEGIN", "END", "X-A", "X-B"}) EXPECT_FALSE(event->hasProperty(name)) << name;
+    ASSERT_EQ(2u, event->getUnknownComponents().size());
+    EXPECT_EQ("X-TWO", event->getUnknownComponents()[1].getName());
+    ASSERT_EQ(1u, event->getEmbedded().size());
+    EXPECT_FALSE(event->getEmbedded()[0]->hasProperty("X-C"));
+    const std::string once = written(calendar);
+    EXPECT_EQ(text, once);
+    CICalendar again;
+    ASSERT_TRUE(parseInto(again, once));
+    EXPECT_EQ(text, written(again));
+    // A copy, as the synchronisation makes one, carries the blocks.
+    std::unique_ptr<iCal::CICalendarComponent> copy = event->clone();
+    std::ostringstream out;
+    copy->writeTo(out, true);
+    EXPECT_NE(std::string::npos, out.str().find(alarmBlock + "END:VALARM\r\n" + one + two + "END:VEVENT\r\n"));
+}

@@ -134,9 +134,11 @@ TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
     ASSERT_EQ(1u, event->getEmbedded().size());
     EXPECT_EQ(event, event->getEmbedded()[0]->getParent());
     EXPECT_EQ(iCal::CICalendarComponent::eVALARM, event->getEmbedded()[0]->getComponentType());
-    // Lines of components that have no place there become properties.
-    EXPECT_EQ(1u, event->getProperties().count("BEGIN"));
-    EXPECT_EQ(1u, event->getProperties().count("X-IN"));
+    // A component that has no place there is kept whole by the event, not read as its properties.
+    EXPECT_EQ(0u, event->getProperties().count("BEGIN") + event->getProperties().count("X-IN"));
+    ASSERT_EQ(1u, event->getUnknownComponents().size());
+    EXPECT_EQ("VTODO", event->getUnknownComponents()[0].getName());
+    EXPECT_EQ(3u, event->getUnknownComponents()[0].getLines().size());
     // At calendar level the alarm is kept whole, as a component of a kind that has no place there.
     EXPECT_EQ(0u, calendar.getProperties().count("BEGIN") + calendar.getProperties().count("END"));
     EXPECT_EQ(0u, calendar.getProperties().count("ACTION"));
