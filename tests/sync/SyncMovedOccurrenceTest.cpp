@@ -29,6 +29,14 @@ std::string linkRows(const SyncHome& home) {
     return text;
 }
 
+void expectAFurtherRunWritesNothing(SyncHome& home) {
+    const std::string version = maxVersion(home);
+    const std::string rows = linkRows(home);
+    home.sync();
+    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(linkRows(home), rows);
+}
+
 std::string sidOf(const SyncHome& home, const std::string& eventType) {
     return home.query("[s['id'] for s in data['schedules'] if not s.get('deleted') and s['event_type'] == '" +
                       eventType + "'][0]");
@@ -89,11 +97,7 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
                        "\"exclusive_datetimes\": [{\"start\": \"" + isoDay(62) + "T00:00:00\", \"end\": \"" +
                        isoDay(63) + "T00:00:00\"}]}}"});
     home.sync();
-    const std::string version = maxVersion(home);
-    const std::string rows = linkRows(home);
-    home.sync();
-    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
-    EXPECT_EQ(linkRows(home), rows);
+    expectAFurtherRunWritesNothing(home);
 
     auto calendar = home.calendar();
     EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
@@ -115,11 +119,7 @@ TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettle
         isoDay(21) + "'), 'exclusive_datetimes': []}} for s in data['schedules'] if s['id'] == '" + sid + "'][0])");
     home.emulator({"modify-schedule", "--id", sid, "--json", ended});
     home.sync();
-    const std::string version = maxVersion(home);
-    const std::string rows = linkRows(home);
-    home.sync();
-    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
-    EXPECT_EQ(linkRows(home), rows);
+    expectAFurtherRunWritesNothing(home);
     auto calendar = home.calendar();
     EXPECT_EQ(instancesOnDay(*calendar, 42), std::vector<std::string>({"Yoga (early)@" + compactDay(42) + "T090000"}));
     EXPECT_TRUE(instancesOnDay(*calendar, 28).empty());
