@@ -23,6 +23,8 @@ public:
     // that point are returned but not cached).
     static constexpr int64_t kMaxPeriods = 500000;
     static constexpr std::size_t kMaxInstances = 100000;
+    // Candidates generated in all periods together (also those the BY lists later drop).
+    static constexpr int64_t kMaxCandidates = 2000000;
 
     CICalendarRecurrence() { init(); }
     CICalendarRecurrence(const CICalendarRecurrence&) = default;

@@ -181,10 +181,27 @@ void limit(Set& set, Pred keep) {
               set.end());
 }
 
+// Candidates one expansion may still generate: a rule whose BY lists multiply into a huge
+// period must not build it whole.
+struct Budget {
+    int64_t left = Rule::kMaxCandidates;
+    bool spent = false;
+};
+
 template <typename Make>
-void expand(Set& set, Make make) {
+void expand(Set& set, Budget& budget, Make make) {
     Set out;
-    for (const Fields& f : set) make(f, out);
+    for (const Fields& f : set) {
+        if (static_cast<int64_t>(out.size()) > budget.left) break;
+        make(f, out);
+    }
+    if (static_cast<int64_t>(out.size()) > budget.left) {
+        budget.left = 0;
+        budget.spent = true;
+        out.clear();
+    } else {
+        budget.left -= static_cast<int64_t>(out.size());
+    }
     set.swap(out);
 }
 
@@ -203,8 +220,8 @@ void daysInRange(const Fields& f, int64_t first, int64_t last, const Rule::DayEn
     }
 }
 
-void expandWeekNo(Set& set, const Lists& l) {
-    expand(set, [&](const Fields& f, Set& out) {
+void expandWeekNo(Set& set, const Lists& l, Budget& budget) {
+    expand(set, budget, [&](const Fields& f, Set& out) {
         const int64_t jan1 = daysFromCivil(f.year, 1, 1);
         const int64_t dec31 = daysFromCivil(f.year, 12, 31);
         for (int64_t w = weekStartOnOrBefore(jan1, l.weekStart); w <= dec31; w += 7) {
@@ -217,7 +234,13 @@ void expandWeekNo(Set& set, const Lists& l) {
     });
 }
 
-Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
+// Empty once the budget is spent (budget.spent): a part of a period is no answer.
+Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budget) {
+    if (budget.spent || budget.left < 1) {
+        budget.spent = true;
+        return {};
+    }
+    --budget.left;
     Set set{cursor};
     const bool yearly = freq == Rule::YEARLY;
     const bool monthly = freq == Rule::MONTHLY;
@@ -237,7 +260,7 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     };
     if (l.hasMonths && !limitDaysLater) {
         if (yearly)
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 for (int32_t m : l.months) {
                     Fields c = f;
                     c.month = m;
@@ -249,12 +272,12 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     }
     if (l.hasWeekNos && !monthly && !limitDaysLater) {
         if (yearly)
-            expandWeekNo(set, l);
+            expandWeekNo(set, l, budget);
         else
             weekNoLimit();
     }
     if (l.hasYearDays && yearly) {
-        expand(set, [&](const Fields& f, Set& out) {
+        expand(set, budget, [&](const Fields& f, Set& out) {
             const int32_t length = yearLength(f.year);
             const int64_t jan1 = daysFromCivil(f.year, 1, 1);
             for (int32_t v : l.yearDays) {
@@ -265,7 +288,7 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     }
     if (l.hasMonthDays && freq != Rule::WEEKLY) {
         if (yearly || monthly)
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 for (int32_t v : l.monthDays) {
                     Fields c = f;
                     c.day = v > 0 ? v : daysInMonth(f.month, f.year) + 1 + v;
@@ -286,21 +309,21 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
                 return std::any_of(l.days.begin(), l.days.end(), [&](const Rule::DayEntry& e) { return dayMatches(f, e); });
             });
         } else if (freq == Rule::WEEKLY || (yearly && l.hasWeekNos)) {
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 const int64_t begin = weekStartOnOrBefore(dayNumber(f), l.weekStart);
                 for (const auto& e : l.days) {
                     if (e.first == 0) out.push_back(withDay(f, begin + floorMod(e.second - l.weekStart, 7)));
                 }
             });
         } else if (yearly && !l.hasMonths) {
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 for (const auto& e : l.days) {
                     if (e.first >= -53 && e.first <= 53)
                         daysInRange(f, daysFromCivil(f.year, 1, 1), daysFromCivil(f.year, 12, 31), e, out);
                 }
             });
         } else {
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 for (const auto& e : l.days) {
                     if (e.first >= -5 && e.first <= 5)
                         daysInRange(f, daysFromCivil(f.year, f.month, 1),
@@ -316,7 +339,7 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l) {
     auto timeStep = [&](bool has, const std::vector<int32_t>& values, bool expands, int32_t Fields::*field) {
         if (!has) return;
         if (expands)
-            expand(set, [&](const Fields& f, Set& out) {
+            expand(set, budget, [&](const Fields& f, Set& out) {
                 for (int32_t v : values) {
                     Fields c = f;
                     c.*field = v;
@@ -465,9 +488,10 @@ int64_t instancesPerPeriod(const Rule& rule, const CICalendarDateTime& start) {
 
 // Instances of the periods before period n (n >= 1) of a rule with a fixed number per period:
 // the start, the first period's others after it, and the whole later periods.
-int64_t instancesBefore(int64_t n, int64_t perPeriod, const Fields& start, int32_t freq, const Lists& lists) {
+int64_t instancesBefore(int64_t n, int64_t perPeriod, const Fields& start, int32_t freq, const Lists& lists,
+                        Budget& budget) {
     int64_t first = 0;
-    for (const Fields& c : candidates(start, freq, lists)) {
+    for (const Fields& c : candidates(start, freq, lists, budget)) {
         if (start < c) ++first;
     }
     const int64_t later = n - 1;
@@ -494,9 +518,14 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
     lists.startWeekday = weekday(s);
     // Walked from a later period, a rule with COUNT has a fixed number of instances per period.
     int64_t emitted = 0;
+    Budget budget;
     if (rule.getUseCount() && fromPeriod > 0) {
         emitted = instancesBefore(fromPeriod, std::max<int64_t>(instancesPerPeriod(rule, start), 1), s,
-                                  std::min(std::max(rule.getFreq(), 0), 6), lists);
+                                  std::min(std::max(rule.getFreq(), 0), 6), lists, budget);
+        if (budget.spent) {
+            outcome.capped = true;
+            return outcome;
+        }
         if (emitted >= rule.getCount()) {
             outcome.ended = true;
             return outcome;
@@ -529,7 +558,12 @@ Outcome expandFrom(const Rule& rule, const CICalendarDateTime& start, int64_t fr
         if (!periods.at(n, cursor)) return outcome;
         const int64_t skip = skipTo(n, cursor, periods, lists);
         if (skip == n) {
-            for (const Fields& c : candidates(cursor, periods.freq(), lists)) {
+            const Set found = candidates(cursor, periods.freq(), lists, budget);
+            if (budget.spent) {
+                outcome.capped = true;
+                return outcome;
+            }
+            for (const Fields& c : found) {
                 const CICalendarDateTime t = toDateTime(start, c);
                 if (t.compare(start) < 0) continue;
                 if (t.compare(periodEnd) >= 0) return outcome;

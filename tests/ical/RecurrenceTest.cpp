@@ -221,6 +221,27 @@ TEST(RecurrenceExpand, WorkIsBounded) {
               "20130101T000000,20130601T093000,20130601T093001");
 }
 
+// BY lists that multiply into very many candidates per period: the expansion stops within a
+// bounded amount of work, says so, and what it returns up to there is right.
+TEST(RecurrenceExpand, CandidateWorkIsBounded) {
+    const std::string everySecond =
+        ";BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23"
+        ";BYMINUTE=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29"
+        ",30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59"
+        ";BYSECOND=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29"
+        ",30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59";
+    // 86,400 candidates a year, one instance a year (each year's first second): the budget
+    // runs out inside some year, whose part must not yield instances.
+    CICalendarRecurrence rule;
+    ASSERT_TRUE(rule.parse("FREQ=YEARLY" + everySecond + ";BYSETPOS=1"));
+    std::vector<CICalendarDateTime> out;
+    EXPECT_FALSE(
+        rule.expand(at("20260101T000000"), CICalendarPeriod(at("20260101T000000"), at("20560101T000000")), out));
+    ASSERT_FALSE(out.empty());
+    EXPECT_LT(out.size(), 30u);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].getText(), std::to_string(2026 + i) + "0101T000000");
+}
+
 // BYWEEKNO without BYDAY gives DTSTART's weekday, once per week (RFC 5545): week 1 of 2026
 // begins in 2025 and its Wednesday is 31 December, not also 1 January (the period's own day).
 TEST(RecurrenceExpand, WeekNumbersWithoutDaysKeepTheStartsWeekday) {
