@@ -44,7 +44,7 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
     iCal::CICalendar& calendar = owner->getCalendar();
     const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
-    CybozuToCalendarDTO kind(11, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
@@ -52,7 +52,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
         for (const auto& occurrence : occurrences) {
             std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
             auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-            CybozuToCalendarDTO conversion(12, &calendar, schedule, event);
+            CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
             executeAddCalendar(conversion, location, owned);
             saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
@@ -67,7 +67,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
     }
     std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
     auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-    CybozuToCalendarDTO conversion(11, &calendar, schedule, event);
+    CybozuToCalendarDTO conversion(ConversionMode::AddSingle, &calendar, schedule, event);
     executeAddCalendar(conversion, location, owned);
     if (conversion.inclusionAdopted) {
         debug("SKIP INCLUSION OBJECT");
@@ -79,7 +79,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
 
 void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    CybozuToCalendarDTO kind(12, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
     const int usersId = owner->getUsersId();
     std::set<std::string> linkedStarts;
@@ -94,7 +94,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
         std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
         auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-        CybozuToCalendarDTO conversion(12, &calendar, schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
         conversion.copyTiming(occurrence.first, occurrence.second);
         executeAddCalendar(conversion, std::string(), owned);
         saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
@@ -141,7 +141,8 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         calendar.setChanged(true);
         calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
     }
-    CalendarToCybozuDTO kind(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0);
+    CalendarToCybozuDTO kind(ConversionMode::AddSingle, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
@@ -149,8 +150,8 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
-            CalendarToCybozuDTO conversion(12, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
-                                           minuteUnit());
+            CalendarToCybozuDTO conversion(ConversionMode::AddOccurrence, &calendar, &event,
+                                           boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
             // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
             // minute unit), not as the event writes it.
@@ -165,7 +166,8 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         return;
     }
     if (!sids.empty()) return;
-    CalendarToCybozuDTO conversion(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
+    CalendarToCybozuDTO conversion(ConversionMode::AddSingle, &calendar, &event,
+                                   boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
     if (conversion.getTarget()->id == "-1") return;
     saveLink(conversion, "SINGLE_TO_SINGLE");

@@ -46,7 +46,9 @@ void CybozuOperation::requireUsableTiming(const iCal::CICalendarVEvent& event) {
 void CybozuOperation::requireSendable(iCal::CICalendarVEvent& event) {
     requireUsableTiming(event);
     iCal::CICalendar& calendar = owner->getCalendar();
-    if (!CalendarToCybozuDTO(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0).isDivisionType())
+    if (!CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0)
+             .isDivisionType())
         return;
     std::vector<iCal::CICalendarComponentExpandedShared> instances;
     event.expandInstances(iCal::CICalendarPeriod(owner->getPeriodStart(), owner->getPeriodEnd()), instances);

@@ -26,7 +26,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
     iCal::CICalendarVEvent* event = findEvent(key);
     if (cardinality == 1) {
         debug("MOD CALENDAR c:d=1:1");
-        CybozuToCalendarDTO conversion(21, &owner->getCalendar(), schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
         if (event == nullptr) {
             removeLinksOfMapKey(key);
             addCalendar(schedule, std::string());
@@ -103,7 +103,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
             addCybozu(event);
             return;
         }
-        CalendarToCybozuDTO kind(21, &owner->getCalendar(), &event, fetched, 0);
+        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched, 0);
         if (kind.isDivisionType()) {
             debug(syncTexts().modCybozuToDivided);
             if (removeCybozu(sid) == kDeleted) {
@@ -114,7 +114,8 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
             return;
         }
         // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(21, &owner->getCalendar(), &event, fetched->clone(), minuteUnit());
+        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event,
+                                       fetched->clone(), minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
         if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
@@ -133,7 +134,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
             addCybozu(event);
             return;
         }
-        CybozuToCalendarDTO kind(21, &owner->getCalendar(), fetched, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), fetched, nullptr);
         if (!kind.isDivisionType()) {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
@@ -184,7 +185,8 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    CalendarToCybozuDTO kind(22, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0);
+    CalendarToCybozuDTO kind(ConversionMode::ModifyOccurrence, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
     CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
@@ -203,7 +205,8 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     auto schedule = fetched.scheduleMap.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();
-        CalendarToCybozuDTO conversion(22, &calendar, &event, schedule->second->clone(), unit);
+        CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event,
+                                       schedule->second->clone(), unit);
         Entity::CybozuSchedulePtr target = conversion.getTarget();
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();

@@ -38,12 +38,14 @@ const std::string* invalidShape(std::size_t c, std::size_t d) {
 // A month-end repeat stands for several events even when only one of them lies in the period:
 // the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
 bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
-    return !schedule->isTemporary() && CybozuToCalendarDTO(11, &calendar, schedule, nullptr).isDivisionType();
+    return !schedule->isTemporary() &&
+           CybozuToCalendarDTO(ConversionMode::AddSingle, &calendar, schedule, nullptr).isDivisionType();
 }
 
 // The mirror: a divided series stands for several schedules even when only one lies in the period.
 bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
-    return CalendarToCybozuDTO(11, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(), 0)
+    return CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
+                               boost::make_shared<Entity::CybozuSchedule>(), 0)
         .isDivisionType();
 }
 

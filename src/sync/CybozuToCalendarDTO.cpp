@@ -35,7 +35,7 @@ CybozuToCalendarDTO::CybozuToCalendarDTO(ConversionMode m, iCal::CICalendar* c, 
 void CybozuToCalendarDTO::copy() {
     const bool divided = isDivisionType();
     trace("dto::copy[start]");
-    if (mode == 11 || mode == 12) {
+    if (mode == ConversionMode::AddSingle || mode == ConversionMode::AddOccurrence) {
         trace("dto::set[domain,uid]");
         event->setUidDomain(API::kVendorMailDomain);
         event->initUID(std::string());

@@ -2,6 +2,7 @@
 // Base of the two conversions and home of what both directions, the passes and the executor
 // share: groupware date-time texts read as calendar date-times, the change stamps and spans of
 // events and schedules, the resynchronisation switch and the search for an equal event.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,13 @@ class CICalendarVEvent;
 
 namespace Orvy {
 
-// 11 add a single item, 12 add one occurrence of a divided item, 21 modify a single item,
-// 22 modify one occurrence.
-using ConversionMode = int;
+// What a conversion is made for.
+enum class ConversionMode : std::int32_t {
+    AddSingle = 11,         // add a single item
+    AddOccurrence = 12,     // add one occurrence of a divided item
+    ModifySingle = 21,      // modify a single item
+    ModifyOccurrence = 22,  // modify one occurrence
+};
 
 class OrvyDTO {
 public:

@@ -79,7 +79,7 @@ TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
     auto exclusion = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
     exclusion->start = "2014-02-28T00:00:00";
     schedule->repeat_info->exclusiveDatetimes.push_back(exclusion);
-    Orvy::CybozuToCalendarDTO conversion(12, &calendar, schedule, nullptr);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
     ASSERT_TRUE(conversion.isDivisionType());
 
     auto starts = [&](const std::string& endDate) {
@@ -139,7 +139,7 @@ TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
             addEvent(calendar, std::string("BEGIN:VEVENT\r\nUID:z@t\r\nDTSTAMP:20200101T000000Z\r\n") + c.start +
                                    "\r\n" + c.end + "\r\n" + c.extra + "SUMMARY:Call\r\nEND:VEVENT\r\n");
         auto target = boost::make_shared<CybozuSchedule>();
-        Orvy::CalendarToCybozuDTO conversion(11, &calendar, &event, target, 15);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 15);
         conversion.copy();
         ASSERT_EQ(target->datetimes.size(), 1u);
         EXPECT_EQ(target->datetimes.front()->start, c.expectedStart);
@@ -161,7 +161,7 @@ TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
     entry->start = "2014-03-12T13:00:00";
     entry->end = "2014-03-12T14:00:00";
     schedule->datetimes.push_back(entry);
-    Orvy::CybozuToCalendarDTO conversion(21, &calendar, schedule, &event);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::ModifySingle, &calendar, schedule, &event);
     conversion.copy();
     EXPECT_TRUE(event.getRecurrenceSet() == nullptr || event.getRecurrenceSet()->isEmpty());
     EXPECT_EQ(event.getStart().getText(), "20140312T130000");
@@ -187,7 +187,8 @@ TEST(SyncConversion, seriesTheGroupwareConditionCannotHoldAreDivided) {
             calendar, std::string("BEGIN:VEVENT\r\nUID:d@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:"
                                   "20140310T090000\r\nDTEND;TZID=Asia/Tokyo:20140310T100000\r\n") +
                           c.rule + "\r\nEND:VEVENT\r\n");
-        Orvy::CalendarToCybozuDTO conversion(11, &calendar, &event, boost::make_shared<CybozuSchedule>(), 0);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event,
+                                             boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
     }
 }
