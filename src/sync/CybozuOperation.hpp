@@ -2,6 +2,7 @@
 // The executor of the synchronisation engine: adds, changes and removes on the calendar side, on
 // the groupware side and in the link rows, as the passes of the run decide. It catches nothing;
 // a refused groupware change ends the item with Orvy::OperationException.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ class CybozuAPIClient;
 class CybozuSyncProcApplication;
 class CybozuToCalendarDTO;
 class CalendarToCybozuDTO;
+
+// The shape of a pair a modification is given, as events:schedules (the c:d of the log lines).
+enum class LinkCardinality : std::int32_t {
+    OneToOne = 1,   // 1:1, one event and one schedule
+    OneToMany = 2,  // 1:*, one event divided into several schedules
+    ManyToOne = 3,  // *:1, one schedule made into several events
+};
 
 class CybozuOperation {
 public:
@@ -61,9 +69,9 @@ public:
     int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
 
     // Modifications.
-    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality);
+    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
-    void modifyCybozu(iCal::CICalendarVEvent& event, int cardinality);
+    void modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality);
     // False when the change was not sent (the schedule lies outside the period): the pair's
     // link rows must then stay as they are, so the change is tried again.
     bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);

@@ -19,12 +19,12 @@
 
 namespace Orvy {
 
-void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, int cardinality) {
+void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality) {
     const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    if (cardinality == 1) {
+    if (cardinality == LinkCardinality::OneToOne) {
         debug("MOD CALENDAR c:d=1:1");
         CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
         if (event == nullptr) {
@@ -39,12 +39,12 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
             executeModifyCalendar(conversion);
             saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
         }
-    } else if (cardinality == 2) {
+    } else if (cardinality == LinkCardinality::OneToMany) {
         debug("MOD CALENDAR c:d=1:*");
         const std::string location = event != nullptr ? event->getLocation() : std::string();
         removeCalendarByLink(key, schedule->id);
         addCalendar(schedule, location);
-    } else if (cardinality == 3) {
+    } else if (cardinality == LinkCardinality::ManyToOne) {
         debug("MOD CALENDAR c:d=*:1");
         removeCalendars(keys);
         addCalendar(schedule, std::string());
@@ -90,11 +90,11 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
 }
 
-void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinality) {
+void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality) {
     const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    if (cardinality == 1) {
+    if (cardinality == LinkCardinality::OneToOne) {
         debug("MOD CYBOZU c:d=1:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchSchedule(sid, fetched)) {
@@ -119,13 +119,13 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, int cardinalit
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
         if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
-    } else if (cardinality == 2) {
+    } else if (cardinality == LinkCardinality::OneToMany) {
         debug("MOD CYBOZU c:d=1:*");
         if (!executeModifyCybozuDivided(event, sids)) {
             removeCybozus(sids);
             addCybozu(event);
         }
-    } else if (cardinality == 3) {
+    } else if (cardinality == LinkCardinality::ManyToOne) {
         debug("MOD CYBOZU c:d=*:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchSchedule(sid, fetched)) {
@@ -277,7 +277,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
-            modifyCybozu(event, 1);
+            modifyCybozu(event, LinkCardinality::OneToOne);
             return;
         }
     }
@@ -303,7 +303,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]",
                         event.getMapKey(), date.getText()));
-            modifyCybozu(event, 2);
+            modifyCybozu(event, LinkCardinality::OneToMany);
             return;
         }
     }

@@ -230,13 +230,13 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
         CybozuOperation operation(this);
         if (keys.size() == 1 && sids.size() == 1 && !isDividedSeries(calendar, event)) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
-            operation.modifyCalendar(schedule, 1);
+            operation.modifyCalendar(schedule, LinkCardinality::OneToOne);
         } else if (sids.size() == 1 && keys.size() > 1) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
-            operation.modifyCalendar(schedule, 3);
+            operation.modifyCalendar(schedule, LinkCardinality::ManyToOne);
         } else {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:*) MAPKEY[%s] SIDS[%s]", key, join(sids, ",")));
-            operation.modifyCalendar(schedule, 2);
+            operation.modifyCalendar(schedule, LinkCardinality::OneToMany);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
@@ -260,13 +260,13 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
         CybozuOperation operation(this);
         if (keys.size() == 1 && sids.size() == 1 && !isMonthEndRepeat(calendar, schedule)) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
-            operation.modifyCybozu(event, 1);
+            operation.modifyCybozu(event, LinkCardinality::OneToOne);
         } else if (sids.size() == 1) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, 3);
+            operation.modifyCybozu(event, LinkCardinality::ManyToOne);
         } else {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:*) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, 2);
+            operation.modifyCybozu(event, LinkCardinality::OneToMany);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
