@@ -23,9 +23,6 @@ namespace {
 
 // The groupware's fault for an expired or changed password or login id.
 constexpr char kAuthenticationFault[] = "19108";
-constexpr int kStatusStopped = 21;
-constexpr int kStatusInactive = 0;
-constexpr int kStatusNoCredentials = 11;
 constexpr int kAdministratorAuthority = 2;
 
 }  // namespace
@@ -83,8 +80,8 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
 void CybozuAPIClient::refuseCredentials(const CybozuAPIBaseRequest& request) {
     const Entity::DnNUser& user = request.getUser();
     const ApiTexts& texts = apiTexts();
-    if (user.hasStatus(kStatusInactive) || user.hasStatus(kStatusStopped)) return;
-    if (!user.updateStatus(kStatusStopped)) {
+    if (user.hasStatus(DB::Users::kStatusInactive) || user.hasStatus(DB::Users::kStatusStopped)) return;
+    if (!user.updateStatus(DB::Users::kStatusStopped)) {
         Logger::error(format(texts.statusUpdateFailedFormat, user.usersId));
         return;
     }
@@ -113,11 +110,11 @@ bool CybozuAPIClient::notifyAdministrators(const Entity::DnNUser& user) {
 boost::shared_ptr<Entity::DnNUser> CybozuAPIClient::getAdministratorUser(int usersId) {
     Service::UserService& users = Service::serviceManager.getUserService();
     boost::shared_ptr<Entity::DnNUser> result;
-    int bestStatus = 0;
+    int bestStatus = DB::Users::kStatusInactive;
     const DB::UsersListPtr all = users.getAllUsers();
     for (const DB::UsersPtr& row : *all) {
         if (row->id == 0 || row->id == usersId) continue;
-        if (row->status == kStatusNoCredentials || row->status <= bestStatus) continue;
+        if (row->status == DB::Users::kStatusNoCredentials || row->status <= bestStatus) continue;
         const DB::DesknetsUserPtr credentials = users.getDesknetsUser(row->id);
         if (credentials->id == 0 || credentials->authority != kAdministratorAuthority) continue;
         bestStatus = row->status;

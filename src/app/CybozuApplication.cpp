@@ -39,14 +39,14 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
         Logger::debug(format("USERSID[%d] USERS NOT FOUND", id));
         return;
     }
-    if (users->status < 20 || user->calendar_url.empty()) {
+    if (users->status < DB::Users::kStatusSynchronised || user->calendar_url.empty()) {
         Logger::debug(format("USERSID[%d] USER CONFIGURATION NOT FOUND STATUS[%d]", id, users->status));
         return;
     }
     DB::DesknetsUserPtr credentials = userService.getDesknetsUser(id);
     if (credentials->id == 0) {
         Logger::debug(format("USERSID[%d] CYBOZU NOT FOUND", id));
-        users->status = 11;
+        users->status = DB::Users::kStatusNoCredentials;
         userService.saveUsers(*users);
         Service::serviceManager.getLogService().error(Service::LogService::makeCode("11", "10", "1001"),
                                                       "Cybozu authentication information is not registered.", id,

@@ -15,6 +15,12 @@ public:
 
 class Users : public AbstractBaseEntity {
 public:
+    // Values of status.
+    static constexpr int kStatusInactive = 0;
+    static constexpr int kStatusNoCredentials = 11;
+    static constexpr int kStatusSynchronised = 20;  // this and above take part in synchronisation
+    static constexpr int kStatusStopped = 21;       // the groupware refused the stored password
+
     int id = 0;
     int status = 0;
     int trigger = 0;

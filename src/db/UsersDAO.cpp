@@ -39,7 +39,7 @@ UsersPtr UsersDAO::findById(int id) {
 UsersListPtr UsersDAO::findAll() {
     auto list = std::make_shared<UsersList>();
     auto statement = createStatement("SELECT * FROM users WHERE status>=?");
-    statement->bindInt(1, 0);
+    statement->bindInt(1, Users::kStatusInactive);
     auto cursor = createCursor(*statement);
     while (cursor->next()) list->push_back(readUsers(*cursor));
     return list;
