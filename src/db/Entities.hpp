@@ -13,6 +13,10 @@ public:
     virtual ~AbstractBaseEntity() = default;
 };
 
+// The status of a row in use: the user's calendar configuration is the user row with it; link and
+// log rows are written with it.
+constexpr int kStatusInUse = 10;
+
 class Users : public AbstractBaseEntity {
 public:
     // Values of status.
@@ -30,7 +34,7 @@ public:
     int version_no = 0;
 };
 
-// Calendar-side configuration of a user (the row with status 10 counts).
+// Calendar-side configuration of a user (the row with status kStatusInUse counts).
 class User : public AbstractBaseEntity {
 public:
     int id = 0;

@@ -45,7 +45,7 @@ std::string LogService::makeCode(const std::string& kind, const std::string& ori
 void LogService::write(int level, const std::string& code, const std::string& message, int userId, int type) {
     clx::unique_lock lock(getMutex());
     DB::Log row;
-    row.status = 10;
+    row.status = DB::kStatusInUse;
     row.user_id = userId;
     row.type = type;
     row.level = level;

@@ -14,7 +14,7 @@ std::string UserDAO::createTableSql() const {
 UserPtr UserDAO::findUser() {
     auto user = std::make_shared<User>();
     auto statement = createStatement("SELECT * FROM user WHERE status=?");
-    statement->bindInt(1, 10);
+    statement->bindInt(1, kStatusInUse);
     auto cursor = createCursor(*statement);
     if (cursor->next()) {
         user->id = cursor->getInt(0);

@@ -85,7 +85,7 @@ bool UserService::beginRun(int usersId) {
     const bool unfinished = dao.findByLinkId(usersId, kRunType, kRunId)->id != 0;
     if (!unfinished) {
         DB::CalendarLink mark;
-        mark.status = 10;
+        mark.status = DB::kStatusInUse;
         mark.users_id = usersId;
         mark.link_id = mark.pear_id = kRunId;
         mark.link_type = mark.pear_type = kRunType;

@@ -313,7 +313,7 @@ void CalendarToCybozuDTO::adoptResyncTarget(const Entity::CybozuSchedulePtr& sch
 
 void CalendarToCybozuDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
     row.users_id = usersId;
-    row.status = 10;
+    row.status = DB::kStatusInUse;
     row.link_id = event->getMapKey();
     row.link_type = "ICALENDAR";
     row.pear_id = target->id;
@@ -323,7 +323,7 @@ void CalendarToCybozuDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) c
 }
 
 void CalendarToCybozuDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
-    row.status = 10;
+    row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = target->id;
     row.link_type = "CYBOZU";

@@ -323,7 +323,7 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
 }
 
 void CybozuToCalendarDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
-    row.status = 10;
+    row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = event->getMapKey();
     row.link_type = "ICALENDAR";
@@ -334,7 +334,7 @@ void CybozuToCalendarDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) c
 }
 
 void CybozuToCalendarDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
-    row.status = 10;
+    row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = schedule->id;
     row.link_type = "CYBOZU";
