@@ -88,7 +88,7 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     std::string cache;
     saveCalendarCache(run.getCalendar(), data, cache);
     DB::CalendarPtr stored = userService.getCalendar(id);
-    stored->status = 1;
+    stored->status = DB::Calendar::kStatusStored;
     stored->users_id = id;
     stored->data = data;
     stored->cache = cache;

@@ -64,6 +64,8 @@ public:
 
 class Calendar : public AbstractBaseEntity {
 public:
+    static constexpr int kStatusStored = 1;  // every run writes the row with it
+
     int id = 0;
     int status = 0;
     int users_id = 0;
