@@ -50,7 +50,7 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
         userService.saveUsers(*users);
         Service::serviceManager.getLogService().error(Service::LogService::makeCode("11", "10", "1001"),
                                                       "Cybozu authentication information is not registered.", id,
-                                                      30);
+                                                      Service::LogService::kBatchType);
         return;
     }
     const std::string code = Service::LogService::makeCode("11", "10", "1001");
@@ -76,13 +76,13 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     } catch (const Exception& e) {
         // The root class too (an HTTP error status): its type text alone would not say what failed.
         Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
-        logService.errorNoThrow(code, format("%s [%s]", e.what(), e.message()), id, 30);
+        logService.errorNoThrow(code, format("%s [%s]", e.what(), e.message()), id, Service::LogService::kBatchType);
     } catch (const std::exception& e) {
         Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
-        logService.errorNoThrow(code, e.what(), id, 30);
+        logService.errorNoThrow(code, e.what(), id, Service::LogService::kBatchType);
     } catch (...) {
         Logger::error(format("USERSID[%d] ERROR[SYSTEM ERROR]", id));
-        logService.errorNoThrow(code, "USER ERROR.", id, 30);
+        logService.errorNoThrow(code, "USER ERROR.", id, Service::LogService::kBatchType);
     }
     std::string data;
     std::string cache;

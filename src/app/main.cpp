@@ -81,11 +81,13 @@ int main(int argc, char* argv[]) {
         return 0;
     } catch (const std::exception& e) {
         Logger::error(format("ERROR[%s]", e.what()));
-        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0, 30);
+        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0,
+                                                             Service::LogService::kBatchType);
         return -1;
     } catch (...) {
         Logger::error("ERROR[SYSTEM ERROR]");
-        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0, 30);
+        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0,
+                                                             Service::LogService::kBatchType);
         return -1;
     }
 }

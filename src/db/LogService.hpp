@@ -13,6 +13,8 @@ class LogService : public AbstractBaseService {
 public:
     static constexpr int kWarningLevel = 40;
     static constexpr int kErrorLevel = 50;
+    // The type of every row this program writes.
+    static constexpr int kBatchType = 30;
 
     void warning(const std::string& code, const std::string& message, int userId, int type);
     void error(const std::string& code, const std::string& message, int userId, int type);

@@ -128,7 +128,8 @@ void CybozuSyncProcApplication::recordFailure(const OrvyException& failure, cons
                                               const std::string& place, const std::string& constant) {
     logWarn(warnText);
     Service::serviceManager.getLogService().warning(Service::LogService::makeCode("11", "00", place),
-                                                    constant + " [" + failure.getMessage() + "]", usersRow->id, 30);
+                                                    constant + " [" + failure.getMessage() + "]", usersRow->id,
+                                                    Service::LogService::kBatchType);
 }
 
 }  // namespace Orvy
