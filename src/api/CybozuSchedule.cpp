@@ -38,9 +38,9 @@ Poco::AutoPtr<Element> appendNew(Poco::XML::Document* document, Element* parent,
 
 const char* memberKind(int type) {
     switch (type) {
-    case 1: return "user";
-    case 2: return "organization";
-    case 3: return "facility";
+    case CybozuSchedule::Member::kUser: return "user";
+    case CybozuSchedule::Member::kOrganization: return "organization";
+    case CybozuSchedule::Member::kFacility: return "facility";
     default: return nullptr;
     }
 }

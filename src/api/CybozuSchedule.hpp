@@ -24,7 +24,12 @@ namespace Entity {
 class CybozuSchedule {
 public:
     struct Member {
-        int type = 0;  // 1 user, 2 organization, 3 facility
+        // Values of type.
+        static constexpr int kUser = 1;
+        static constexpr int kOrganization = 2;
+        static constexpr int kFacility = 3;
+
+        int type = 0;
         std::string id;
         std::string order;
     };

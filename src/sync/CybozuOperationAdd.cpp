@@ -200,10 +200,11 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     Entity::CybozuSchedulePtr target = conversion.getTarget();
     const std::string& groupwareId = owner->getUser().groupwareId;
     bool member = false;
-    for (const auto& m : target->members) member = member || (m->type == 1 && m->id == groupwareId);
+    for (const auto& m : target->members)
+        member = member || (m->type == Entity::CybozuSchedule::Member::kUser && m->id == groupwareId);
     if (!member) {
         auto self = boost::make_shared<Entity::CybozuSchedule::Member>();
-        self->type = 1;
+        self->type = Entity::CybozuSchedule::Member::kUser;
         self->id = groupwareId;
         target->members.push_back(self);
     }

@@ -22,7 +22,7 @@ namespace {
 
 bool hasUserMember(const Entity::CybozuSchedule& schedule, const std::string& groupwareId) {
     for (const auto& member : schedule.members)
-        if (member->type == 1 && member->id == groupwareId) return true;
+        if (member->type == Entity::CybozuSchedule::Member::kUser && member->id == groupwareId) return true;
     return false;
 }
 
