@@ -32,6 +32,7 @@ struct ApiService {
     const char* page;
 };
 
+// Indexed by the request kind (CybozuAPIBaseRequest::kBaseApi, ...).
 const ApiService kServices[] = {
     {"/base/2008", "PApiBase"},         {"/schedule/2008", "PApiSchedule"},
     {"/address/2008", "PApiAddress"},   {"/workflow/2008", "PApiWorkflow"},

@@ -19,6 +19,11 @@ namespace API {
 
 class CybozuAPIBaseRequest : public Poco::Net::HTTPRequest {
 public:
+    // Kinds of request the system sends: the groupware service each goes to.
+    static constexpr int kBaseApi = 0;
+    static constexpr int kScheduleApi = 1;
+    static constexpr int kMessageApi = 5;
+
     explicit CybozuAPIBaseRequest(const Entity::DnNUser& user);
     ~CybozuAPIBaseRequest() override;
 

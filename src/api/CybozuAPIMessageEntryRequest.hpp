@@ -11,7 +11,7 @@ public:
     CybozuAPIMessageEntryRequest(const Entity::DnNUser& u, const boost::shared_ptr<Entity::CybozuMessage>& m)
         : CybozuAPIBaseRequest(u), message(m) {}
 
-    int getApiKind() const override { return 5; }
+    int getApiKind() const override { return kMessageApi; }
     std::string getAction() const override { return "MessageCreateThreads"; }
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
 

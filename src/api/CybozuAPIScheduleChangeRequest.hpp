@@ -9,7 +9,7 @@ namespace API {
 // operation type and the groupware date.
 class CybozuAPIScheduleChangeRequest : public CybozuAPIBaseRequest {
 public:
-    int getApiKind() const override { return 1; }
+    int getApiKind() const override { return kScheduleApi; }
 
 protected:
     // The type code becomes the operation type, the local date (YYYYMMDD) the groupware date.

@@ -16,7 +16,7 @@ public:
     // An empty set asks for the period of the default date-times.
     CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const std::set<std::string>& scheduleIds);
 
-    int getApiKind() const override { return 1; }
+    int getApiKind() const override { return kScheduleApi; }
     std::string getAction() const override;
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
 

@@ -9,7 +9,7 @@ class CybozuAPIScheduleProfileRequest : public CybozuAPIBaseRequest {
 public:
     explicit CybozuAPIScheduleProfileRequest(const Entity::DnNUser& u) : CybozuAPIBaseRequest(u) {}
 
-    int getApiKind() const override { return 1; }
+    int getApiKind() const override { return kScheduleApi; }
     std::string getAction() const override { return "ScheduleGetProfiles"; }
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
 

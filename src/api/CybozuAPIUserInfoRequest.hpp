@@ -9,7 +9,7 @@ class CybozuAPIUserInfoRequest : public CybozuAPIBaseRequest {
 public:
     CybozuAPIUserInfoRequest(const Entity::DnNUser& u, const std::string& groupwareUserId);
 
-    int getApiKind() const override { return 0; }
+    int getApiKind() const override { return kBaseApi; }
     std::string getAction() const override { return "BaseGetUsersById"; }
     void writeParameters(Poco::XML::Document* document, Poco::XML::Element* parameters) const override;
 
