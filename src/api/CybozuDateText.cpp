@@ -4,6 +4,7 @@
 
 #include "app/Clock.hpp"
 #include "app/DateTime.hpp"
+#include "ical/CICalendarDateTime.hpp"
 
 namespace Orvy {
 namespace Entity {
@@ -32,7 +33,8 @@ std::string toCybozuDateText(const std::string& text) { return convert(text, "%4
 std::string toCybozuTimeText(const std::string& text) { return convert(text, "%2H%2M%2S", "%H:%M:%S"); }
 
 std::string toLocalDateTimeText(const std::string& text) {
-    if (endsWith(text, "Z")) return convert(text, "%Y-%m-%dT%H:%M:%SZ", "%Y%m%dT%H%M%S", 32400);
+    if (endsWith(text, "Z"))
+        return convert(text, "%Y-%m-%dT%H:%M:%SZ", "%Y%m%dT%H%M%S", kTokyoUtcOffsetHours * 60 * 60);
     if (!endsWith(text, "+09:00")) return convert(text, "%Y-%m-%dT%H:%M:%S", "%Y%m%dT%H%M%S");
     return convert(text, "%Y-%m-%dT%H:%M:%S+09:00", "%Y%m%dT%H%M%S");
 }
@@ -40,6 +42,16 @@ std::string toLocalDateTimeText(const std::string& text) {
 std::string toLocalDateText(const std::string& text) { return convert(text, "%Y-%m-%d", "%Y%m%d"); }
 
 std::string toLocalTimeText(const std::string& text) { return convert(text, "%H:%M:%S", "%H%M%S"); }
+
+void shiftUtcToTokyo(iCal::CICalendarDateTime& value) {
+    value.setHours(value.getHours() + kTokyoUtcOffsetHours);
+    value.normalise();
+}
+
+void shiftTokyoToUtc(iCal::CICalendarDateTime& value) {
+    value.setHours(value.getHours() - kTokyoUtcOffsetHours);
+    value.normalise();
+}
 
 }  // namespace Entity
 }  // namespace Orvy

@@ -5,6 +5,10 @@
 // time's values; a field that is not a number raises clx::bad_lexical_cast.
 #include <string>
 
+namespace iCal {
+class CICalendarDateTime;
+}
+
 namespace Orvy {
 namespace Entity {
 
@@ -15,6 +19,13 @@ std::string toCybozuTimeText(const std::string& localTime);
 std::string toLocalDateTimeText(const std::string& cybozuDateTime);
 std::string toLocalDateText(const std::string& cybozuDate);
 std::string toLocalTimeText(const std::string& cybozuTime);
+
+// The groupware's wall clock is Tokyo's: UTC+9 all year round.
+constexpr int kTokyoUtcOffsetHours = 9;
+
+// Move a date-time's fields from UTC to Tokyo wall time, or back; its zone and flags stay as they are.
+void shiftUtcToTokyo(iCal::CICalendarDateTime& value);
+void shiftTokyoToUtc(iCal::CICalendarDateTime& value);
 
 }  // namespace Entity
 }  // namespace Orvy

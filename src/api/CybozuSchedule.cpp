@@ -190,8 +190,7 @@ void CybozuSchedule::RepeatInfo::addExclusiveDay(iCal::CICalendarDateTime value)
         if (!value.isUTC() && value.getTimezoneID().empty())
             throw CalendarObjectException("EXDATE AjustToUTC ERROR: TimezoneID is Empty");
         value.adjustToUTC();
-        value.setHours(value.getHours() + 9);
-        value.normalise();
+        shiftUtcToTokyo(value);
     }
     auto day = boost::make_shared<ExclusiveDatetime>();
     day->start = toCybozuDateTimeText(format("%04d%02d%02dT000000", value.getYear(), value.getMonth(), value.getDay()));

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
+#include "api/CybozuDateText.hpp"
 #include "api/VendorConstants.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
@@ -32,8 +33,7 @@ std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) 
 // stands for, so that the search meets the schedule it looks for.
 iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
     if (value.isDateOnly()) return value;
-    value.setHours(value.getHours() - 9);
-    value.normalise();
+    Entity::shiftTokyoToUtc(value);
     value.setTimezoneID(std::string());
     value.setUTC(true);
     return value;

@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
+#include "api/CybozuDateText.hpp"
 #include "api/VendorConstants.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
@@ -195,10 +196,7 @@ void CybozuToCalendarDTO::copyRepeat() {
         if (!start.isDateOnly() && end.isDateOnly()) until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
         until.setTimezoneID(std::string());
         until.setUTC(true);
-        if (!condition.end_time.empty()) {
-            until.setHours(until.getHours() - 9);
-            until.normalise();
-        }
+        if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
         trace(format(syncTexts().untilTrace, until.getText()));
         rule.setUntil(until);
     }
