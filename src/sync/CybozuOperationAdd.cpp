@@ -232,7 +232,7 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
                     OrvyDTO::dumpSchedule(*instance)));
         std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
         auto* copy = static_cast<iCal::CICalendarVEvent*>(owned.get());
-        copy->setStatus(0);
+        copy->setStatus(iCal::CICalendarVEvent::eStatusNone);
         copy->setSummary(instance->getSummary());
         copy->setDescriptionAndLocation(instance->getDescription(), instance->getLocation());
         copy->setTiming(instance->getStart(), instance->getEnd());
