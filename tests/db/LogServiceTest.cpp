@@ -101,7 +101,7 @@ TEST_F(LogServiceTest, MonthStaysFixedForTheSameUserAfterTheMonthEnds) {
 TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWritesNothing) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     std::filesystem::create_directories(home.path() / "vesk/data/log/201402");
-    std::ofstream(logFile("201402", "5")) << "plain text, no database header at all, but long enough for sqlite";
+    frametest::writeFile(logFile("201402", "5"), "plain text, no database header at all, but long enough for sqlite");
     try {
         service.error("c", "m", 5, 30);
         FAIL();
@@ -115,7 +115,7 @@ TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWrit
 TEST_F(LogServiceTest, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     service.error("a", "1", 5, 30);
-    std::ofstream(logFile("201402", "system")) << "plain text, no database header at all, but long enough for sqlite";
+    frametest::writeFile(logFile("201402", "system"), "plain text, no database header at all, but long enough for sqlite");
     EXPECT_THROW(service.error("b", "2", 0, 30), sqlitepp::SqliteException);
     pauses.clear();
     service.error("c", "3", 5, 30);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrence.hpp"
+#include "support/TempFolder.hpp"
 
 using iCal::CICalendarDateTime;
 using iCal::CICalendarPeriod;
@@ -91,7 +91,7 @@ TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
 // One "start/end" line per instance starting in 2024 or 2025: zoned and UTC times in UTC,
 // floating times and dates as they are.
 std::vector<std::string> ourInstances(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::istringstream file(frametest::readFile(path));
     iCal::CICalendar calendar;
     calendar.parse(file);
     CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2026, 1, 1, 0, 0, 0);

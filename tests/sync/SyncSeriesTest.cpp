@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -354,10 +353,7 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
         "T11:00:00\"}, {\"start\": \"" + isoDay(-43) + "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
     home.sync();
     ASSERT_EQ(events(*home.calendar()).size(), 2u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_BEGIN=3"), 30, "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_BEGIN=3", "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
     {
         auto calendar = home.calendar();
         for (auto* event : events(*calendar))
@@ -411,10 +407,7 @@ TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccu
         << "the repeat lives on; only its occurrences in the period are excluded";
 
     // Later month ends come into the period.
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     EXPECT_FALSE(events(*home.calendar()).empty());
 }
@@ -489,10 +482,7 @@ TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
                            "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Review|" + isoDay(0) + "T18:00:00|" + isoDay(0) + "T19:00:00",
@@ -509,10 +499,7 @@ TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) 
     home.sync();
     const std::size_t before = events(*home.calendar()).size();
     ASSERT_GT(before, 0u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     const std::size_t after = events(*home.calendar()).size();
     EXPECT_GE(after, before + 2u);

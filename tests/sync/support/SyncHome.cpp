@@ -49,10 +49,7 @@ std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
 std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
 SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
-    const auto unique =
-        boost::filesystem::unique_path(boost::filesystem::temp_directory_path() / "vesk-sync-%%%%-%%%%-%%%%");
-    boost::filesystem::create_directories(unique / "vesk" / "bin");
-    path_ = unique.string();
+    boost::filesystem::create_directories(path_ + "/vesk/bin");
     previousHome_ = Orvy::Service::serviceManager.getHomePath();
     Orvy::Service::serviceManager.setHomePath(path_);
     Orvy::Service::serviceManager.setProgramName("vesk_dn.exe");
@@ -99,8 +96,14 @@ SyncHome::~SyncHome() {
     Orvy::Logger::reset();
     Orvy::DB::Path::setHomeSource(previousSource_);
     Orvy::Service::serviceManager.setHomePath(previousHome_);
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(path_, ignored);
+}
+
+void SyncHome::changeSetting(const std::string& line, const std::string& replacement) const {
+    const std::string ini = path_ + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    const std::string::size_type at = settings.find(line);
+    if (at == std::string::npos) throw std::runtime_error("no line " + line + " in " + ini);
+    frametest::writeFile(ini, settings.replace(at, line.size(), replacement));
 }
 
 void SyncHome::sync() {

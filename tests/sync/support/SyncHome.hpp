@@ -13,6 +13,7 @@
 #include "platform/Sleeper.hpp"
 #include "support/FrameFixtures.hpp"
 #include "support/RunCommand.hpp"
+#include "support/TempFolder.hpp"
 
 namespace synctest {
 
@@ -34,6 +35,8 @@ public:
 
     const std::string& path() const { return path_; }
     int usersId() const { return usersId_; }
+    // Replaces one KEY=VALUE line of vesk.ini, as the operator would between runs.
+    void changeSetting(const std::string& line, const std::string& replacement) const;
 
     // One run of the program's application for the user, in this process.
     void sync();
@@ -59,7 +62,8 @@ public:
     void clearLog() const;
 
 private:
-    std::string path_;
+    frametest::TempFolder folder_{"vesk-sync-"};
+    std::string path_ = folder_.path();
     std::string previousHome_;
     Orvy::DB::Path::HomeSource previousSource_;
     int usersId_ = 0;
