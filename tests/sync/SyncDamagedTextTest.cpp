@@ -10,9 +10,12 @@ namespace synctest {
 namespace {
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T090000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T093000\r\nSUMMARY:" + summary + "\r\n" + extra +
-           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "090000"))
+        .end(tokyoAt(day, "093000"))
+        .summary(summary)
+        .lines(extra)
+        .text();
 }
 
 bool hasRow(const SyncHome& home, const std::string& code, const std::string& messageStart) {
@@ -63,8 +66,14 @@ TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
                                 "DTSTART;TZID=Asia/Tokyo: " + compactDay(1) + "T090000");
     data = replaced(data, "LAST-MODIFIED:20200101T000000Z", "LAST-MODIFIED:20210101T000000Z");
     data = replaced(data, "END:VCALENDAR",
-                    "BEGIN:VEVENT\r\nUID:new@client\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(2) +
-                        "T090000\r\nDTEND:" + isoDay(2) + "T10:00\r\nSUMMARY:New\r\nEND:VEVENT\r\nEND:VCALENDAR");
+                    VEventText("new@client")
+                            .stamp("")
+                            .start(tokyoAt(2, "090000"))
+                            .line("DTEND:" + isoDay(2) + "T10:00")
+                            .summary("New")
+                            .lastModified("")
+                            .text() +
+                        "END:VCALENDAR");
     home.putCalendarRow(data, home.calendarRow()->cache);
     home.sync();
 

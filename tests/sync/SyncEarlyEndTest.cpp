@@ -28,9 +28,12 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 }
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra = "") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T130000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T140000\r\nSUMMARY:" + summary + "\r\n" + extra +
-           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "130000"))
+        .end(tokyoAt(day, "140000"))
+        .summary(summary)
+        .lines(extra)
+        .text();
 }
 
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {

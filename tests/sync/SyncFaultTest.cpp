@@ -25,9 +25,7 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& from,
                    const std::string& to) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T" + from + "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid).start(tokyoAt(day, from)).end(tokyoAt(day, to)).summary(summary).text();
 }
 
 std::vector<std::string> summaries(SyncHome& home) {
@@ -198,10 +196,12 @@ TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
 
 TEST(SyncFault, anAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:lost@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("lost@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the first one; the answer was lost";

@@ -45,16 +45,21 @@ std::string sidOf(const SyncHome& home, const std::string& eventType) {
 // The calendar moves one occurrence of its series: an overridden instance with a new time.
 std::string movedInstance(const std::string& uid, int day, const std::string& from, const std::string& to,
                           const std::string& until, const std::string& summary) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" +
-           compactDay(day) + "T" + from + "\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to +
-           "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + until + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .recurrenceId(tokyoAt(day, from))
+        .start(tokyoAt(day, to))
+        .end(tokyoAt(day, until))
+        .summary(summary)
+        .text();
 }
 
 std::string weeklySeries(const std::string& uid, int day, const std::string& summary, const std::string& extra) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T110000\r\nRRULE:FREQ=WEEKLY" + extra +
-           "\r\nSUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "100000"))
+        .end(tokyoAt(day, "110000"))
+        .rule("FREQ=WEEKLY" + extra)
+        .summary(summary)
+        .text();
 }
 
 TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
@@ -80,10 +85,12 @@ TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOn
 
 TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
     SyncHome home;
-    home.putCalendarEvents(
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(13) +
-        "T163000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(13) + "T173000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(66) +
-        "T073000Z\r\nSUMMARY:Review\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("daily@client")
+                               .start(tokyoAt(13, "163000"))
+                               .end(tokyoAt(13, "173000"))
+                               .rule("FREQ=DAILY;UNTIL=" + compactDay(66) + "T073000Z")
+                               .summary("Review")
+                               .text());
     home.sync();
     addToStoredCalendar(home, movedInstance("daily@client", 62, "163000", "153000", "163000", "Review (early)"));
     home.sync();

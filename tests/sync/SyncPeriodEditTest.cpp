@@ -31,9 +31,11 @@ std::string calendarLinkTime(const SyncHome& home) {
 
 TEST(SyncPeriodEdit, anEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupware) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:trip@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(5) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(5) +
-                           "T110000\r\nSUMMARY:Supplier visit\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("trip@client")
+                               .start(tokyoAt(5, "100000"))
+                               .end(tokyoAt(5, "110000"))
+                               .summary("Supplier visit")
+                               .text());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u);
 

@@ -25,9 +25,12 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& from,
                    const std::string& to, const std::string& lastModified = "20200101T000000Z") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T" + from + "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:" + lastModified + "\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, from))
+        .end(tokyoAt(day, to))
+        .summary(summary)
+        .lastModified(lastModified)
+        .text();
 }
 
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {

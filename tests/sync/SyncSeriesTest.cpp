@@ -22,6 +22,16 @@ std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
     return found;
 }
 
+// A series with one occurrence in every 35 days, the first 35 days ago.
+std::string sparseReview() {
+    return VEventText("sparse@client")
+        .start(tokyoAt(-35, "180000"))
+        .end(tokyoAt(-35, "190000"))
+        .rule("FREQ=DAILY;INTERVAL=35;COUNT=5")
+        .summary("Review")
+        .text();
+}
+
 int countLinks(const SyncHome& home, const std::string& type, const std::string& pearType) {
     int n = 0;
     for (const auto& link : home.links()) n += (link->link_type == type && link->pear_type == pearType) ? 1 : 0;
@@ -64,11 +74,14 @@ TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
         auto calendar = home.calendar();
         ASSERT_EQ(calendar->getVEventDB().size(), 1u);
         const std::string uid = calendar->getVEventDB().begin()->second->getUID();
-        std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
-                              "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T160000\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T170000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T171500\r\nSUMMARY:Check-in (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        std::istringstream in(testsupport::calendarText(VEventText(uid)
+                                                            .recurrenceId(tokyoAt(3, "160000"))
+                                                            .start(tokyoAt(3, "170000"))
+                                                            .end(tokyoAt(3, "171500"))
+                                                            .summary("Check-in (moved)")
+                                                            .lastModified("")
+                                                            .text(),
+                                                        "-//t//EN"));
         ASSERT_TRUE(calendar->parse(in));
         std::string data, cache;
         Orvy::saveCalendarCache(*calendar, data, cache);
@@ -130,17 +143,19 @@ TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
 
 TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
     SyncHome home;
-    const std::string day0 = compactDay(1);
-    const std::string day1 = compactDay(2);
-    const std::string day2 = compactDay(3);
-    home.putCalendarEvents(
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + day0 +
-        "T090000\r\nDTEND;TZID=Asia/Tokyo:" + day0 + "T093000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(10) +
-        "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" + day1 + "T090000\r\nSUMMARY:Morning run\r\n"
-        "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + day2 +
-        "T090000\r\nDTSTART;TZID=Asia/Tokyo:" + day2 + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + day2 +
-        "T103000\r\nSUMMARY:Morning run (late)\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("daily@client")
+                               .start(tokyoAt(1, "090000"))
+                               .end(tokyoAt(1, "093000"))
+                               .rule("FREQ=DAILY;UNTIL=" + compactDay(10) + "T000000Z")
+                               .exdate(tokyoAt(2, "090000"))
+                               .summary("Morning run")
+                               .text() +
+                           VEventText("daily@client")
+                               .recurrenceId(tokyoAt(3, "090000"))
+                               .start(tokyoAt(3, "100000"))
+                               .end(tokyoAt(3, "103000"))
+                               .summary("Morning run (late)")
+                               .text());
     home.sync();
 
     EXPECT_EQ(home.query("sorted(s['event_type'] + ':' + s['detail'] for s in data['schedules'] if not s.get('deleted'))"),
@@ -184,10 +199,12 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
 // says so in a WARN line instead of treating the missing occurrences as none.
 TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:cut@client\r\nDTSTAMP:20200101T000000Z\r\n"
-                           "DTSTART;TZID=Asia/Tokyo:19800107T000000\r\nDTEND;TZID=Asia/Tokyo:19800107T000100\r\n"
-                           "RRULE:FREQ=MINUTELY;COUNT=2000000000;BYDAY=MO\r\nSUMMARY:Ticker\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("cut@client")
+                               .start(testsupport::tokyo("19800107T000000"))
+                               .end(testsupport::tokyo("19800107T000100"))
+                               .rule("FREQ=MINUTELY;COUNT=2000000000;BYDAY=MO")
+                               .summary("Ticker")
+                               .text());
     home.sync();
     EXPECT_NE(home.log().find("EXPAND OCCURRENCES CUT SHORT MAPKEY[u:cut@client]"), std::string::npos) << home.log();
     EXPECT_TRUE(home.liveSchedules().empty());
@@ -195,10 +212,12 @@ TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
 
 TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:three@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("three@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
@@ -252,20 +271,19 @@ TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsO
         const char* unit;
     };
     const Case cases[] = {
-        {"UTC times", compactDay(1) + "T090000Z", compactDay(1) + "T100000Z", "0"},
-        {"minutes off the unit", "TZID=Asia/Tokyo:" + compactDay(1) + "T180700", "TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
-         "15"},
+        {"UTC times", utc(compactDay(1) + "T090000"), utc(compactDay(1) + "T100000"), "0"},
+        {"minutes off the unit", tokyoAt(1, "180700"), tokyoAt(1, "190000"), "15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyncHome home;
         home.emulator({"set", "event_reserve_unit", c.unit});
-        const std::string start = c.start.compare(0, 5, "TZID=") == 0 ? ";" + c.start : ":" + c.start;
-        const std::string end = c.end.compare(0, 5, "TZID=") == 0 ? ";" + c.end : ":" + c.end;
-        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc-course@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start +
-                               "\r\nDTEND" + end +
-                               "\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.putCalendarEvents(VEventText("utc-course@client")
+                                   .start(c.start)
+                                   .end(c.end)
+                                   .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                                   .summary("Course")
+                                   .text());
         home.sync();
         ASSERT_EQ(home.liveSchedules().size(), 3u);
         home.sync();
@@ -304,10 +322,12 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
 
 TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:" + compactDay(1) +
-                           "T090000Z\r\nDTEND:" + compactDay(1) +
-                           "T100000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("utc@client")
+                               .start(utc(compactDay(1) + "T090000"))
+                               .end(utc(compactDay(1) + "T100000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
     const std::string middle = home.query(
@@ -327,15 +347,20 @@ TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks
     // still holds their ids in its list after the series got its new schedules. Without
     // resynchronisation nothing would make up for new links lost.
     SyncHome home({"RESYNCHRONIZE=false"});
-    const std::string head = "BEGIN:VEVENT\r\nUID:left@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                             compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) + "T190000\r\n";
-    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                                  "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    const auto course = [](const std::string& rule, const std::string& lastModified) {
+        return VEventText("left@client")
+            .start(tokyoAt(1, "180000"))
+            .end(tokyoAt(1, "190000"))
+            .rule(rule)
+            .summary("Course")
+            .lastModified(lastModified)
+            .text();
+    };
+    home.putCalendarEvents(course("FREQ=DAILY;INTERVAL=2;COUNT=3", "20200101T000000Z"));
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
     home.emulator({"inject", "--action", "ScheduleRemoveEvents", "--kind", "soap_fault", "--always"});
-    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=4\r\nSUMMARY:Course\r\n"
-                                  "LAST-MODIFIED:20210101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(course("FREQ=DAILY;INTERVAL=2;COUNT=4", "20210101T000000Z"));
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
     EXPECT_EQ(home.links().size(), 5u);
@@ -373,10 +398,12 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
 TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
     // Only the occurrences within the period ever had schedules; the later ones are still to come.
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:long@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=7;COUNT=10\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("long@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=7;COUNT=10")
+                               .summary("Course")
+                               .text());
     home.sync();
     const std::string ids = home.query("' '.join(s['id'] for s in data['schedules'] if not s.get('deleted'))");
     std::istringstream list(ids);
@@ -449,10 +476,7 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     for (const Case& c : {Case{"deleted", true, 1u}, Case{"changed", false, 2u}}) {
         SCOPED_TRACE(c.name);
         SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                               compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
-                               "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.putCalendarEvents(sparseReview());
         home.sync();
         const std::string sid = home.query("[s['id'] for s in data['schedules'] if not s.get('deleted')][0]");
         ASSERT_EQ(home.liveSchedules().size(), 1u);
@@ -476,10 +500,7 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
 
 TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(sparseReview());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u);
     home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
@@ -549,16 +570,18 @@ TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     // Only the last schedule of a divided series is named by the series' row; the others are
     // linked through their own rows all the same.
     SyncHome home;
-    const std::string series = "BEGIN:VEVENT\r\nUID:series@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                               compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(2) +
-                               "T120000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    const std::string series = VEventText("series@client")
+                                   .start(tokyoAt(1, "100000"))
+                                   .end(tokyoAt(2, "120000"))
+                                   .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                                   .summary("Course")
+                                   .text();
     home.putCalendarEvents(series);
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
-    home.putCalendarEvents(series + "BEGIN:VEVENT\r\nUID:single@client\r\nDTSTAMP:20200101T000000Z\r\n"
-                                    "DTSTART;TZID=Asia/Tokyo:" + compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" +
-                           compactDay(2) + "T120000\r\nSUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(
+        series +
+        VEventText("single@client").start(tokyoAt(1, "100000")).end(tokyoAt(2, "120000")).summary("Course").text());
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
     int schedulesOfSeries = 0;
@@ -574,14 +597,19 @@ TEST(SyncSeries, anOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) 
                                       "EXDATE:" + compactDay(3) + "T090000Z"}) {
         SCOPED_TRACE(exdate);
         SyncHome home;
-        const std::string head = "BEGIN:VEVENT\r\nUID:ex@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                                 compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                                 "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n";
-        const std::string tail = "SUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
-        home.putCalendarEvents(head + tail);
+        const auto course = [](const std::string& exdateLine) {
+            return VEventText("ex@client")
+                .start(tokyoAt(1, "180000"))
+                .end(tokyoAt(1, "190000"))
+                .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                .line(exdateLine)
+                .summary("Course")
+                .text();
+        };
+        home.putCalendarEvents(course(""));
         home.sync();
         ASSERT_EQ(home.liveSchedules().size(), 3u);
-        home.putCalendarEvents(head + exdate + "\r\n" + tail);
+        home.putCalendarEvents(course(exdate));
         home.sync();
         EXPECT_EQ(home.liveSchedules(),
                   std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",

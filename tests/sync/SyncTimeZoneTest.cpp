@@ -68,8 +68,7 @@ std::string tokyoText(const std::string& zone, int day, int hour) {
 
 std::string vevent(const std::string& uid, const std::string& start, const std::string& end,
                    const std::string& summary, const std::string& extra = std::string()) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDTEND" + end +
-           "\r\n" + extra + "SUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid).start(start).end(end).lines(extra).summary(summary).text();
 }
 
 std::string maxVersion(const SyncHome& home) {

@@ -145,8 +145,7 @@ std::vector<std::string> SyncHome::liveSchedules() const {
 }
 
 void SyncHome::putCalendarEvents(const std::string& vevents) {
-    putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + vevents + "END:VCALENDAR\r\n",
-                   std::string());
+    putCalendarRow(testsupport::calendarText(vevents), std::string());
 }
 
 void SyncHome::putCalendarRow(const std::string& data, const std::string& cache) {

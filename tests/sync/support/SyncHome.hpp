@@ -14,12 +14,20 @@
 #include "support/FrameFixtures.hpp"
 #include "support/RunCommand.hpp"
 #include "support/TempFolder.hpp"
+#include "support/VEventText.hpp"
 
 namespace synctest {
 
 // Dates around today (Tokyo), as the emulator and iCalendar write them.
 std::string isoDay(int offsetDays);      // "2026-12-12"
 std::string compactDay(int offsetDays);  // "20261212"
+
+using testsupport::utc;
+using testsupport::VEventText;
+// A Tokyo wall time of a day around today as a time property's value, e.g. tokyoAt(1, "090000").
+inline std::string tokyoAt(int offsetDays, const std::string& hhmmss) {
+    return testsupport::tokyo(compactDay(offsetDays) + "T" + hhmmss);
+}
 
 class SyncHome {
 public:
