@@ -3,6 +3,8 @@
 // emptied never shows its original occurrence again.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,14 +16,6 @@
 namespace synctest {
 namespace {
 
-std::string liveCount(const SyncHome& home) {
-    return home.query("len([s for s in data['schedules'] if not s.get('deleted')])");
-}
-
-std::string maxVersion(const SyncHome& home) {
-    return home.query("max(int(s['version']) for s in data['schedules'])");
-}
-
 std::string linkRows(const SyncHome& home) {
     std::string text;
     for (const auto& link : home.links())
@@ -30,16 +24,18 @@ std::string linkRows(const SyncHome& home) {
 }
 
 void expectAFurtherRunWritesNothing(SyncHome& home) {
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     const std::string rows = linkRows(home);
     home.sync();
-    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(home.latestScheduleVersion(), version) << "a further run writes nothing to the groupware";
     EXPECT_EQ(linkRows(home), rows);
 }
 
+// The id of the first live schedule of the kind; throws when there is none.
 std::string sidOf(const SyncHome& home, const std::string& eventType) {
-    return home.query("[s['id'] for s in data['schedules'] if not s.get('deleted') and s['event_type'] == '" +
-                      eventType + "'][0]");
+    for (const StoredSchedule& s : home.storedSchedules())
+        if (s.eventType == eventType) return s.id;
+    throw std::runtime_error("no live " + eventType + " schedule");
 }
 
 // The calendar moves one occurrence of its series: an overridden instance with a new time.
@@ -69,7 +65,7 @@ TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOn
                                             compactDay(14) + "T100000") +
                            movedInstance("weekly@client", 21, "100000", "150000", "160000", "Standup (moved)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2") << "the series and its moved occurrence";
+    ASSERT_EQ(home.liveScheduleCount(), 2) << "the series and its moved occurrence";
 
     home.emulator({"delete-schedule", "--id", sidOf(home, "repeat")});
     home.sync();
@@ -94,7 +90,7 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
     home.sync();
     addToStoredCalendar(home, movedInstance("daily@client", 62, "163000", "153000", "163000", "Review (early)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2");
+    ASSERT_EQ(home.liveScheduleCount(), 2);
 
     const std::string sid = sidOf(home, "repeat");
     home.emulator({"modify-schedule", "--id", sid, "--json",
@@ -109,7 +105,7 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
     auto calendar = home.calendar();
     EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
     EXPECT_EQ(instancesOnDay(*calendar, 61), std::vector<std::string>({"Review@" + compactDay(61) + "T143000"}));
-    EXPECT_EQ(liveCount(home), "2");
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
 TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
@@ -117,14 +113,14 @@ TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettle
     home.putCalendarEvents(weeklySeries("weekly@client", 0, "Yoga", std::string()));
     addToStoredCalendar(home, movedInstance("weekly@client", 42, "100000", "090000", "100000", "Yoga (early)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2");
+    ASSERT_EQ(home.liveScheduleCount(), 2);
 
     const std::string sid = sidOf(home, "repeat");
     // The repeat as the groupware holds it, ended on day 21.
-    const std::string ended = home.query(
-        "__import__('json').dumps([{'repeat_info': {'condition': dict(s['repeat_info']['condition'], end_date='" +
-        isoDay(21) + "'), 'exclusive_datetimes': []}} for s in data['schedules'] if s['id'] == '" + sid + "'][0])");
-    home.emulator({"modify-schedule", "--id", sid, "--json", ended});
+    StoredSchedule::Condition ended = home.storedSchedule(sid).condition.value();
+    ended.endDate = isoDay(21);
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"repeat_info\": {\"condition\": " + ended.json() + ", \"exclusive_datetimes\": []}}"});
     home.sync();
     expectAFurtherRunWritesNothing(home);
     auto calendar = home.calendar();
@@ -153,7 +149,7 @@ TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
         addToStoredCalendar(home, movedInstance(uid, 16, "100000", "120000", "130000", "Planning (noon)"));
         home.sync();
         home.sync();
-        ASSERT_EQ(liveCount(home), "2");
+        ASSERT_EQ(home.liveScheduleCount(), 2);
 
         home.emulator({"delete-schedule", "--id", sidOf(home, "normal")});
         home.sync();
@@ -161,10 +157,11 @@ TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
 
         auto calendar = home.calendar();
         EXPECT_TRUE(instancesOnDay(*calendar, 16).empty()) << ::testing::PrintToString(instancesOnDay(*calendar, 16));
-        EXPECT_EQ(liveCount(home), "1");
-        EXPECT_EQ(home.query("sorted(set(e['start'][:10] for s in data['schedules'] if not s.get('deleted') "
-                             "for e in s['repeat_info']['exclusive_datetimes']))"),
-                  "['" + isoDay(16) + "']");
+        EXPECT_EQ(home.liveScheduleCount(), 1);
+        std::set<std::string> excluded;
+        for (const StoredSchedule& s : home.storedSchedules())
+            for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
+        EXPECT_EQ(excluded, std::set<std::string>({isoDay(16)}));
     }
 }
 

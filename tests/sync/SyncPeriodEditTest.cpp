@@ -107,8 +107,7 @@ TEST(SyncPeriodEdit, aSeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupwa
     home.sync();
     home.sync();
 
-    const std::string endDate = home.query(
-        "[s['repeat_info']['condition']['end_date'] for s in data['schedules'] if not s.get('deleted')][0]");
+    const std::string endDate = home.storedSchedules().at(0).condition.value().endDate;
     EXPECT_FALSE(endDate.empty()) << "the repeat is ended";
     EXPECT_GE(endDate, isoDay(-47)) << "its occurrence 47 days ago stays";
     EXPECT_LE(endDate, isoDay(-44));

@@ -1,10 +1,12 @@
 // End to end: repeat schedules, recurring events with EXDATEs and overridden instances, and items
 // that one side holds as several (divided series, tentative schedules, month-end repeats).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
@@ -30,6 +32,23 @@ std::string sparseReview() {
         .rule("FREQ=DAILY;INTERVAL=35;COUNT=5")
         .summary("Review")
         .text();
+}
+
+// The days excluded from the repeat schedules the groupware holds, sorted.
+std::vector<std::string> excludedDays(const SyncHome& home, bool withDeleted) {
+    std::vector<std::string> days;
+    for (const StoredSchedule& s : home.storedSchedules(withDeleted))
+        if (s.eventType == "repeat")
+            for (const StoredSchedule::Span& exclusion : s.exclusions) days.push_back(exclusion.start.substr(0, 10));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+// The id of the live schedule whose first time starts on the day; throws when there is none.
+std::string liveScheduleStartingOn(const SyncHome& home, const std::string& isoDate) {
+    for (const StoredSchedule& s : home.storedSchedules())
+        if (!s.datetimes.empty() && s.datetimes.front().start.compare(0, isoDate.size(), isoDate) == 0) return s.id;
+    throw std::runtime_error("no live schedule starts on " + isoDate);
 }
 
 int countLinks(const SyncHome& home, const std::string& type, const std::string& pearType) {
@@ -103,12 +122,11 @@ TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, std::vector<std::string>({"Check-in (moved)@" + compactDay(3) + "T170000",
                                               "Check-in@" + compactDay(1) + "T080000 series"}));
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2")
-        << "the moved instance stands as a schedule of its own";
+    EXPECT_EQ(home.liveScheduleCount(), 2) << "the moved instance stands as a schedule of its own";
     home.sync();
     home.sync();
     EXPECT_EQ(home.calendar()->getVEventDB().size(), 2u) << "later runs add nothing";
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
 TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
@@ -138,7 +156,7 @@ TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     const std::string data = home.calendarRow()->data;
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1");
+    EXPECT_EQ(home.liveScheduleCount(), 1);
 }
 
 TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
@@ -158,19 +176,21 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
                                .text());
     home.sync();
 
-    EXPECT_EQ(home.query("sorted(s['event_type'] + ':' + s['detail'] for s in data['schedules'] if not s.get('deleted'))"),
-              "['normal:Morning run (late)', 'repeat:Morning run']");
-    const std::string excluded = home.query(
-        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' "
-        "for e in s['repeat_info']['exclusive_datetimes'])");
-    EXPECT_NE(excluded.find(isoDay(2)), std::string::npos) << excluded;
-    EXPECT_NE(excluded.find(isoDay(3)), std::string::npos) << "the overridden day is excluded: " << excluded;
-    EXPECT_EQ(home.query("[s['repeat_info']['condition']['type'] for s in data['schedules'] if s['event_type'] == 'repeat']"),
-              "['day']");
+    std::vector<std::string> kinds;
+    for (const StoredSchedule& s : home.storedSchedules()) kinds.push_back(s.eventType + ":" + s.detail);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, std::vector<std::string>({"normal:Morning run (late)", "repeat:Morning run"}));
+    const std::vector<std::string> excluded = excludedDays(home, true);
+    EXPECT_THAT(excluded, testing::Contains(isoDay(2)));
+    EXPECT_THAT(excluded, testing::Contains(isoDay(3))) << "the overridden day is excluded";
+    std::vector<std::string> conditions;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        if (s.eventType == "repeat") conditions.push_back(s.condition ? s.condition->type : "<none>");
+    EXPECT_EQ(conditions, std::vector<std::string>({"day"}));
     EXPECT_EQ(home.links().size(), 4u);
 
     home.sync();
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2") << "no duplicates";
+    EXPECT_EQ(home.liveScheduleCount(), 2) << "no duplicates";
     EXPECT_EQ(home.links().size(), 4u);
 
     // A day excluded later in the calendar is excluded in the groupware too.
@@ -188,11 +208,8 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
         home.putCalendarRow(data, cache);
     }
     home.sync();
-    const std::string after = home.query(
-        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' and not s.get('deleted') "
-        "for e in s['repeat_info']['exclusive_datetimes'])");
-    EXPECT_NE(after.find(isoDay(5)), std::string::npos) << after;
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+    EXPECT_THAT(excludedDays(home, false), testing::Contains(isoDay(5)));
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
 // A rule whose occurrences in the period lie beyond the work one expansion may take: the run
@@ -231,9 +248,7 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_EQ(home.links().size(), 4u);
 
     // One occurrence's schedule is deleted in the groupware: that occurrence leaves the series.
-    const std::string middle = home.query(
-        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
-        isoDay(3) + "')][0]");
+    const std::string middle = liveScheduleStartingOn(home, isoDay(3));
     home.emulator({"delete-schedule", "--id", middle});
     home.sync();
     {
@@ -330,9 +345,7 @@ TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSerie
                                .text());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
-    const std::string middle = home.query(
-        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
-        isoDay(3) + "')][0]");
+    const std::string middle = liveScheduleStartingOn(home, isoDay(3));
     home.emulator({"delete-schedule", "--id", middle});
     home.sync();
     home.sync();
@@ -392,7 +405,7 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
     ASSERT_EQ(events(*calendar).size(), 1u);
     EXPECT_EQ(events(*calendar).front()->getStart().getText(), compactDay(-43) + "T140000");
     EXPECT_EQ(home.links().size(), 2u);
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')])"), "1");
+    EXPECT_FALSE(home.storedSchedule(sid).deleted);
 }
 
 TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
@@ -405,10 +418,11 @@ TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
                                .summary("Course")
                                .text());
     home.sync();
-    const std::string ids = home.query("' '.join(s['id'] for s in data['schedules'] if not s.get('deleted'))");
-    std::istringstream list(ids);
     std::size_t sent = 0;
-    for (std::string id; list >> id; ++sent) home.emulator({"delete-schedule", "--id", id});
+    for (const StoredSchedule& s : home.storedSchedules()) {
+        home.emulator({"delete-schedule", "--id", s.id});
+        ++sent;
+    }
     ASSERT_GT(sent, 0u);
     ASSERT_LT(sent, 10u);
     home.sync();
@@ -430,8 +444,7 @@ TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccu
     home.putCalendarEvents(std::string());
     home.sync();
     ASSERT_TRUE(events(*home.calendar()).empty());
-    ASSERT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1")
-        << "the repeat lives on; only its occurrences in the period are excluded";
+    ASSERT_EQ(home.liveScheduleCount(), 1) << "the repeat lives on; only its occurrences in the period are excluded";
 
     // Later month ends come into the period.
     home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
@@ -459,10 +472,13 @@ TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepea
         home.putCalendarRow(data, cache);
     }
     home.sync();
-    EXPECT_EQ(home.query("[s['event_type'] for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')]"),
-              "['repeat']");
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['detail'] == 'Closing (moved)' and not s.get('deleted')])"),
-              "1");
+    const StoredSchedule repeat = home.storedSchedule(sid);
+    EXPECT_FALSE(repeat.deleted);
+    EXPECT_EQ(repeat.eventType, "repeat");
+    const std::vector<StoredSchedule> live = home.storedSchedules();
+    EXPECT_EQ(
+        std::count_if(live.begin(), live.end(), [](const StoredSchedule& s) { return s.detail == "Closing (moved)"; }),
+        1);
 }
 
 TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
@@ -478,7 +494,7 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
         SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
         home.putCalendarEvents(sparseReview());
         home.sync();
-        const std::string sid = home.query("[s['id'] for s in data['schedules'] if not s.get('deleted')][0]");
+        const std::string sid = home.storedSchedules().at(0).id;
         ASSERT_EQ(home.liveSchedules().size(), 1u);
         if (c.deleted) {
             home.emulator({"delete-schedule", "--id", sid});

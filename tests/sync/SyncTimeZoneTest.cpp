@@ -71,8 +71,13 @@ std::string vevent(const std::string& uid, const std::string& start, const std::
     return VEventText(uid).start(start).end(end).lines(extra).summary(summary).text();
 }
 
-std::string maxVersion(const SyncHome& home) {
-    return home.query("max(int(s['version']) for s in data['schedules'])");
+// Of every schedule the groupware holds, deleted ones too: the repeat condition shown by `show`.
+template <class Show>
+std::vector<std::string> conditions(const SyncHome& home, Show show) {
+    std::vector<std::string> shown;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        shown.push_back(s.condition ? show(*s.condition) : std::string("<no condition>"));
+    return shown;
 }
 
 TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
@@ -111,10 +116,10 @@ TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
     EXPECT_EQ(home.liveSchedules(), expected);
 
     const std::string data = home.calendarRow()->data;
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(maxVersion(home), version);
+    EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
 TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
@@ -129,18 +134,21 @@ TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
                         std::string());
     home.sync();
     const std::string start = tokyoText("Europe/Berlin", 2, 20);
-    EXPECT_EQ(home.query("[(c['start_date'], c['start_time'], c['end_date']) for c in "
-                         "[s['repeat_info']['condition'] for s in data['schedules']]]"),
-              "[('" + start.substr(0, 10) + "', '" + start.substr(11) + "', '" + tokyoText("Europe/Berlin", 30, 20).substr(0, 10) +
-                  "')]");
-    EXPECT_EQ(home.query("[e['start'][:10] for s in data['schedules'] for e in s['repeat_info']['exclusive_datetimes']]"),
-              "['" + tokyoText("Europe/Berlin", 9, 20).substr(0, 10) + "']");
+    EXPECT_EQ(
+        conditions(
+            home, [](const StoredSchedule::Condition& c) { return c.startDate + " " + c.startTime + " " + c.endDate; }),
+        std::vector<std::string>(
+            {start.substr(0, 10) + " " + start.substr(11) + " " + tokyoText("Europe/Berlin", 30, 20).substr(0, 10)}));
+    std::vector<std::string> excluded;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.push_back(exclusion.start.substr(0, 10));
+    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", 9, 20).substr(0, 10)}));
 
     const std::string data = home.calendarRow()->data;
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(maxVersion(home), version);
+    EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
 TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
@@ -163,10 +171,10 @@ TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTi
                                         "Course|" + isoDay(34) + "T17:00:00|" + isoDay(34) + "T18:00:00",
                                         "Course|" + isoDay(48) + "T16:00:00|" + isoDay(48) + "T17:00:00",
                                         "Course|" + isoDay(62) + "T16:00:00|" + isoDay(62) + "T17:00:00"}));
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
-    EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+    EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
 }
 
 TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
@@ -190,11 +198,11 @@ TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         SyncHome home;
         home.putCalendarEvents(vevent("weekly@client", c.start, c.end, "Weekly", "RRULE:FREQ=WEEKLY;UNTIL=" + c.until + "\r\n"));
         home.sync();
-        EXPECT_EQ(home.query("[s['repeat_info']['condition']['end_date'] for s in data['schedules']]"),
-                  "['" + c.expected + "']");
-        const std::string version = maxVersion(home);
+        EXPECT_EQ(conditions(home, [](const StoredSchedule::Condition& condition) { return condition.endDate; }),
+                  std::vector<std::string>({c.expected}));
+        const long long version = home.latestScheduleVersion();
         home.sync();
-        EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
     }
 }
 

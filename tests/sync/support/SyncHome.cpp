@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
@@ -131,16 +131,37 @@ std::string SyncHome::query(const std::string& expression) const {
     return out;
 }
 
+std::vector<StoredSchedule> SyncHome::storedSchedules(bool withDeleted) const {
+    std::vector<StoredSchedule> schedules =
+        readScheduleListing(run({"python3", "-c", scheduleListingProgram()}, emulator({"dump"})));
+    if (!withDeleted)
+        schedules.erase(
+            std::remove_if(schedules.begin(), schedules.end(), [](const StoredSchedule& s) { return s.deleted; }),
+            schedules.end());
+    return schedules;
+}
+
+int SyncHome::liveScheduleCount() const { return static_cast<int>(storedSchedules().size()); }
+
+StoredSchedule SyncHome::storedSchedule(const std::string& id) const {
+    for (const StoredSchedule& s : storedSchedules(true))
+        if (s.id == id) return s;
+    throw std::runtime_error("no schedule " + id + " in the emulator's store");
+}
+
+long long SyncHome::latestScheduleVersion() const {
+    long long latest = 0;
+    for (const StoredSchedule& s : storedSchedules(true)) latest = std::max(latest, s.version);
+    return latest;
+}
+
 std::vector<std::string> SyncHome::liveSchedules() const {
-    const std::string text = query(
-        "'\\n'.join(sorted(s['detail'] + '|' + (s['datetimes'][0]['start'] if s['datetimes'] else "
-        "(s['dates'][0]['start'] if s['dates'] else '')) + '|' + (s['datetimes'][0]['end'] if s['datetimes'] else "
-        "(s['dates'][0]['end'] if s['dates'] else '')) for s in data['schedules'] if not s.get('deleted') and "
-        "any(m['type'] == 'user' and m['id'] == '7' for m in s['members'])))");
+    const std::string member = "user:" + std::to_string(kGroupwareId);
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+    for (const StoredSchedule& s : storedSchedules())
+        if (std::find(s.members.begin(), s.members.end(), member) != s.members.end())
+            lines.push_back(s.detail + "|" + s.start() + "|" + s.end());
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 

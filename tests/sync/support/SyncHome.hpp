@@ -15,6 +15,7 @@
 #include "support/RunCommand.hpp"
 #include "support/TempFolder.hpp"
 #include "support/VEventText.hpp"
+#include "sync/support/StoredSchedule.hpp"
 
 namespace synctest {
 
@@ -55,6 +56,13 @@ public:
     std::string addSchedule(const std::string& json) const;
     // A Python expression over the emulator's dump (bound to `data`), printed.
     std::string query(const std::string& expression) const;
+    // The emulator's schedules in id order, of any member; deleted ones only when asked for.
+    std::vector<StoredSchedule> storedSchedules(bool withDeleted = false) const;
+    int liveScheduleCount() const;
+    // The stored schedule with the id, deleted or not; throws when there is none.
+    StoredSchedule storedSchedule(const std::string& id) const;
+    // The highest version of any schedule: it grows with every change the groupware stores.
+    long long latestScheduleVersion() const;
     // The live schedules of the user's, as "detail|start|end" lines sorted.
     std::vector<std::string> liveSchedules() const;
 
