@@ -108,9 +108,7 @@ TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
     expected.push_back("Floating|" + isoDay(4) + "T09:00:00|" + isoDay(4) + "T10:00:00");
     vevents += vevent("allday@client", ";VALUE=DATE:" + compactDay(6), ";VALUE=DATE:" + compactDay(7), "All day");
     expected.push_back("All day|" + isoDay(6) + "|" + isoDay(6));
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
-                            kNewYork + vevents + "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(std::string(kBerlin) + kNewYork + vevents);
     home.sync();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(home.liveSchedules(), expected);
@@ -125,13 +123,11 @@ TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
 TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
     // 20:00 in Berlin is the next morning in Tokyo.
     SyncHome home;
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
-                            vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
-                                   ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
-                                   "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) + "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" +
-                                       compactDay(9) + "T200000\r\n") +
-                            "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(std::string(kBerlin) +
+                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
+                                  ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
+                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) +
+                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(9) + "T200000\r\n"));
     home.sync();
     const std::string start = tokyoText("Europe/Berlin", 2, 20);
     EXPECT_EQ(
@@ -159,12 +155,9 @@ TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTi
         "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:" + compactDay(40) +
         "T020000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
     SyncHome home;
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + zone +
-                            vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
-                                   ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
-                                   "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4\r\n") +
-                            "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(zone + vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
+                                         ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
+                                         "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4\r\n"));
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Course|" + isoDay(20) + "T17:00:00|" + isoDay(20) + "T18:00:00",

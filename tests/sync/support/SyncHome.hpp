@@ -66,7 +66,7 @@ public:
     // The live schedules of the user's, as "detail|start|end" lines sorted.
     std::vector<std::string> liveSchedules() const;
 
-    // The calendar row's texts; putCalendar stores a calendar text (VEVENTs wrapped).
+    // The calendar row's texts; putCalendarEvents stores its components (VEVENTs, VTIMEZONEs) wrapped in a VCALENDAR.
     void putCalendarEvents(const std::string& vevents);
     void putCalendarRow(const std::string& data, const std::string& cache);
     Orvy::DB::CalendarPtr calendarRow() const;
