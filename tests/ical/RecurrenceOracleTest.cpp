@@ -53,7 +53,7 @@ std::string besideThisFile(const std::string& name) {
     return std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/ical/" + name;
 }
 
-TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
+TEST(RecurrenceOracle, AgreesWithDateutilOnSeededRules) {
     const std::string script = besideThisFile("recurrence_oracle.py");
     const int kRules = 3000;
     const std::string command =
@@ -112,7 +112,7 @@ std::vector<std::string> ourInstances(const std::string& path) {
 
 // Calendars in the styles of common clients: zones defined and only named (also by Windows
 // names), overrides and exclusions in UTC, events without UID, unknown components.
-TEST(RecurrenceOracleTest, CalendarInstantsAgreeWithDateutil) {
+TEST(RecurrenceOracle, CalendarInstantsAgreeWithDateutil) {
     const std::string script = besideThisFile("recurrence_oracle.py");
     std::vector<std::string> files;
     for (const auto& entry : boost::filesystem::directory_iterator(besideThisFile("corpus")))

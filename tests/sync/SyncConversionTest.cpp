@@ -33,7 +33,7 @@ iCal::CICalendarVEvent& addEvent(iCal::CICalendar& calendar, const std::string& 
     return *dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().begin()->second);
 }
 
-TEST(SyncConversion, groupwareDateTimeTextsAreTokyoTimes) {
+TEST(SyncConversion, GroupwareDateTimeTextsAreTokyoTimes) {
     struct Case {
         const char* text;
         const char* expected;
@@ -55,7 +55,7 @@ TEST(SyncConversion, groupwareDateTimeTextsAreTokyoTimes) {
     }
 }
 
-TEST(SyncConversion, versionsAreSecondsSince1970InUtc) {
+TEST(SyncConversion, VersionsAreSecondsSince1970InUtc) {
     CybozuSchedule schedule;
     for (const auto& [version, text] : {std::pair<std::string, std::string>{"0", "19700101T000000Z"},
                                         {"-1", "19691231T235959Z"},
@@ -68,7 +68,7 @@ TEST(SyncConversion, versionsAreSecondsSince1970InUtc) {
 }
 
 // A month-end repeat that ends before the period ends has no occurrences after its end date.
-TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
+TEST(SyncConversion, MonthEndOccurrencesStopAtTheRepeatsEndDate) {
     iCal::CICalendar calendar;
     auto schedule = boost::make_shared<CybozuSchedule>();
     schedule->event_type = "repeat";
@@ -101,7 +101,7 @@ TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
               std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000"}));
 }
 
-TEST(SyncConversion, commentsAreMergedLiterallyIntoOneBlock) {
+TEST(SyncConversion, CommentsAreMergedLiterallyIntoOneBlock) {
     iCal::CICalendar calendar;
     iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("c@t")
                                                            .start(floating("20140310T090000"))
@@ -125,7 +125,7 @@ TEST(SyncConversion, commentsAreMergedLiterallyIntoOneBlock) {
               "[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n=== comments end ===\n");
 }
 
-TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept) {
+TEST(SyncConversion, EventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept) {
     struct Case {
         const char* start;
         const char* end;
@@ -155,7 +155,7 @@ TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
     }
 }
 
-TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
+TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
     iCal::CICalendar calendar;
     iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("r@t")
                                                            .start(tokyo("20140310T090000"))
@@ -177,7 +177,7 @@ TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
     EXPECT_EQ(event.getStart().getText(), "20140312T130000");
 }
 
-TEST(SyncConversion, seriesTheGroupwareConditionCannotHoldAreDivided) {
+TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
     struct Case {
         const char* rule;
         bool divided;

@@ -36,7 +36,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // A row that lacked one END:VEVENT merged the next event into the one before, and the removal
 // pass deleted the swallowed event's schedule.
-TEST(SyncDamagedText, aRowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChanges) {
+TEST(SyncDamagedText, ARowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChanges) {
     SyncHome home;
     home.putCalendarEvents(vevent("a@client", "First", 1, "") + vevent("b@client", "Second", 2, ""));
     home.sync();
@@ -53,7 +53,7 @@ TEST(SyncDamagedText, aRowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChange
 
 // A damaged DTSTART read as 1970 sent a multi-day series of bogus schedules, and the row was
 // rewritten with 19700101T000000.
-TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
+TEST(SyncDamagedText, AnEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
     SyncHome home;
     home.putCalendarEvents(vevent("weekly@client", "Weekly", 1, "RRULE:FREQ=WEEKLY\r\n"));
     home.sync();
@@ -93,7 +93,7 @@ TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
 }
 
 // FREQ=MINUTELY;INTERVAL=30 made one groupware schedule per occurrence, thousands in one run.
-TEST(SyncDamagedText, aDividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
+TEST(SyncDamagedText, ADividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
     SyncHome home;
     home.putCalendarEvents(vevent("flood@client", "Flood", 1, "RRULE:FREQ=MINUTELY;INTERVAL=30\r\n") +
                            vevent("single@client", "Single", 2, ""));
@@ -109,7 +109,7 @@ TEST(SyncDamagedText, aDividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
               std::string::npos);
 }
 
-TEST(SyncDamagedText, theLimitOfADividedSeriesIsASetting) {
+TEST(SyncDamagedText, TheLimitOfADividedSeriesIsASetting) {
     struct Case {
         const char* limit;
         const char* count;

@@ -58,7 +58,7 @@ std::string weeklySeries(const std::string& uid, int day, const std::string& sum
         .text();
 }
 
-TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
+TEST(SyncMovedOccurrence, ASeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
     SyncHome home;
     home.putCalendarEvents(weeklySeries("weekly@client", 7, "Standup",
                                         ";UNTIL=" + compactDay(36) + "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" +
@@ -79,7 +79,7 @@ TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOn
     EXPECT_EQ(home.links().size(), 2u);
 }
 
-TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
+TEST(SyncMovedOccurrence, ASeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
     SyncHome home;
     home.putCalendarEvents(VEventText("daily@client")
                                .start(tokyoAt(13, "163000"))
@@ -108,7 +108,7 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
     EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
-TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
+TEST(SyncMovedOccurrence, ARepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
     SyncHome home;
     home.putCalendarEvents(weeklySeries("weekly@client", 0, "Yoga", std::string()));
     addToStoredCalendar(home, movedInstance("weekly@client", 42, "100000", "090000", "100000", "Yoga (early)"));
@@ -128,7 +128,7 @@ TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettle
     EXPECT_TRUE(instancesOnDay(*calendar, 28).empty());
 }
 
-TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
+TEST(SyncMovedOccurrence, TheScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
     // Both ways the series can have come into being: made in the calendar, or in the groupware.
     for (const bool fromGroupware : {false, true}) {
         SCOPED_TRACE(fromGroupware ? "series from the groupware" : "series from the calendar");

@@ -29,7 +29,7 @@ std::string calendarLinkTime(const SyncHome& home) {
     return std::string();
 }
 
-TEST(SyncPeriodEdit, anEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupware) {
+TEST(SyncPeriodEdit, AnEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupware) {
     SyncHome home;
     home.putCalendarEvents(VEventText("trip@client")
                                .start(tokyoAt(5, "100000"))
@@ -54,7 +54,7 @@ TEST(SyncPeriodEdit, anEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupwar
     EXPECT_EQ(home.calendar()->getVEventDB().size(), 1u);
 }
 
-TEST(SyncPeriodEdit, aChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRecorded) {
+TEST(SyncPeriodEdit, AChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRecorded) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"normal\", \"detail\": \"Audit\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], "
@@ -85,7 +85,7 @@ TEST(SyncPeriodEdit, aChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRe
     EXPECT_EQ(calendarLinkTime(home), recorded) << "the unsent change stays pending";
 }
 
-TEST(SyncPeriodEdit, aSeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupware) {
+TEST(SyncPeriodEdit, ASeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupware) {
     SyncHome home;
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Gym\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"

@@ -57,7 +57,7 @@ void editStoredEvent(SyncHome& home, const std::string& summary, Edit edit) {
     home.putCalendarRow(data, cache);
 }
 
-TEST(SyncRoundTrip, groupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSingle) {
+TEST(SyncRoundTrip, GroupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSingle) {
     SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Design review", 2, "10:00:00", "11:30:00"));
     home.sync();
@@ -95,7 +95,7 @@ TEST(SyncRoundTrip, groupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSi
     EXPECT_EQ(home.calendarRow()->data, dataAfterFirst) << "a second run changes nothing";
 }
 
-TEST(SyncRoundTrip, calendarEventReachesTheGroupwareOnceAndIsLinked) {
+TEST(SyncRoundTrip, CalendarEventReachesTheGroupwareOnceAndIsLinked) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-1@client", "Dentist", 3, "150000", "160000"));
     home.sync();
@@ -113,7 +113,7 @@ TEST(SyncRoundTrip, calendarEventReachesTheGroupwareOnceAndIsLinked) {
     EXPECT_EQ(home.links().size(), 2u);
 }
 
-TEST(SyncRoundTrip, changesOnEachSideAreCarriedOver) {
+TEST(SyncRoundTrip, ChangesOnEachSideAreCarriedOver) {
     SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Standup", 1, "09:00:00", "09:15:00"));
     home.putCalendarEvents(vevent("ev-2@client", "Lunch", 1, "120000", "130000"));
@@ -152,7 +152,7 @@ TEST(SyncRoundTrip, changesOnEachSideAreCarriedOver) {
     EXPECT_EQ(home.liveSchedules().size(), 2u);
 }
 
-TEST(SyncRoundTrip, whenBothSidesChangedTheNewerSideWins) {
+TEST(SyncRoundTrip, WhenBothSidesChangedTheNewerSideWins) {
     struct Case {
         const char* lastModified;  // the event's new LAST-MODIFIED
         const char* expected;      // what both sides hold afterwards
@@ -183,7 +183,7 @@ TEST(SyncRoundTrip, whenBothSidesChangedTheNewerSideWins) {
     }
 }
 
-TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
+TEST(SyncRoundTrip, RemovalsOnEachSideAreCarriedOver) {
     SyncHome home;
     const std::string gone = home.addSchedule(timedSchedule("Cancelled in groupware", 5, "10:00:00", "11:00:00"));
     home.addSchedule(timedSchedule("Kept", 5, "12:00:00", "13:00:00"));
@@ -210,7 +210,7 @@ TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
     EXPECT_TRUE(removedRecorded) << "the removal is in the change records";
 }
 
-TEST(SyncRoundTrip, atTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
+TEST(SyncRoundTrip, AtTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
     struct Case {
         const char* level;
         const char* fetches;
@@ -232,7 +232,7 @@ TEST(SyncRoundTrip, atTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
     }
 }
 
-TEST(SyncRoundTrip, resynchronisationAdoptsEqualItemsInsteadOfCopying) {
+TEST(SyncRoundTrip, ResynchronisationAdoptsEqualItemsInsteadOfCopying) {
     struct Case {
         const char* setting;
         std::size_t events;
@@ -261,7 +261,7 @@ namespace {
 
 // The program itself, as a child process: exit code 0 and the schedule in the calendar; exit code
 // -1 (255) and the row untouched when the calendar row cannot be read.
-TEST(SyncProgram, synchronisesTheUserNamedOnTheCommandLine) {
+TEST(SyncProgram, SynchronisesTheUserNamedOnTheCommandLine) {
     const std::string program = std::string(std::getenv("VESK_BINARY_DIR")) + "/vesk_dn";
     SyncHome home;
     home.addSchedule(timedSchedule("From the program", 2, "09:00:00", "10:00:00"));

@@ -57,7 +57,7 @@ int countLinks(const SyncHome& home, const std::string& type, const std::string&
     return n;
 }
 
-TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
+TEST(SyncSeries, ADailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     SyncHome home;
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Rounds\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -80,7 +80,7 @@ TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
 }
 
-TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
+TEST(SyncSeries, ARepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Check-in\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -129,7 +129,7 @@ TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
     EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
-TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
+TEST(SyncSeries, AWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     SyncHome home;
     // Every Wednesday from today on, for eight weeks, with the second one excluded.
     home.addSchedule(
@@ -159,7 +159,7 @@ TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     EXPECT_EQ(home.liveScheduleCount(), 1);
 }
 
-TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
+TEST(SyncSeries, ARecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
     SyncHome home;
     home.putCalendarEvents(VEventText("daily@client")
                                .start(tokyoAt(1, "090000"))
@@ -214,7 +214,7 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
 
 // A rule whose occurrences in the period lie beyond the work one expansion may take: the run
 // says so in a WARN line instead of treating the missing occurrences as none.
-TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
+TEST(SyncSeries, ASeriesWhoseExpansionIsCutShortIsReported) {
     SyncHome home;
     home.putCalendarEvents(VEventText("cut@client")
                                .start(testsupport::tokyo("19800107T000000"))
@@ -227,7 +227,7 @@ TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
     EXPECT_TRUE(home.liveSchedules().empty());
 }
 
-TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
+TEST(SyncSeries, ASeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
     SyncHome home;
     home.putCalendarEvents(VEventText("three@client")
                                .start(tokyoAt(1, "180000"))
@@ -276,7 +276,7 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_TRUE(home.links().empty());
 }
 
-TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
+TEST(SyncSeries, ADividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
     // The schedules hold Tokyo wall times cut to the groupware's minute unit; a later run must
     // still recognise every occurrence as sent.
     struct Case {
@@ -308,7 +308,7 @@ TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsO
     }
 }
 
-TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
+TEST(SyncSeries, ATentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -335,7 +335,7 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     EXPECT_TRUE(home.links().empty());
 }
 
-TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
+TEST(SyncSeries, AnOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
     SyncHome home;
     home.putCalendarEvents(VEventText("utc@client")
                                .start(utc(compactDay(1) + "T090000"))
@@ -355,7 +355,7 @@ TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSerie
         << "the deleted occurrence is not sent again";
 }
 
-TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
+TEST(SyncSeries, ADividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
     // The groupware refuses the deletes, so the old schedules are left and live on; the pass
     // still holds their ids in its list after the series got its new schedules. Without
     // resynchronisation nothing would make up for new links lost.
@@ -382,7 +382,7 @@ TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks
     EXPECT_EQ(home.links().size(), 5u);
 }
 
-TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
+TEST(SyncSeries, OneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
     // The schedule is no longer fetched, so events taken away could not be made again from it.
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_BEGIN=3"});
     const std::string sid = home.addSchedule(
@@ -408,7 +408,7 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
     EXPECT_FALSE(home.storedSchedule(sid).deleted);
 }
 
-TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
+TEST(SyncSeries, ADividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
     // Only the occurrences within the period ever had schedules; the later ones are still to come.
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.putCalendarEvents(VEventText("long@client")
@@ -433,7 +433,7 @@ TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
     EXPECT_TRUE(home.liveSchedules().empty());
 }
 
-TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
+TEST(SyncSeries, AMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
                      "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
@@ -452,7 +452,7 @@ TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccu
     EXPECT_FALSE(events(*home.calendar()).empty());
 }
 
-TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
+TEST(SyncSeries, TheOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
@@ -481,7 +481,7 @@ TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepea
         1);
 }
 
-TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
+TEST(SyncSeries, TheOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
     // Deleted or changed in the groupware, it takes its own occurrence out of the series, never
     // the series with the occurrences after the period.
     struct Case {
@@ -514,7 +514,7 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     }
 }
 
-TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
+TEST(SyncSeries, LaterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.putCalendarEvents(sparseReview());
     home.sync();
@@ -527,7 +527,7 @@ TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
                                         "Review|" + isoDay(70) + "T18:00:00|" + isoDay(70) + "T19:00:00"}));
 }
 
-TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
+TEST(SyncSeries, LaterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
                      "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
@@ -545,7 +545,7 @@ TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) 
     EXPECT_EQ(home.links().size(), after + 1u);
 }
 
-TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
+TEST(SyncSeries, ATentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -560,7 +560,7 @@ TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     EXPECT_TRUE(events(*home.calendar()).empty());
 }
 
-TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
+TEST(SyncSeries, AnEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     // Only the last event of a divided schedule is named by the schedule's row; the others are
     // linked through their own rows all the same.
     SyncHome home;
@@ -582,7 +582,7 @@ TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     EXPECT_EQ(home.links().size(), 5u);
 }
 
-TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
+TEST(SyncSeries, AScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     // Only the last schedule of a divided series is named by the series' row; the others are
     // linked through their own rows all the same.
     SyncHome home;
@@ -607,7 +607,7 @@ TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     EXPECT_EQ(home.links().size(), 6u);
 }
 
-TEST(SyncSeries, anOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
+TEST(SyncSeries, AnOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
     // Calendar programs do not always renew LAST-MODIFIED for an added EXDATE.
     for (const std::string& exdate : {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000",
                                       "EXDATE:" + compactDay(3) + "T090000Z"}) {

@@ -80,7 +80,7 @@ std::vector<std::string> conditions(const SyncHome& home, Show show) {
     return shown;
 }
 
-TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
+TEST(SyncTimeZone, ZonedTimesReachTheGroupwareAsTokyoWallTimes) {
     struct Case {
         const char* zone;
         int day;
@@ -120,7 +120,7 @@ TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
     EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
-TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
+TEST(SyncTimeZone, AZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
     // 20:00 in Berlin is the next morning in Tokyo.
     SyncHome home;
     home.putCalendarEvents(std::string(kBerlin) +
@@ -147,7 +147,7 @@ TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
     EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
-TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
+TEST(SyncTimeZone, ADividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
     // A zone of the calendar's own whose offset changes on day 40, whatever today is.
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:Europe/Test\r\n"
@@ -170,7 +170,7 @@ TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTi
     EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
 }
 
-TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
+TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
     struct Case {
         const char* name;
         std::string start;  // DTSTART and DTEND of day 1
