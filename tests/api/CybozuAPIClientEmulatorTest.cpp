@@ -1,6 +1,9 @@
 // The client against the groupware emulator, through each of the three transports.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "api/support/ClientFixtures.hpp"
@@ -207,5 +210,7 @@ TEST_P(EmulatorClient, UnreadableAnswerIsATransportFailure) {
 INSTANTIATE_TEST_SUITE_P(Transports, EmulatorClient,
                          ::testing::Values(Transport::LOCAL, Transport::HTTP, Transport::HTTPS),
                          [](const ::testing::TestParamInfo<Transport>& c) {
-                             return apitest::transportName(c.param);
+                             std::string name = apitest::transportName(c.param);
+                             name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+                             return name;
                          });

@@ -20,7 +20,7 @@ namespace {
 // 2014-02-15 10:20:30 in Asia/Tokyo.
 constexpr std::time_t kFixedNow = 1392427230;
 
-class LoggerTest : public ::testing::Test {
+class Logging : public ::testing::Test {
 protected:
     void SetUp() override { Logger::reset(); }
     void TearDown() override { Logger::reset(); }
@@ -41,7 +41,7 @@ const char kStamp[] = "2014/02/15 10:20:30";
 
 }  // namespace
 
-TEST_F(LoggerTest, LineFormatWithCrLfAndTheProgramTag) {
+TEST_F(Logging, LineFormatWithCrLfAndTheProgramTag) {
     configure("LOG_LEVEL=TRACE\nFILE_PATH=test.log\n");
     Logger::debug("first");
     Logger::error("second", "src/app/Place.cpp", 12);
@@ -49,7 +49,7 @@ TEST_F(LoggerTest, LineFormatWithCrLfAndTheProgramTag) {
                          "[E][vesk_dn.exe]\tPlace.cpp(12) - second\r\n");
 }
 
-TEST_F(LoggerTest, ThresholdDecidesWhichEntriesWrite) {
+TEST_F(Logging, ThresholdDecidesWhichEntriesWrite) {
     struct Case {
         const char* level;
         const char* letters;  // letters of the lines written by trace, debug, info, warn, error
@@ -80,7 +80,7 @@ TEST_F(LoggerTest, ThresholdDecidesWhichEntriesWrite) {
     EXPECT_EQ(Logger::levelLetter(3), "UNKNOWN");
 }
 
-TEST_F(LoggerTest, SettingsLinesBlanksTabsDuplicatesSectionsAndCrLf) {
+TEST_F(Logging, SettingsLinesBlanksTabsDuplicatesSectionsAndCrLf) {
     struct Case {
         const char* settings;
         int threshold;
@@ -102,14 +102,14 @@ TEST_F(LoggerTest, SettingsLinesBlanksTabsDuplicatesSectionsAndCrLf) {
     }
 }
 
-TEST_F(LoggerTest, FilePathIsBesideTheSettingsFileAndLosesTheCarriageReturn) {
+TEST_F(Logging, FilePathIsBesideTheSettingsFileAndLosesTheCarriageReturn) {
     configure("LOG_LEVEL=INFO\r\nFILE_PATH=test.log\r\n");
     EXPECT_EQ(Logger::filePath(), dir / "test.log");
     Logger::info("x");
     EXPECT_TRUE(exists(dir / "test.log"));
 }
 
-TEST_F(LoggerTest, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNothing) {
+TEST_F(Logging, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNothing) {
     configure("LOG_LEVEL=Info\nFILE_PATH=test.log\n");
     EXPECT_EQ(Logger::threshold(), INT_MAX);
     EXPECT_EQ(Logger::filePath(), dir / "test.log");
@@ -118,7 +118,7 @@ TEST_F(LoggerTest, UnknownLevelStillAppliesTheOtherKeysButAbsentLevelAppliesNoth
     EXPECT_EQ(Logger::filePath(), "./logger.log");
 }
 
-TEST_F(LoggerTest, MissingOrUnreadableSettingsFileIsReportedOnStandardErrorOnly) {
+TEST_F(Logging, MissingOrUnreadableSettingsFileIsReportedOnStandardErrorOnly) {
     // A folder in the settings file's place opens but cannot be read.
     boost::filesystem::create_directory(dir / "folder.ini");
     for (const std::string& ini : {dir / "missing.ini", dir / "folder.ini"}) {
@@ -130,14 +130,14 @@ TEST_F(LoggerTest, MissingOrUnreadableSettingsFileIsReportedOnStandardErrorOnly)
     }
 }
 
-TEST_F(LoggerTest, EmptySettingsFileIsNoReadFailure) {
+TEST_F(Logging, EmptySettingsFileIsNoReadFailure) {
     testing::internal::CaptureStderr();
     configure("");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Logger::threshold(), INT_MAX);
 }
 
-TEST_F(LoggerTest, SecondConfigureOnlyRefreshesTheProgramTag) {
+TEST_F(Logging, SecondConfigureOnlyRefreshesTheProgramTag) {
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\n");
     writeFile(dir / "other.ini", "LOG_LEVEL=TRACE\nFILE_PATH=other.log\n");
     Logger::configure(dir / "other.ini", "setup.exe");
@@ -146,7 +146,7 @@ TEST_F(LoggerTest, SecondConfigureOnlyRefreshesTheProgramTag) {
     EXPECT_EQ(log(), std::string(kStamp) + "[I][setup.exe] - x\r\n");
 }
 
-TEST_F(LoggerTest, DisplayEchoesExactlyWhenTrueOrUpperCaseTrue) {
+TEST_F(Logging, DisplayEchoesExactlyWhenTrueOrUpperCaseTrue) {
     for (const char* value : {"TRUE", "true", "True"}) {
         Logger::reset();
         configure(std::string("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOG_DISPLAY=") + value + "\n");
@@ -161,7 +161,7 @@ TEST_F(LoggerTest, DisplayEchoesExactlyWhenTrueOrUpperCaseTrue) {
     }
 }
 
-TEST_F(LoggerTest, RotationKeepsThreeGenerations) {
+TEST_F(Logging, RotationKeepsThreeGenerations) {
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=10\nLOTATE_GENERATION=3\n");
     const std::string base = dir / "test.log";
     writeFile(base, "current-over-ten-bytes");
@@ -176,7 +176,7 @@ TEST_F(LoggerTest, RotationKeepsThreeGenerations) {
     EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - new\r\n");
 }
 
-TEST_F(LoggerTest, RotationNeverReplacesAnExistingCopy) {
+TEST_F(Logging, RotationNeverReplacesAnExistingCopy) {
     // Generation 0: the file moves to ".1" once; after that ".1" is taken and the file keeps growing.
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=10\nLOTATE_GENERATION=0\n");
     const std::string base = dir / "test.log";
@@ -190,7 +190,7 @@ TEST_F(LoggerTest, RotationNeverReplacesAnExistingCopy) {
                          kStamp + "[I][vesk_dn.exe] - four\r\n");
 }
 
-TEST_F(LoggerTest, RotationSettingsReadTheLeadingNumberAndSaturate) {
+TEST_F(Logging, RotationSettingsReadTheLeadingNumberAndSaturate) {
     // LOTATE_SIZE, and whether a line of about 40 bytes on an empty file rotates it once more.
     struct Case {
         const char* size;
@@ -216,14 +216,14 @@ TEST_F(LoggerTest, RotationSettingsReadTheLeadingNumberAndSaturate) {
     }
 }
 
-TEST_F(LoggerTest, GenerationsWithoutSizeNeverRotate) {
+TEST_F(Logging, GenerationsWithoutSizeNeverRotate) {
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_GENERATION=2\n");
     writeFile(dir / "test.log", std::string(5000, 'x'));
     Logger::info("x");
     EXPECT_FALSE(exists(dir / "test.log.1"));
 }
 
-TEST_F(LoggerTest, RotationMeasuresFilesOver2GiB) {
+TEST_F(Logging, RotationMeasuresFilesOver2GiB) {
     // 4 GiB + 10 bytes: its low 32 bits alone would read as 10 bytes and never rotate.
     configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOTATE_SIZE=1000\nLOTATE_GENERATION=1\n");
     const std::string base = dir / "test.log";

@@ -15,7 +15,7 @@ using frametest::writeFile;
 
 namespace {
 
-class MainTest : public ::testing::Test {
+class Main : public ::testing::Test {
 protected:
     void SetUp() override {
         home = boost::filesystem::canonical(dir.path()).string() + "/gw";
@@ -52,7 +52,7 @@ std::string sjis(const char* utf8) { return Orvy::utf8ToSjis(utf8); }
 
 }  // namespace
 
-TEST_F(MainTest, HelpPrintsTheOptionsInCp932AndTouchesNothing) {
+TEST_F(Main, HelpPrintsTheOptionsInCp932AndTouchesNothing) {
     writeSettings("LOG_LEVEL=TRACE\nFILE_PATH=vesk_dn.log\n");
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--help"}, {"--help", "-u", "5", "-h", home}, {"-h", home, "--help"}}) {
@@ -73,7 +73,7 @@ TEST_F(MainTest, HelpPrintsTheOptionsInCp932AndTouchesNothing) {
     }
 }
 
-TEST_F(MainTest, BadCommandLineEndsWithMinusOneAndNoOutputEvenWithHelp) {
+TEST_F(Main, BadCommandLineEndsWithMinusOneAndNoOutputEvenWithHelp) {
     writeSettings("LOG_LEVEL=TRACE\nFILE_PATH=vesk_dn.log\n");
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus", "-h", home},
@@ -95,7 +95,7 @@ TEST_F(MainTest, BadCommandLineEndsWithMinusOneAndNoOutputEvenWithHelp) {
     }
 }
 
-TEST_F(MainTest, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
+TEST_F(Main, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
     writeSettings("[SETTINGS]\r\nLOG_LEVEL=TRACE\r\nFILE_PATH=vesk_dn.log\r\n");
     const auto result = run({"-u", "5", "-h", home});
     EXPECT_EQ(result.exitCode, 0);
@@ -123,7 +123,7 @@ TEST_F(MainTest, RunLogsTheBannerTheArgumentsAndTheFailureInCp932WithCrLf) {
     EXPECT_EQ(logLines(), expected);
 }
 
-TEST_F(MainTest, DefaultHomeIsTwoLevelsAboveTheWorkingDirectory) {
+TEST_F(Main, DefaultHomeIsTwoLevelsAboveTheWorkingDirectory) {
     writeSettings("LOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n");
     const auto result = run({"-u", "5"}, home + "/vesk/bin");
     EXPECT_EQ(result.exitCode, 0);
@@ -132,7 +132,7 @@ TEST_F(MainTest, DefaultHomeIsTwoLevelsAboveTheWorkingDirectory) {
     EXPECT_EQ(lines[4], "[D][vesk_dn.exe] - HOME[" + home + "]");
 }
 
-TEST_F(MainTest, MissingSettingsFileIsReportedOnStandardErrorAndNothingIsLogged) {
+TEST_F(Main, MissingSettingsFileIsReportedOnStandardErrorAndNothingIsLogged) {
     const auto result = run({"-u", "5", "-h", home});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
@@ -141,7 +141,7 @@ TEST_F(MainTest, MissingSettingsFileIsReportedOnStandardErrorAndNothingIsLogged)
     EXPECT_EQ(boost::filesystem::directory_iterator(home + "/vesk/bin"), boost::filesystem::directory_iterator());
 }
 
-TEST_F(MainTest, HomeThatCannotHoldTheTreeEndsSilently) {
+TEST_F(Main, HomeThatCannotHoldTheTreeEndsSilently) {
     const auto result = run({"-u", "5", "-h", dir / "absent"});
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.out, "");

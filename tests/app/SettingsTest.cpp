@@ -8,7 +8,7 @@ using namespace Orvy;
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class Settings : public ::testing::Test {
 protected:
     std::string ini(const std::string& text) {
         frametest::writeFile(path, text);
@@ -22,7 +22,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsTest, ReadsValuesOfTheSectionTrimmedAndWithoutTheCarriageReturn) {
+TEST_F(Settings, ReadsValuesOfTheSectionTrimmedAndWithoutTheCarriageReturn) {
     ini("; comment\n# comment\n[SETTINGS]\r\nHOST_URI = http://gw.example:8080/ \r\nAPI_WAIT=\t300\t\r\n"
         "EMPTY=\n[OTHER]\nKEY=other\n");
     EXPECT_EQ(value("HOST_URI"), "http://gw.example:8080/");
@@ -34,7 +34,7 @@ TEST_F(SettingsTest, ReadsValuesOfTheSectionTrimmedAndWithoutTheCarriageReturn) 
     EXPECT_EQ(getIniValue(path, "SETTINGS", "MISSING"), "");
 }
 
-TEST_F(SettingsTest, WholeFileRejectedFallsBackToDefaultsForEveryKey) {
+TEST_F(Settings, WholeFileRejectedFallsBackToDefaultsForEveryKey) {
     struct Case {
         const char* text;
         const char* why;
@@ -55,12 +55,12 @@ TEST_F(SettingsTest, WholeFileRejectedFallsBackToDefaultsForEveryKey) {
     }
 }
 
-TEST_F(SettingsTest, MissingFileGivesDefaults) {
+TEST_F(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(readIniValue(dir / "absent.ini", "SETTINGS", "HOST_URI", "d"), "d");
     EXPECT_EQ(readIniValue(dir.path(), "SETTINGS", "HOST_URI", "d"), "d");
 }
 
-TEST_F(SettingsTest, LoggerStillReadsItsKeysFromAFileTheIniReaderRejects) {
+TEST_F(Settings, LoggerStillReadsItsKeysFromAFileTheIniReaderRejects) {
     ini("[SETTINGS]\nLOG_LEVEL=WARN\nFILE_PATH=x.log\nbareword\nLOG_LEVEL=TRACE\n");
     EXPECT_EQ(value("LOG_LEVEL"), "dflt");
     Logger::reset();
@@ -69,7 +69,7 @@ TEST_F(SettingsTest, LoggerStillReadsItsKeysFromAFileTheIniReaderRejects) {
     Logger::reset();
 }
 
-TEST_F(SettingsTest, ChangesAreSeenByTheNextRead) {
+TEST_F(Settings, ChangesAreSeenByTheNextRead) {
     ini("[SETTINGS]\nBASE_PATH=/a\n");
     EXPECT_EQ(value(SettingsKey::BASE_PATH), "/a");
     ini("[SETTINGS]\nBASE_PATH=/b\n");

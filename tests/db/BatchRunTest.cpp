@@ -3,7 +3,6 @@
 #include <boost/filesystem.hpp>
 
 #include <ctime>
-#include <fstream>
 
 #include "support/DbTempFolder.hpp"
 #include "support/FrameFixtures.hpp"
@@ -24,7 +23,7 @@ protected:
     void SetUp() override {
         home = boost::filesystem::canonical(folder.path().string()).string();
         boost::filesystem::create_directories(home + "/vesk/bin");
-        std::ofstream(home + "/vesk/bin/vesk.ini") << "[SETTINGS]\nLOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n";
+        frametest::writeFile(home + "/vesk/bin/vesk.ini", "[SETTINGS]\nLOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n");
     }
 
     int run(const std::vector<std::string>& arguments) {
@@ -120,7 +119,7 @@ TEST_F(BatchRun, UserWithoutCredentialsGetsStatus11AndOneRow) {
 
 TEST_F(BatchRun, CalendarFileThatIsNotADatabaseEndsTheUserAtOnceWithALineAndARowNamingIt) {
     addUser(20, "http://cal", true, true);
-    std::ofstream(file("data/users/5/calendar")) << std::string(4096, 'x');
+    frametest::writeFile(file("data/users/5/calendar"), std::string(4096, 'x'));
     EXPECT_EQ(255, run({"-u", "5", "-h", home}));
     const std::string named = "file is not a database FILE[" + file("data/users/5/calendar") + "]";
     EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[SqliteConnection::createStatement() : " + named))

@@ -19,7 +19,7 @@ std::time_t tokyoNoon(int year, int month, int day) {
     return timegm(&t);
 }
 
-class LogServiceTest : public dbtest::HomeTreeFixture {
+class LogService : public dbtest::HomeTreeFixture {
 protected:
     std::string logFile(const std::string& month, const std::string& name) {
         return veskFile("data/log/" + month + "/" + name);
@@ -32,7 +32,7 @@ protected:
     Orvy::Service::LogService service;
 };
 
-TEST_F(LogServiceTest, RowOfAUserGoesToItsMonthlyFileWithThePreviousMonthAttached) {
+TEST_F(LogService, RowOfAUserGoesToItsMonthlyFileWithThePreviousMonthAttached) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     makeLogFile("201401", "5");
     service.error("11101001", "message", 5, 30);
@@ -49,7 +49,7 @@ TEST_F(LogServiceTest, RowOfAUserGoesToItsMonthlyFileWithThePreviousMonthAttache
     EXPECT_NO_THROW(service.getLogDAO(5).createCursor(*statement)->next());
 }
 
-TEST_F(LogServiceTest, JanuaryAttachesDecemberOfThePreviousYear) {
+TEST_F(LogService, JanuaryAttachesDecemberOfThePreviousYear) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 1, 31));
     makeLogFile("201312", "5");
     service.warning("11000011", "w", 5, 30);
@@ -58,14 +58,14 @@ TEST_F(LogServiceTest, JanuaryAttachesDecemberOfThePreviousYear) {
     EXPECT_EQ("40", raw.text("SELECT level FROM log"));
 }
 
-TEST_F(LogServiceTest, MissingPreviousFileIsNotAttached) {
+TEST_F(LogService, MissingPreviousFileIsNotAttached) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 3, 1));
     service.error("c", "m", 5, 30);
     EXPECT_TRUE(service.getLogDAO(5).attachedFiles().empty());
     EXPECT_TRUE(std::filesystem::is_directory(home.path() / "vesk/data/log/201402"));
 }
 
-TEST_F(LogServiceTest, UserZeroWritesToTheSystemFileWithNullUserId) {
+TEST_F(LogService, UserZeroWritesToTheSystemFileWithNullUserId) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     service.error("11101000", "ID IS NULL", 0, 30);
     dbtest::RawDb raw(logFile("201402", "system"));
@@ -73,7 +73,7 @@ TEST_F(LogServiceTest, UserZeroWritesToTheSystemFileWithNullUserId) {
     EXPECT_EQ("ID IS NULL", raw.text("SELECT message FROM log"));
 }
 
-TEST_F(LogServiceTest, SwitchingUsersAndBackReattachesThePreviousMonth) {
+TEST_F(LogService, SwitchingUsersAndBackReattachesThePreviousMonth) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     makeLogFile("201401", "5");
     makeLogFile("201401", "system");
@@ -88,7 +88,7 @@ TEST_F(LogServiceTest, SwitchingUsersAndBackReattachesThePreviousMonth) {
     EXPECT_EQ("c", system.text("SELECT group_concat(code) FROM log"));
 }
 
-TEST_F(LogServiceTest, MonthStaysFixedForTheSameUserAfterTheMonthEnds) {
+TEST_F(LogService, MonthStaysFixedForTheSameUserAfterTheMonthEnds) {
     std::time_t now = tokyoNoon(2014, 2, 28);
     Orvy::ScopedClock clock([&] { return now; });
     service.error("a", "1", 5, 30);
@@ -98,10 +98,10 @@ TEST_F(LogServiceTest, MonthStaysFixedForTheSameUserAfterTheMonthEnds) {
     EXPECT_EQ(2, raw.count("SELECT count(*) FROM log"));
 }
 
-TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWritesNothing) {
+TEST_F(LogService, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWritesNothing) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     std::filesystem::create_directories(home.path() / "vesk/data/log/201402");
-    std::ofstream(logFile("201402", "5")) << "plain text, no database header at all, but long enough for sqlite";
+    frametest::writeFile(logFile("201402", "5"), "plain text, no database header at all, but long enough for sqlite");
     try {
         service.error("c", "m", 5, 30);
         FAIL();
@@ -112,10 +112,10 @@ TEST_F(LogServiceTest, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWrit
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(LogServiceTest, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) {
+TEST_F(LogService, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     service.error("a", "1", 5, 30);
-    std::ofstream(logFile("201402", "system")) << "plain text, no database header at all, but long enough for sqlite";
+    frametest::writeFile(logFile("201402", "system"), "plain text, no database header at all, but long enough for sqlite");
     EXPECT_THROW(service.error("b", "2", 0, 30), sqlitepp::SqliteException);
     pauses.clear();
     service.error("c", "3", 5, 30);
@@ -124,7 +124,7 @@ TEST_F(LogServiceTest, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) 
     EXPECT_EQ("a,c", raw.text("SELECT group_concat(code) FROM (SELECT code FROM log ORDER BY id)"));
 }
 
-TEST_F(LogServiceTest, EmptyProgramNameIsStoredAsNull) {
+TEST_F(LogService, EmptyProgramNameIsStoredAsNull) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     Orvy::Service::serviceManager.setProgramName("");
     service.warning("", "", 5, 30);

@@ -10,7 +10,7 @@ using frametest::exists;
 
 namespace {
 
-class PathTest : public ::testing::Test {
+class PathCodes : public ::testing::Test {
 protected:
     void SetUp() override {
         home = dir / "gw";
@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PathTest, FileCodesResolveInsideTheTreeAndCreateTheirFoldersLevelByLevel) {
+TEST_F(PathCodes, FileCodesResolveInsideTheTreeAndCreateTheirFoldersLevelByLevel) {
     struct Case {
         int code;
         const char* id;
@@ -62,7 +62,7 @@ TEST_F(PathTest, FileCodesResolveInsideTheTreeAndCreateTheirFoldersLevelByLevel)
     EXPECT_FALSE(exists(home + "/vesk"));
 }
 
-TEST_F(PathTest, FolderCodesAreCreated) {
+TEST_F(PathCodes, FolderCodesAreCreated) {
     struct Case {
         int code;
         const char* id;
@@ -90,21 +90,21 @@ TEST_F(PathTest, FolderCodesAreCreated) {
     EXPECT_EQ(Path::getLogPath("5", "201402"), home + "/vesk/data/log/201402/5");
 }
 
-TEST_F(PathTest, UnknownCodesGiveTheVeskFolder) {
+TEST_F(PathCodes, UnknownCodesGiveTheVeskFolder) {
     EXPECT_EQ(Path::getPath(9), home + "/vesk");
     EXPECT_FALSE(exists(home + "/vesk")) << "a file-range code creates nothing";
     EXPECT_EQ(Path::getPath(1999), home + "/vesk");
     EXPECT_TRUE(boost::filesystem::is_directory(home + "/vesk"));
 }
 
-TEST_F(PathTest, HomeEndingInASeparatorGivesNoDoubledSeparator) {
+TEST_F(PathCodes, HomeEndingInASeparatorGivesNoDoubledSeparator) {
     homeText = home + "/";
     const std::string path = Path::getUserPath(6, "5");
     EXPECT_EQ(path, home + "/vesk/data/users/5/calendar");
     EXPECT_EQ(path.find("//"), std::string::npos);
 }
 
-TEST_F(PathTest, RepeatedResolutionCreatesNothingNew) {
+TEST_F(PathCodes, RepeatedResolutionCreatesNothingNew) {
     const std::string first = Path::getUserPath(7, "5");
     const auto stamp = boost::filesystem::last_write_time(home + "/vesk/data/users/5");
     EXPECT_EQ(Path::getUserPath(7, "5"), first);
@@ -112,7 +112,7 @@ TEST_F(PathTest, RepeatedResolutionCreatesNothingNew) {
     EXPECT_FALSE(exists(first));
 }
 
-TEST_F(PathTest, AFileWhereAFolderBelongsRaisesTheFileSystemError) {
+TEST_F(PathCodes, AFileWhereAFolderBelongsRaisesTheFileSystemError) {
     boost::filesystem::create_directories(home + "/vesk");
     frametest::writeFile(home + "/vesk/data", "not a folder");
     EXPECT_THROW(Path::getPath(1), boost::filesystem::filesystem_error);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 
 #include "db/sqlitepp/FormatSql.hpp"
 #include "db/sqlitepp/SqliteConnection.hpp"
@@ -139,7 +138,7 @@ TEST(SqliteOpen, FailedOpenLeavesTheConnectionClosedSoTheNextOpenTriesAgain) {
 
 TEST(SqliteOpen, AFileThatIsNotADatabaseFailsOnFirstUse) {
     dbtest::DbTempFolder folder;
-    std::ofstream(folder.file("junk")) << "this is not a database file, just some text that is long enough";
+    frametest::writeFile(folder.file("junk"), "this is not a database file, just some text that is long enough");
     SqliteConnection connection;
     connection.open(folder.file("junk"));
     try {

@@ -7,7 +7,7 @@
 
 namespace {
 
-class SystemServiceTest : public dbtest::HomeTreeFixture {
+class SystemService : public dbtest::HomeTreeFixture {
 protected:
     void SetUp() override {
         service.getValue("");
@@ -19,7 +19,7 @@ protected:
     Orvy::Service::SystemService service;
 };
 
-TEST_F(SystemServiceTest, TableFirstThenTheSettingsFile) {
+TEST_F(SystemService, TableFirstThenTheSettingsFile) {
     writeIni(
         "[SETTINGS]\nSYNCHRONIZE_PERIOD_DAY_BEGIN=9\nRESYNCHRONIZE=false\nNODOT=x\nSYNCHRONIZE_PERIOD_DAY_END=4\n"
         "[OTHER]\nKEY=other\n");
@@ -34,7 +34,7 @@ TEST_F(SystemServiceTest, TableFirstThenTheSettingsFile) {
     }
 }
 
-TEST_F(SystemServiceTest, MissingSettingsFileGivesEmpty) {
+TEST_F(SystemService, MissingSettingsFileGivesEmpty) {
     EXPECT_EQ("", service.getValue("SETTINGS.RESYNCHRONIZE"));
     EXPECT_EQ("5", service.getValue("SETTINGS.SYNCHRONIZE_PERIOD_DAY_BEGIN"));
 }

@@ -12,7 +12,7 @@ using Orvy::Service::UserService;
 
 namespace {
 
-class UserServiceTest : public dbtest::HomeTreeFixture {
+class UserServiceCalls : public dbtest::HomeTreeFixture {
 protected:
     DB::CalendarLink link(int usersId, const std::string& type, const std::string& linkId, const std::string& pearId) {
         DB::CalendarLink l;
@@ -27,7 +27,7 @@ protected:
     UserService service;
 };
 
-TEST_F(UserServiceTest, SaveUsersInsertsForIdZeroAndUpdatesOtherwise) {
+TEST_F(UserServiceCalls, SaveUsersInsertsForIdZeroAndUpdatesOtherwise) {
     DB::Users users;
     users.status = 20;
     users.dn_user_id = 3;
@@ -46,7 +46,7 @@ TEST_F(UserServiceTest, SaveUsersInsertsForIdZeroAndUpdatesOtherwise) {
     EXPECT_THROW(service.getUsers(0), DB::SelectException);
 }
 
-TEST_F(UserServiceTest, PerUserFilesLieInTheUsersFolder) {
+TEST_F(UserServiceCalls, PerUserFilesLieInTheUsersFolder) {
     EXPECT_EQ(0, service.getUser(5)->id);
     EXPECT_EQ(0, service.getCalendar(5)->id);
     EXPECT_EQ(0, service.getCalendarLinkByLinkId(5, "ICALENDAR", "k")->id);
@@ -55,13 +55,13 @@ TEST_F(UserServiceTest, PerUserFilesLieInTheUsersFolder) {
     }
 }
 
-TEST_F(UserServiceTest, MissingCredentialsGiveIdZeroWithTheAskedUsersId) {
+TEST_F(UserServiceCalls, MissingCredentialsGiveIdZeroWithTheAskedUsersId) {
     auto user = service.getDesknetsUser(5);
     EXPECT_EQ(0, user->id);
     EXPECT_EQ(5, user->users_id);
 }
 
-TEST_F(UserServiceTest, PasswordKeyComesFromTheSettingsWithTheBuiltInDefault) {
+TEST_F(UserServiceCalls, PasswordKeyComesFromTheSettingsWithTheBuiltInDefault) {
     service.getDesknetsUser(5);
     dbtest::RawDb raw(veskFile("data/users/5/cybozu_user"));
     raw.exec("INSERT INTO cybozu_user(users_id,login_id,password) VALUES(5,'u',CAST(X'4ed232d4eef6' AS TEXT))");
@@ -76,7 +76,7 @@ TEST_F(UserServiceTest, PasswordKeyComesFromTheSettingsWithTheBuiltInDefault) {
     EXPECT_EQ("secret", service.getDesknetsUser(5)->password);
 }
 
-TEST_F(UserServiceTest, CalendarIsInsertedThenUpdatedAndIgnoredWithoutUsersId) {
+TEST_F(UserServiceCalls, CalendarIsInsertedThenUpdatedAndIgnoredWithoutUsersId) {
     DB::Calendar calendar;
     calendar.status = 1;
     calendar.data = "BEGIN:VCALENDAR";
@@ -93,7 +93,7 @@ TEST_F(UserServiceTest, CalendarIsInsertedThenUpdatedAndIgnoredWithoutUsersId) {
     EXPECT_EQ("BEGIN:VCALENDAR", service.getCalendar(5)->data);
 }
 
-TEST_F(UserServiceTest, TwoCalendarRowsRaiseTheJapaneseMessage) {
+TEST_F(UserServiceCalls, TwoCalendarRowsRaiseTheJapaneseMessage) {
     service.getCalendar(5);
     dbtest::RawDb raw(veskFile("data/users/5/calendar"));
     raw.exec("INSERT INTO calendar(users_id) VALUES(5)");
@@ -112,7 +112,7 @@ TEST_F(UserServiceTest, TwoCalendarRowsRaiseTheJapaneseMessage) {
     }
 }
 
-TEST_F(UserServiceTest, UpdateOfAVanishedCalendarRowIsRolledBackAndTheNextSaveWorks) {
+TEST_F(UserServiceCalls, UpdateOfAVanishedCalendarRowIsRolledBackAndTheNextSaveWorks) {
     DB::Calendar calendar;
     calendar.users_id = 5;
     calendar.id = 9;
@@ -129,7 +129,7 @@ TEST_F(UserServiceTest, UpdateOfAVanishedCalendarRowIsRolledBackAndTheNextSaveWo
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(UserServiceTest, LinkRowsThroughTheService) {
+TEST_F(UserServiceCalls, LinkRowsThroughTheService) {
     service.saveCalendarLink(link(0, "ICALENDAR", "ignored", "1"));
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     service.saveCalendarLink(link(5, "ICALENDAR", "b", "1"));
@@ -155,7 +155,7 @@ TEST_F(UserServiceTest, LinkRowsThroughTheService) {
 
 // A run's link rows and its calendar row are stored together or not at all; a run that never
 // committed is reported to the next one.
-TEST_F(UserServiceTest, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
+TEST_F(UserServiceCalls, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
     for (bool commit : {true, false}) {
         SCOPED_TRACE(commit);
         const int usersId = commit ? 5 : 6;
@@ -186,7 +186,7 @@ TEST_F(UserServiceTest, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
     }
 }
 
-TEST_F(UserServiceTest, ArgumentChecksFailBeforeBegin) {
+TEST_F(UserServiceCalls, ArgumentChecksFailBeforeBegin) {
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     EXPECT_THROW(service.removeCalendarLinksByLinkIds({}, 5, "ICALENDAR"), DB::UpdateException);
     EXPECT_THROW(service.removeCalendarLinksByPearIds({}, 5, "ICALENDAR"), DB::UpdateException);
@@ -200,7 +200,7 @@ TEST_F(UserServiceTest, ArgumentChecksFailBeforeBegin) {
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(UserServiceTest, HolderOfTheMutexCanCallTheService) {
+TEST_F(UserServiceCalls, HolderOfTheMutexCanCallTheService) {
     clx::unique_lock held(service.getMutex());
     EXPECT_EQ(0, service.getCalendarLinkByLinkId(5, "ICALENDAR", "k")->id);
 }

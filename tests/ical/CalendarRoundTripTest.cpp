@@ -5,23 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "CalendarTestText.hpp"
 #include "ical/ContentLine.hpp"
+#include "support/TempFolder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Property names of every unfolded line but BEGIN/END of components and the calendar's own
 // PRODID, VERSION and CALSCALE, with their counts.
@@ -89,7 +82,7 @@ TEST(CalendarRoundTrip, CorpusIsStableAndLosesNoProperty) {
     ASSERT_GE(files.size(), 5u);
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
-        const std::string original = readFile(file);
+        const std::string original = frametest::readFile(file.string());
         iCal::CICalendar first;
         ASSERT_TRUE(icaltest::parseInto(first, original));
         const std::string once = icaltest::written(first);

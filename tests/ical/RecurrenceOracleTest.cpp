@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrence.hpp"
+#include "support/TempFolder.hpp"
 
 using iCal::CICalendarDateTime;
 using iCal::CICalendarPeriod;
@@ -53,7 +53,7 @@ std::string besideThisFile(const std::string& name) {
     return std::string(std::getenv("VESK_SOURCE_DIR")) + "/tests/ical/" + name;
 }
 
-TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
+TEST(RecurrenceOracle, AgreesWithDateutilOnSeededRules) {
     const std::string script = besideThisFile("recurrence_oracle.py");
     const int kRules = 3000;
     const std::string command =
@@ -91,7 +91,7 @@ TEST(RecurrenceOracleTest, AgreesWithDateutilOnSeededRules) {
 // One "start/end" line per instance starting in 2024 or 2025: zoned and UTC times in UTC,
 // floating times and dates as they are.
 std::vector<std::string> ourInstances(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::istringstream file(frametest::readFile(path));
     iCal::CICalendar calendar;
     calendar.parse(file);
     CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2026, 1, 1, 0, 0, 0);
@@ -112,7 +112,7 @@ std::vector<std::string> ourInstances(const std::string& path) {
 
 // Calendars in the styles of common clients: zones defined and only named (also by Windows
 // names), overrides and exclusions in UTC, events without UID, unknown components.
-TEST(RecurrenceOracleTest, CalendarInstantsAgreeWithDateutil) {
+TEST(RecurrenceOracle, CalendarInstantsAgreeWithDateutil) {
     const std::string script = besideThisFile("recurrence_oracle.py");
     std::vector<std::string> files;
     for (const auto& entry : boost::filesystem::directory_iterator(besideThisFile("corpus")))

@@ -44,9 +44,9 @@ const ListCase kListCases[] = {
     {"BytesKept", "\x83\x54\x81\x5b\tx\n", {{"\x83\x54\x81\x5b", "x"}}},
 };
 
-class ServiceListFileTest : public testing::TestWithParam<ListCase> {};
+class ServiceListFile : public testing::TestWithParam<ListCase> {};
 
-TEST_P(ServiceListFileTest, ReadsOneServiceALine) {
+TEST_P(ServiceListFile, ReadsOneServiceALine) {
     TempFolder folder("vesk-services-");
     const auto file = folder.write("services", GetParam().content);
     const auto manager = platform::ServiceListFile::open(file);
@@ -56,7 +56,7 @@ TEST_P(ServiceListFileTest, ReadsOneServiceALine) {
     EXPECT_EQ(GetParam().entries, result.entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServiceListFileTest, testing::ValuesIn(kListCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ServiceListFile, testing::ValuesIn(kListCases),
                          [](const testing::TestParamInfo<ListCase>& c) { return std::string(c.param.name); });
 
 TEST(LinuxSetupHost, ServiceManagerOpensOnlyOnAReadableListFile) {

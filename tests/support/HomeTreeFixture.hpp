@@ -3,7 +3,6 @@
 // lifetime, pauses of the retry rule are only counted, and vesk.ini can be written.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ protected:
 
     void writeIni(const std::string& text) {
         std::filesystem::create_directories(home.path() / "vesk" / "bin");
-        std::ofstream(veskFile("bin/vesk.ini"), std::ios::binary) << text;
+        frametest::writeFile(veskFile("bin/vesk.ini"), text);
     }
 
     DbTempFolder home;

@@ -9,6 +9,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "support/VEventText.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 
@@ -16,6 +17,9 @@ namespace {
 
 using iCal::CICalendarDateTime;
 using Orvy::Entity::CybozuSchedule;
+using testsupport::floating;
+using testsupport::tokyo;
+using testsupport::VEventText;
 
 CICalendarDateTime date(int y, int m, int d) {
     CICalendarDateTime value(y, m, d);
@@ -24,12 +28,12 @@ CICalendarDateTime date(int y, int m, int d) {
 }
 
 iCal::CICalendarVEvent& addEvent(iCal::CICalendar& calendar, const std::string& text) {
-    std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n" + text + "END:VCALENDAR\r\n");
+    std::istringstream in(testsupport::calendarText(text, "-//t//EN"));
     EXPECT_TRUE(calendar.parse(in));
     return *dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().begin()->second);
 }
 
-TEST(SyncConversion, groupwareDateTimeTextsAreTokyoTimes) {
+TEST(SyncConversion, GroupwareDateTimeTextsAreTokyoTimes) {
     struct Case {
         const char* text;
         const char* expected;
@@ -51,7 +55,7 @@ TEST(SyncConversion, groupwareDateTimeTextsAreTokyoTimes) {
     }
 }
 
-TEST(SyncConversion, versionsAreSecondsSince1970InUtc) {
+TEST(SyncConversion, VersionsAreSecondsSince1970InUtc) {
     CybozuSchedule schedule;
     for (const auto& [version, text] : {std::pair<std::string, std::string>{"0", "19700101T000000Z"},
                                         {"-1", "19691231T235959Z"},
@@ -64,7 +68,7 @@ TEST(SyncConversion, versionsAreSecondsSince1970InUtc) {
 }
 
 // A month-end repeat that ends before the period ends has no occurrences after its end date.
-TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
+TEST(SyncConversion, MonthEndOccurrencesStopAtTheRepeatsEndDate) {
     iCal::CICalendar calendar;
     auto schedule = boost::make_shared<CybozuSchedule>();
     schedule->event_type = "repeat";
@@ -97,11 +101,14 @@ TEST(SyncConversion, monthEndOccurrencesStopAtTheRepeatsEndDate) {
               std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000"}));
 }
 
-TEST(SyncConversion, commentsAreMergedLiterallyIntoOneBlock) {
+TEST(SyncConversion, CommentsAreMergedLiterallyIntoOneBlock) {
     iCal::CICalendar calendar;
-    iCal::CICalendarVEvent& event = addEvent(
-        calendar, "BEGIN:VEVENT\r\nUID:c@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:20140310T090000\r\n"
-                  "DTEND:20140310T100000\r\nDESCRIPTION:Agenda\r\nEND:VEVENT\r\n");
+    iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("c@t")
+                                                           .start(floating("20140310T090000"))
+                                                           .end(floating("20140310T100000"))
+                                                           .line("DESCRIPTION:Agenda")
+                                                           .lastModified("")
+                                                           .text());
     auto previous = boost::make_shared<CybozuSchedule>();
     auto follow = boost::make_shared<CybozuSchedule::Follow>();
     follow->name = "Sato";
@@ -118,7 +125,7 @@ TEST(SyncConversion, commentsAreMergedLiterallyIntoOneBlock) {
               "[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n=== comments end ===\n");
 }
 
-TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept) {
+TEST(SyncConversion, EventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept) {
     struct Case {
         const char* start;
         const char* end;
@@ -129,15 +136,15 @@ TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
     } cases[] = {
         {"DTSTART:20140310T010000Z", "DTEND:20140310T020000Z", "", "2014-03-10T10:00:00", "2014-03-10T11:00:00",
          "public"},
-        {"DTSTART;TZID=Asia/Tokyo:20140310T090700", "DTEND;TZID=Asia/Tokyo:20140310T105200", "CLASS:PRIVATE\r\n",
+        {"DTSTART;TZID=Asia/Tokyo:20140310T090700", "DTEND;TZID=Asia/Tokyo:20140310T105200", "CLASS:PRIVATE",
          "2014-03-10T09:00:00", "2014-03-10T10:45:00", "private"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         iCal::CICalendar calendar;
         iCal::CICalendarVEvent& event =
-            addEvent(calendar, std::string("BEGIN:VEVENT\r\nUID:z@t\r\nDTSTAMP:20200101T000000Z\r\n") + c.start +
-                                   "\r\n" + c.end + "\r\n" + c.extra + "SUMMARY:Call\r\nEND:VEVENT\r\n");
+            addEvent(calendar,
+                     VEventText("z@t").line(c.start).line(c.end).line(c.extra).summary("Call").lastModified("").text());
         auto target = boost::make_shared<CybozuSchedule>();
         Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 15);
         conversion.copy();
@@ -148,12 +155,15 @@ TEST(SyncConversion, eventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
     }
 }
 
-TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
+TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
     iCal::CICalendar calendar;
-    iCal::CICalendarVEvent& event =
-        addEvent(calendar, "BEGIN:VEVENT\r\nUID:r@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:"
-                           "20140310T090000\r\nDTEND;TZID=Asia/Tokyo:20140310T100000\r\nRRULE:FREQ=DAILY\r\n"
-                           "EXDATE;TZID=Asia/Tokyo:20140311T090000\r\nEND:VEVENT\r\n");
+    iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("r@t")
+                                                           .start(tokyo("20140310T090000"))
+                                                           .end(tokyo("20140310T100000"))
+                                                           .rule("FREQ=DAILY")
+                                                           .exdate(tokyo("20140311T090000"))
+                                                           .lastModified("")
+                                                           .text());
     auto schedule = boost::make_shared<CybozuSchedule>();
     schedule->event_type = "normal";
     schedule->version = "1";
@@ -167,7 +177,7 @@ TEST(SyncConversion, aScheduleThatStoppedRepeatingMakesASingleEvent) {
     EXPECT_EQ(event.getStart().getText(), "20140312T130000");
 }
 
-TEST(SyncConversion, seriesTheGroupwareConditionCannotHoldAreDivided) {
+TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
     struct Case {
         const char* rule;
         bool divided;
@@ -183,12 +193,13 @@ TEST(SyncConversion, seriesTheGroupwareConditionCannotHoldAreDivided) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         iCal::CICalendar calendar;
-        iCal::CICalendarVEvent& event = addEvent(
-            calendar, std::string("BEGIN:VEVENT\r\nUID:d@t\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:"
-                                  "20140310T090000\r\nDTEND;TZID=Asia/Tokyo:20140310T100000\r\n") +
-                          c.rule + "\r\nEND:VEVENT\r\n");
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event,
-                                             boost::make_shared<CybozuSchedule>(), 0);
+        iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("d@t")
+                                                               .start(tokyo("20140310T090000"))
+                                                               .end(tokyo("20140310T100000"))
+                                                               .line(c.rule)
+                                                               .lastModified("")
+                                                               .text());
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
     }
 }

@@ -10,9 +10,12 @@ namespace synctest {
 namespace {
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T090000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T093000\r\nSUMMARY:" + summary + "\r\n" + extra +
-           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "090000"))
+        .end(tokyoAt(day, "093000"))
+        .summary(summary)
+        .lines(extra)
+        .text();
 }
 
 bool hasRow(const SyncHome& home, const std::string& code, const std::string& messageStart) {
@@ -33,7 +36,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // A row that lacked one END:VEVENT merged the next event into the one before, and the removal
 // pass deleted the swallowed event's schedule.
-TEST(SyncDamagedText, aRowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChanges) {
+TEST(SyncDamagedText, ARowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChanges) {
     SyncHome home;
     home.putCalendarEvents(vevent("a@client", "First", 1, "") + vevent("b@client", "Second", 2, ""));
     home.sync();
@@ -50,7 +53,7 @@ TEST(SyncDamagedText, aRowMissingTheEndOfAnEventStopsTheUserBeforeAnythingChange
 
 // A damaged DTSTART read as 1970 sent a multi-day series of bogus schedules, and the row was
 // rewritten with 19700101T000000.
-TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
+TEST(SyncDamagedText, AnEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
     SyncHome home;
     home.putCalendarEvents(vevent("weekly@client", "Weekly", 1, "RRULE:FREQ=WEEKLY\r\n"));
     home.sync();
@@ -63,8 +66,14 @@ TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
                                 "DTSTART;TZID=Asia/Tokyo: " + compactDay(1) + "T090000");
     data = replaced(data, "LAST-MODIFIED:20200101T000000Z", "LAST-MODIFIED:20210101T000000Z");
     data = replaced(data, "END:VCALENDAR",
-                    "BEGIN:VEVENT\r\nUID:new@client\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(2) +
-                        "T090000\r\nDTEND:" + isoDay(2) + "T10:00\r\nSUMMARY:New\r\nEND:VEVENT\r\nEND:VCALENDAR");
+                    VEventText("new@client")
+                            .stamp("")
+                            .start(tokyoAt(2, "090000"))
+                            .line("DTEND:" + isoDay(2) + "T10:00")
+                            .summary("New")
+                            .lastModified("")
+                            .text() +
+                        "END:VCALENDAR");
     home.putCalendarRow(data, home.calendarRow()->cache);
     home.sync();
 
@@ -84,7 +93,7 @@ TEST(SyncDamagedText, anEventWhoseTimesDoNotReadIsLeftOutAndKeptAsRead) {
 }
 
 // FREQ=MINUTELY;INTERVAL=30 made one groupware schedule per occurrence, thousands in one run.
-TEST(SyncDamagedText, aDividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
+TEST(SyncDamagedText, ADividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
     SyncHome home;
     home.putCalendarEvents(vevent("flood@client", "Flood", 1, "RRULE:FREQ=MINUTELY;INTERVAL=30\r\n") +
                            vevent("single@client", "Single", 2, ""));
@@ -100,7 +109,7 @@ TEST(SyncDamagedText, aDividedSeriesOverTheLimitIsNotSentAndTheRunGoesOn) {
               std::string::npos);
 }
 
-TEST(SyncDamagedText, theLimitOfADividedSeriesIsASetting) {
+TEST(SyncDamagedText, TheLimitOfADividedSeriesIsASetting) {
     struct Case {
         const char* limit;
         const char* count;

@@ -28,9 +28,12 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 }
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra = "") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T130000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T140000\r\nSUMMARY:" + summary + "\r\n" + extra +
-           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "130000"))
+        .end(tokyoAt(day, "140000"))
+        .summary(summary)
+        .lines(extra)
+        .text();
 }
 
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
@@ -146,7 +149,7 @@ std::vector<std::string> expectedCalendar() {
             "Hotel|" + compactDay(5) + "T090000"};
 }
 
-TEST(SyncEarlyEnd, anUninterruptedRunOfTheScenarioChangesBothSidesWithinTheRequestsTried) {
+TEST(SyncEarlyEnd, AnUninterruptedRunOfTheScenarioChangesBothSidesWithinTheRequestsTried) {
     const SyncHome& prepared = preparedHome();
     SyncHome home;
     copyPrepared(prepared, home);
@@ -157,7 +160,7 @@ TEST(SyncEarlyEnd, anUninterruptedRunOfTheScenarioChangesBothSidesWithinTheReque
     EXPECT_EQ(calendarEvents(home), expectedCalendar());
 }
 
-TEST(SyncEarlyEnd, aCalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
+TEST(SyncEarlyEnd, ACalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
     SyncHome home;
     home.putCalendarEvents(vevent("a@client", "Alpha", 2));
     dbtest::RawDb other(home.path() + "/vesk/data/users/" + std::to_string(home.usersId()) + "/calendar");
@@ -176,7 +179,7 @@ TEST(SyncEarlyEnd, aCalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
     EXPECT_EQ(log.find("DATABASE RETRY", log.find("DATABASE RETRY") + 1), std::string::npos) << log;
 }
 
-TEST(SyncEarlyEnd, theRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResynchronisation) {
+TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResynchronisation) {
     SyncHome home({"RESYNCHRONIZE=false"});
     home.putCalendarEvents(vevent("f@client", "Foxtrot", 6));
     home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "kill_caller", "--after-action"});
@@ -198,7 +201,7 @@ TEST(SyncEarlyEnd, theRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResync
 
 class KilledRun : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
-TEST_P(KilledRun, theNextRunConvergesWithNothingLostOrDoubled) {
+TEST_P(KilledRun, TheNextRunConvergesWithNothingLostOrDoubled) {
     const int n = std::get<0>(GetParam());
     const bool afterAction = std::get<1>(GetParam());
     const SyncHome& prepared = preparedHome();
@@ -225,7 +228,7 @@ TEST_P(KilledRun, theNextRunConvergesWithNothingLostOrDoubled) {
 INSTANTIATE_TEST_SUITE_P(EveryRequest, KilledRun,
                          ::testing::Combine(::testing::Range(1, kMaxRequests), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>>& c) {
-                             return "request" + std::to_string(std::get<0>(c.param)) +
+                             return "Request" + std::to_string(std::get<0>(c.param)) +
                                     (std::get<1>(c.param) ? "AfterItsChange" : "BeforeItsChange");
                          });
 

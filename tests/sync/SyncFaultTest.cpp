@@ -25,9 +25,7 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& from,
                    const std::string& to) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T" + from + "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid).start(tokyoAt(day, from)).end(tokyoAt(day, to)).summary(summary).text();
 }
 
 std::vector<std::string> summaries(SyncHome& home) {
@@ -60,7 +58,7 @@ bool hasRow(const SyncHome& home, const std::string& code, int level, const std:
     return false;
 }
 
-TEST(SyncFault, noAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
+TEST(SyncFault, NoAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     // The schedule is really gone, but the groupware cannot be heard: nothing may be concluded.
     for (const char* kind : {"close", "malformed", "http_status"}) {
         SCOPED_TRACE(kind);
@@ -83,7 +81,7 @@ TEST(SyncFault, noAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     }
 }
 
-TEST(SyncFault, aFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
+TEST(SyncFault, AFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     // The schedule lives on beyond the period, so only a lookup by id sees it; a fault that is not
     // about the schedule must not be taken for its removal.
     for (const char* fault : {"10099", "19108"}) {
@@ -104,7 +102,7 @@ TEST(SyncFault, aFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
     }
 }
 
-TEST(SyncFault, aFaultForAnUnknownScheduleRemovesNothing) {
+TEST(SyncFault, AFaultForAnUnknownScheduleRemovesNothing) {
     // Servers may answer an unknown id with a fault whose code we cannot know; only an answer that
     // leaves the schedule out is taken for its removal, so the pair stays and the item fails.
     SyncHome home;
@@ -119,7 +117,7 @@ TEST(SyncFault, aFaultForAnUnknownScheduleRemovesNothing) {
     EXPECT_TRUE(home.liveSchedules().empty()) << "nothing was added back to the groupware";
 }
 
-TEST(SyncFault, anAnswerWithoutTheScheduleCountsAsItsRemoval) {
+TEST(SyncFault, AnAnswerWithoutTheScheduleCountsAsItsRemoval) {
     SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Offsite", 3, "09:00:00", "17:00:00"));
     home.sync();
@@ -130,7 +128,7 @@ TEST(SyncFault, anAnswerWithoutTheScheduleCountsAsItsRemoval) {
     EXPECT_TRUE(home.links().empty());
 }
 
-TEST(SyncFault, aDeleteWithoutAnswerKeepsThePairForTheNextRun) {
+TEST(SyncFault, ADeleteWithoutAnswerKeepsThePairForTheNextRun) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-10@client", "Workshop", 3, "130000", "170000"));
     home.sync();
@@ -151,7 +149,7 @@ TEST(SyncFault, aDeleteWithoutAnswerKeepsThePairForTheNextRun) {
     EXPECT_TRUE(summaries(home).empty());
 }
 
-TEST(SyncFault, aFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
+TEST(SyncFault, AFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-11@client", "First", 1, "090000", "100000") +
                            vevent("ev-12@client", "Second", 1, "110000", "120000"));
@@ -170,7 +168,7 @@ TEST(SyncFault, aFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
     EXPECT_EQ(home.links().size(), 4u);
 }
 
-TEST(SyncFault, aFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
+TEST(SyncFault, AFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
     const std::pair<const char*, const char*> cases[] = {{"soap_fault", " fault[10099]]"}, {"malformed", " no answer]"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -184,7 +182,7 @@ TEST(SyncFault, aFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
     }
 }
 
-TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
+TEST(SyncFault, AnAnswerLostAfterTheAddIsNotAddedTwice) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-13@client", "Interview", 4, "140000", "150000"));
     home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
@@ -196,12 +194,14 @@ TEST(SyncFault, anAnswerLostAfterTheAddIsNotAddedTwice) {
     EXPECT_EQ(home.links().size(), 2u);
 }
 
-TEST(SyncFault, anAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
+TEST(SyncFault, AnAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:lost@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("lost@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "close", "--after-action"});
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the first one; the answer was lost";
@@ -214,7 +214,7 @@ TEST(SyncFault, anAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
     EXPECT_EQ(home.links().size(), 4u);
 }
 
-TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {
+TEST(SyncFault, TheCalendarRowIsStoredAfterAFailedRun) {
     struct Case {
         const char* name;
         std::vector<std::string> emulatorCommand;
@@ -251,7 +251,7 @@ TEST(SyncFault, theCalendarRowIsStoredAfterAFailedRun) {
     }
 }
 
-TEST(SyncFault, anHttpErrorInThePassesNamesTheOperationAndStatusInTheRow) {
+TEST(SyncFault, AnHttpErrorInThePassesNamesTheOperationAndStatusInTheRow) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-15@client", "To send", 2, "090000", "100000"));
     home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "http_status", "--value", "503"});
@@ -270,7 +270,7 @@ TEST(SyncFault, anHttpErrorInThePassesNamesTheOperationAndStatusInTheRow) {
     EXPECT_EQ(messages[0].find(SyncHome::kLogin), std::string::npos);
 }
 
-TEST(SyncFault, aCalendarRowThatCannotBeReadStopsTheUserBeforeAnythingChanges) {
+TEST(SyncFault, ACalendarRowThatCannotBeReadStopsTheUserBeforeAnythingChanges) {
     SyncHome home;
     home.addSchedule(timedSchedule("Not taken", 1, "10:00:00", "11:00:00"));
     const std::string broken = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nSUMMARY:cut off\r\n";

@@ -3,6 +3,8 @@
 // emptied never shows its original occurrence again.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,14 +16,6 @@
 namespace synctest {
 namespace {
 
-std::string liveCount(const SyncHome& home) {
-    return home.query("len([s for s in data['schedules'] if not s.get('deleted')])");
-}
-
-std::string maxVersion(const SyncHome& home) {
-    return home.query("max(int(s['version']) for s in data['schedules'])");
-}
-
 std::string linkRows(const SyncHome& home) {
     std::string text;
     for (const auto& link : home.links())
@@ -30,41 +24,48 @@ std::string linkRows(const SyncHome& home) {
 }
 
 void expectAFurtherRunWritesNothing(SyncHome& home) {
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     const std::string rows = linkRows(home);
     home.sync();
-    EXPECT_EQ(maxVersion(home), version) << "a further run writes nothing to the groupware";
+    EXPECT_EQ(home.latestScheduleVersion(), version) << "a further run writes nothing to the groupware";
     EXPECT_EQ(linkRows(home), rows);
 }
 
+// The id of the first live schedule of the kind; throws when there is none.
 std::string sidOf(const SyncHome& home, const std::string& eventType) {
-    return home.query("[s['id'] for s in data['schedules'] if not s.get('deleted') and s['event_type'] == '" +
-                      eventType + "'][0]");
+    for (const StoredSchedule& s : home.storedSchedules())
+        if (s.eventType == eventType) return s.id;
+    throw std::runtime_error("no live " + eventType + " schedule");
 }
 
 // The calendar moves one occurrence of its series: an overridden instance with a new time.
 std::string movedInstance(const std::string& uid, int day, const std::string& from, const std::string& to,
                           const std::string& until, const std::string& summary) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" +
-           compactDay(day) + "T" + from + "\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to +
-           "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + until + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .recurrenceId(tokyoAt(day, from))
+        .start(tokyoAt(day, to))
+        .end(tokyoAt(day, until))
+        .summary(summary)
+        .text();
 }
 
 std::string weeklySeries(const std::string& uid, int day, const std::string& summary, const std::string& extra) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T110000\r\nRRULE:FREQ=WEEKLY" + extra +
-           "\r\nSUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, "100000"))
+        .end(tokyoAt(day, "110000"))
+        .rule("FREQ=WEEKLY" + extra)
+        .summary(summary)
+        .text();
 }
 
-TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
+TEST(SyncMovedOccurrence, ASeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
     SyncHome home;
     home.putCalendarEvents(weeklySeries("weekly@client", 7, "Standup",
                                         ";UNTIL=" + compactDay(36) + "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" +
                                             compactDay(14) + "T100000") +
                            movedInstance("weekly@client", 21, "100000", "150000", "160000", "Standup (moved)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2") << "the series and its moved occurrence";
+    ASSERT_EQ(home.liveScheduleCount(), 2) << "the series and its moved occurrence";
 
     home.emulator({"delete-schedule", "--id", sidOf(home, "repeat")});
     home.sync();
@@ -78,16 +79,18 @@ TEST(SyncMovedOccurrence, aSeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOn
     EXPECT_EQ(home.links().size(), 2u);
 }
 
-TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
+TEST(SyncMovedOccurrence, ASeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty) {
     SyncHome home;
-    home.putCalendarEvents(
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(13) +
-        "T163000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(13) + "T173000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(66) +
-        "T073000Z\r\nSUMMARY:Review\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("daily@client")
+                               .start(tokyoAt(13, "163000"))
+                               .end(tokyoAt(13, "173000"))
+                               .rule("FREQ=DAILY;UNTIL=" + compactDay(66) + "T073000Z")
+                               .summary("Review")
+                               .text());
     home.sync();
     addToStoredCalendar(home, movedInstance("daily@client", 62, "163000", "153000", "163000", "Review (early)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2");
+    ASSERT_EQ(home.liveScheduleCount(), 2);
 
     const std::string sid = sidOf(home, "repeat");
     home.emulator({"modify-schedule", "--id", sid, "--json",
@@ -102,22 +105,22 @@ TEST(SyncMovedOccurrence, aSeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
     auto calendar = home.calendar();
     EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
     EXPECT_EQ(instancesOnDay(*calendar, 61), std::vector<std::string>({"Review@" + compactDay(61) + "T143000"}));
-    EXPECT_EQ(liveCount(home), "2");
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
-TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
+TEST(SyncMovedOccurrence, ARepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettlesInOneRun) {
     SyncHome home;
     home.putCalendarEvents(weeklySeries("weekly@client", 0, "Yoga", std::string()));
     addToStoredCalendar(home, movedInstance("weekly@client", 42, "100000", "090000", "100000", "Yoga (early)"));
     home.sync();
-    ASSERT_EQ(liveCount(home), "2");
+    ASSERT_EQ(home.liveScheduleCount(), 2);
 
     const std::string sid = sidOf(home, "repeat");
     // The repeat as the groupware holds it, ended on day 21.
-    const std::string ended = home.query(
-        "__import__('json').dumps([{'repeat_info': {'condition': dict(s['repeat_info']['condition'], end_date='" +
-        isoDay(21) + "'), 'exclusive_datetimes': []}} for s in data['schedules'] if s['id'] == '" + sid + "'][0])");
-    home.emulator({"modify-schedule", "--id", sid, "--json", ended});
+    StoredSchedule::Condition ended = home.storedSchedule(sid).condition.value();
+    ended.endDate = isoDay(21);
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"repeat_info\": {\"condition\": " + ended.json() + ", \"exclusive_datetimes\": []}}"});
     home.sync();
     expectAFurtherRunWritesNothing(home);
     auto calendar = home.calendar();
@@ -125,7 +128,7 @@ TEST(SyncMovedOccurrence, aRepeatEndedInTheGroupwareBeforeAMovedOccurrenceSettle
     EXPECT_TRUE(instancesOnDay(*calendar, 28).empty());
 }
 
-TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
+TEST(SyncMovedOccurrence, TheScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmptiesItsSlot) {
     // Both ways the series can have come into being: made in the calendar, or in the groupware.
     for (const bool fromGroupware : {false, true}) {
         SCOPED_TRACE(fromGroupware ? "series from the groupware" : "series from the calendar");
@@ -146,7 +149,7 @@ TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
         addToStoredCalendar(home, movedInstance(uid, 16, "100000", "120000", "130000", "Planning (noon)"));
         home.sync();
         home.sync();
-        ASSERT_EQ(liveCount(home), "2");
+        ASSERT_EQ(home.liveScheduleCount(), 2);
 
         home.emulator({"delete-schedule", "--id", sidOf(home, "normal")});
         home.sync();
@@ -154,10 +157,11 @@ TEST(SyncMovedOccurrence, theScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
 
         auto calendar = home.calendar();
         EXPECT_TRUE(instancesOnDay(*calendar, 16).empty()) << ::testing::PrintToString(instancesOnDay(*calendar, 16));
-        EXPECT_EQ(liveCount(home), "1");
-        EXPECT_EQ(home.query("sorted(set(e['start'][:10] for s in data['schedules'] if not s.get('deleted') "
-                             "for e in s['repeat_info']['exclusive_datetimes']))"),
-                  "['" + isoDay(16) + "']");
+        EXPECT_EQ(home.liveScheduleCount(), 1);
+        std::set<std::string> excluded;
+        for (const StoredSchedule& s : home.storedSchedules())
+            for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
+        EXPECT_EQ(excluded, std::set<std::string>({isoDay(16)}));
     }
 }
 

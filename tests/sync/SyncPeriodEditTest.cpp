@@ -29,11 +29,13 @@ std::string calendarLinkTime(const SyncHome& home) {
     return std::string();
 }
 
-TEST(SyncPeriodEdit, anEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupware) {
+TEST(SyncPeriodEdit, AnEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupware) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:trip@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(5) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(5) +
-                           "T110000\r\nSUMMARY:Supplier visit\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("trip@client")
+                               .start(tokyoAt(5, "100000"))
+                               .end(tokyoAt(5, "110000"))
+                               .summary("Supplier visit")
+                               .text());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u);
 
@@ -52,7 +54,7 @@ TEST(SyncPeriodEdit, anEventMovedOutOfThePeriodInTheCalendarIsMovedInTheGroupwar
     EXPECT_EQ(home.calendar()->getVEventDB().size(), 1u);
 }
 
-TEST(SyncPeriodEdit, aChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRecorded) {
+TEST(SyncPeriodEdit, AChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRecorded) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"normal\", \"detail\": \"Audit\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], "
@@ -83,7 +85,7 @@ TEST(SyncPeriodEdit, aChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRe
     EXPECT_EQ(calendarLinkTime(home), recorded) << "the unsent change stays pending";
 }
 
-TEST(SyncPeriodEdit, aSeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupware) {
+TEST(SyncPeriodEdit, ASeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupware) {
     SyncHome home;
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Gym\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -105,8 +107,7 @@ TEST(SyncPeriodEdit, aSeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupwa
     home.sync();
     home.sync();
 
-    const std::string endDate = home.query(
-        "[s['repeat_info']['condition']['end_date'] for s in data['schedules'] if not s.get('deleted')][0]");
+    const std::string endDate = home.storedSchedules().at(0).condition.value().endDate;
     EXPECT_FALSE(endDate.empty()) << "the repeat is ended";
     EXPECT_GE(endDate, isoDay(-47)) << "its occurrence 47 days ago stays";
     EXPECT_LE(endDate, isoDay(-44));

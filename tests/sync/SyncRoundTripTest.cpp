@@ -25,9 +25,12 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
 
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& from,
                    const std::string& to, const std::string& lastModified = "20200101T000000Z") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(day) +
-           "T" + from + "\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(day) + "T" + to + "\r\nSUMMARY:" + summary +
-           "\r\nLAST-MODIFIED:" + lastModified + "\r\nEND:VEVENT\r\n";
+    return VEventText(uid)
+        .start(tokyoAt(day, from))
+        .end(tokyoAt(day, to))
+        .summary(summary)
+        .lastModified(lastModified)
+        .text();
 }
 
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
@@ -54,7 +57,7 @@ void editStoredEvent(SyncHome& home, const std::string& summary, Edit edit) {
     home.putCalendarRow(data, cache);
 }
 
-TEST(SyncRoundTrip, groupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSingle) {
+TEST(SyncRoundTrip, GroupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSingle) {
     SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Design review", 2, "10:00:00", "11:30:00"));
     home.sync();
@@ -92,7 +95,7 @@ TEST(SyncRoundTrip, groupwareScheduleReachesTheCalendarWithTwoLinkRowsAndStaysSi
     EXPECT_EQ(home.calendarRow()->data, dataAfterFirst) << "a second run changes nothing";
 }
 
-TEST(SyncRoundTrip, calendarEventReachesTheGroupwareOnceAndIsLinked) {
+TEST(SyncRoundTrip, CalendarEventReachesTheGroupwareOnceAndIsLinked) {
     SyncHome home;
     home.putCalendarEvents(vevent("ev-1@client", "Dentist", 3, "150000", "160000"));
     home.sync();
@@ -110,7 +113,7 @@ TEST(SyncRoundTrip, calendarEventReachesTheGroupwareOnceAndIsLinked) {
     EXPECT_EQ(home.links().size(), 2u);
 }
 
-TEST(SyncRoundTrip, changesOnEachSideAreCarriedOver) {
+TEST(SyncRoundTrip, ChangesOnEachSideAreCarriedOver) {
     SyncHome home;
     const std::string sid = home.addSchedule(timedSchedule("Standup", 1, "09:00:00", "09:15:00"));
     home.putCalendarEvents(vevent("ev-2@client", "Lunch", 1, "120000", "130000"));
@@ -149,7 +152,7 @@ TEST(SyncRoundTrip, changesOnEachSideAreCarriedOver) {
     EXPECT_EQ(home.liveSchedules().size(), 2u);
 }
 
-TEST(SyncRoundTrip, whenBothSidesChangedTheNewerSideWins) {
+TEST(SyncRoundTrip, WhenBothSidesChangedTheNewerSideWins) {
     struct Case {
         const char* lastModified;  // the event's new LAST-MODIFIED
         const char* expected;      // what both sides hold afterwards
@@ -180,7 +183,7 @@ TEST(SyncRoundTrip, whenBothSidesChangedTheNewerSideWins) {
     }
 }
 
-TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
+TEST(SyncRoundTrip, RemovalsOnEachSideAreCarriedOver) {
     SyncHome home;
     const std::string gone = home.addSchedule(timedSchedule("Cancelled in groupware", 5, "10:00:00", "11:00:00"));
     home.addSchedule(timedSchedule("Kept", 5, "12:00:00", "13:00:00"));
@@ -207,7 +210,7 @@ TEST(SyncRoundTrip, removalsOnEachSideAreCarriedOver) {
     EXPECT_TRUE(removedRecorded) << "the removal is in the change records";
 }
 
-TEST(SyncRoundTrip, atTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
+TEST(SyncRoundTrip, AtTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
     struct Case {
         const char* level;
         const char* fetches;
@@ -229,7 +232,7 @@ TEST(SyncRoundTrip, atTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
     }
 }
 
-TEST(SyncRoundTrip, resynchronisationAdoptsEqualItemsInsteadOfCopying) {
+TEST(SyncRoundTrip, ResynchronisationAdoptsEqualItemsInsteadOfCopying) {
     struct Case {
         const char* setting;
         std::size_t events;
@@ -258,7 +261,7 @@ namespace {
 
 // The program itself, as a child process: exit code 0 and the schedule in the calendar; exit code
 // -1 (255) and the row untouched when the calendar row cannot be read.
-TEST(SyncProgram, synchronisesTheUserNamedOnTheCommandLine) {
+TEST(SyncProgram, SynchronisesTheUserNamedOnTheCommandLine) {
     const std::string program = std::string(std::getenv("VESK_BINARY_DIR")) + "/vesk_dn";
     SyncHome home;
     home.addSchedule(timedSchedule("From the program", 2, "09:00:00", "10:00:00"));

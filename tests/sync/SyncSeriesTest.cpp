@@ -1,11 +1,12 @@
 // End to end: repeat schedules, recurring events with EXDATEs and overridden instances, and items
 // that one side holds as several (divided series, tentative schedules, month-end repeats).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
@@ -23,13 +24,40 @@ std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
     return found;
 }
 
+// A series with one occurrence in every 35 days, the first 35 days ago.
+std::string sparseReview() {
+    return VEventText("sparse@client")
+        .start(tokyoAt(-35, "180000"))
+        .end(tokyoAt(-35, "190000"))
+        .rule("FREQ=DAILY;INTERVAL=35;COUNT=5")
+        .summary("Review")
+        .text();
+}
+
+// The days excluded from the repeat schedules the groupware holds, sorted.
+std::vector<std::string> excludedDays(const SyncHome& home, bool withDeleted) {
+    std::vector<std::string> days;
+    for (const StoredSchedule& s : home.storedSchedules(withDeleted))
+        if (s.eventType == "repeat")
+            for (const StoredSchedule::Span& exclusion : s.exclusions) days.push_back(exclusion.start.substr(0, 10));
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+// The id of the live schedule whose first time starts on the day; throws when there is none.
+std::string liveScheduleStartingOn(const SyncHome& home, const std::string& isoDate) {
+    for (const StoredSchedule& s : home.storedSchedules())
+        if (!s.datetimes.empty() && s.datetimes.front().start.compare(0, isoDate.size(), isoDate) == 0) return s.id;
+    throw std::runtime_error("no live schedule starts on " + isoDate);
+}
+
 int countLinks(const SyncHome& home, const std::string& type, const std::string& pearType) {
     int n = 0;
     for (const auto& link : home.links()) n += (link->link_type == type && link->pear_type == pearType) ? 1 : 0;
     return n;
 }
 
-TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
+TEST(SyncSeries, ADailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     SyncHome home;
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Rounds\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -52,7 +80,7 @@ TEST(SyncSeries, aDailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
 }
 
-TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
+TEST(SyncSeries, ARepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstancesStay) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Check-in\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -65,11 +93,14 @@ TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
         auto calendar = home.calendar();
         ASSERT_EQ(calendar->getVEventDB().size(), 1u);
         const std::string uid = calendar->getVEventDB().begin()->second->getUID();
-        std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
-                              "\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T160000\r\nDTSTART;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T170000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(3) +
-                              "T171500\r\nSUMMARY:Check-in (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        std::istringstream in(testsupport::calendarText(VEventText(uid)
+                                                            .recurrenceId(tokyoAt(3, "160000"))
+                                                            .start(tokyoAt(3, "170000"))
+                                                            .end(tokyoAt(3, "171500"))
+                                                            .summary("Check-in (moved)")
+                                                            .lastModified("")
+                                                            .text(),
+                                                        "-//t//EN"));
         ASSERT_TRUE(calendar->parse(in));
         std::string data, cache;
         Orvy::saveCalendarCache(*calendar, data, cache);
@@ -91,15 +122,14 @@ TEST(SyncSeries, aRepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, std::vector<std::string>({"Check-in (moved)@" + compactDay(3) + "T170000",
                                               "Check-in@" + compactDay(1) + "T080000 series"}));
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2")
-        << "the moved instance stands as a schedule of its own";
+    EXPECT_EQ(home.liveScheduleCount(), 2) << "the moved instance stands as a schedule of its own";
     home.sync();
     home.sync();
     EXPECT_EQ(home.calendar()->getVEventDB().size(), 2u) << "later runs add nothing";
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
-TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
+TEST(SyncSeries, AWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     SyncHome home;
     // Every Wednesday from today on, for eight weeks, with the second one excluded.
     home.addSchedule(
@@ -126,37 +156,41 @@ TEST(SyncSeries, aWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     const std::string data = home.calendarRow()->data;
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1");
+    EXPECT_EQ(home.liveScheduleCount(), 1);
 }
 
-TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
+TEST(SyncSeries, ARecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
     SyncHome home;
-    const std::string day0 = compactDay(1);
-    const std::string day1 = compactDay(2);
-    const std::string day2 = compactDay(3);
-    home.putCalendarEvents(
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + day0 +
-        "T090000\r\nDTEND;TZID=Asia/Tokyo:" + day0 + "T093000\r\nRRULE:FREQ=DAILY;UNTIL=" + compactDay(10) +
-        "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" + day1 + "T090000\r\nSUMMARY:Morning run\r\n"
-        "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n"
-        "BEGIN:VEVENT\r\nUID:daily@client\r\nDTSTAMP:20200101T000000Z\r\nRECURRENCE-ID;TZID=Asia/Tokyo:" + day2 +
-        "T090000\r\nDTSTART;TZID=Asia/Tokyo:" + day2 + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + day2 +
-        "T103000\r\nSUMMARY:Morning run (late)\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("daily@client")
+                               .start(tokyoAt(1, "090000"))
+                               .end(tokyoAt(1, "093000"))
+                               .rule("FREQ=DAILY;UNTIL=" + compactDay(10) + "T000000Z")
+                               .exdate(tokyoAt(2, "090000"))
+                               .summary("Morning run")
+                               .text() +
+                           VEventText("daily@client")
+                               .recurrenceId(tokyoAt(3, "090000"))
+                               .start(tokyoAt(3, "100000"))
+                               .end(tokyoAt(3, "103000"))
+                               .summary("Morning run (late)")
+                               .text());
     home.sync();
 
-    EXPECT_EQ(home.query("sorted(s['event_type'] + ':' + s['detail'] for s in data['schedules'] if not s.get('deleted'))"),
-              "['normal:Morning run (late)', 'repeat:Morning run']");
-    const std::string excluded = home.query(
-        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' "
-        "for e in s['repeat_info']['exclusive_datetimes'])");
-    EXPECT_NE(excluded.find(isoDay(2)), std::string::npos) << excluded;
-    EXPECT_NE(excluded.find(isoDay(3)), std::string::npos) << "the overridden day is excluded: " << excluded;
-    EXPECT_EQ(home.query("[s['repeat_info']['condition']['type'] for s in data['schedules'] if s['event_type'] == 'repeat']"),
-              "['day']");
+    std::vector<std::string> kinds;
+    for (const StoredSchedule& s : home.storedSchedules()) kinds.push_back(s.eventType + ":" + s.detail);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, std::vector<std::string>({"normal:Morning run (late)", "repeat:Morning run"}));
+    const std::vector<std::string> excluded = excludedDays(home, true);
+    EXPECT_THAT(excluded, testing::Contains(isoDay(2)));
+    EXPECT_THAT(excluded, testing::Contains(isoDay(3))) << "the overridden day is excluded";
+    std::vector<std::string> conditions;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        if (s.eventType == "repeat") conditions.push_back(s.condition ? s.condition->type : "<none>");
+    EXPECT_EQ(conditions, std::vector<std::string>({"day"}));
     EXPECT_EQ(home.links().size(), 4u);
 
     home.sync();
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2") << "no duplicates";
+    EXPECT_EQ(home.liveScheduleCount(), 2) << "no duplicates";
     EXPECT_EQ(home.links().size(), 4u);
 
     // A day excluded later in the calendar is excluded in the groupware too.
@@ -174,32 +208,33 @@ TEST(SyncSeries, aRecurringEventWithExdateAndOverriddenInstanceReachesTheGroupwa
         home.putCalendarRow(data, cache);
     }
     home.sync();
-    const std::string after = home.query(
-        "sorted(e['start'][:10] for s in data['schedules'] if s['event_type'] == 'repeat' and not s.get('deleted') "
-        "for e in s['repeat_info']['exclusive_datetimes'])");
-    EXPECT_NE(after.find(isoDay(5)), std::string::npos) << after;
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "2");
+    EXPECT_THAT(excludedDays(home, false), testing::Contains(isoDay(5)));
+    EXPECT_EQ(home.liveScheduleCount(), 2);
 }
 
 // A rule whose occurrences in the period lie beyond the work one expansion may take: the run
 // says so in a WARN line instead of treating the missing occurrences as none.
-TEST(SyncSeries, aSeriesWhoseExpansionIsCutShortIsReported) {
+TEST(SyncSeries, ASeriesWhoseExpansionIsCutShortIsReported) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:cut@client\r\nDTSTAMP:20200101T000000Z\r\n"
-                           "DTSTART;TZID=Asia/Tokyo:19800107T000000\r\nDTEND;TZID=Asia/Tokyo:19800107T000100\r\n"
-                           "RRULE:FREQ=MINUTELY;COUNT=2000000000;BYDAY=MO\r\nSUMMARY:Ticker\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("cut@client")
+                               .start(testsupport::tokyo("19800107T000000"))
+                               .end(testsupport::tokyo("19800107T000100"))
+                               .rule("FREQ=MINUTELY;COUNT=2000000000;BYDAY=MO")
+                               .summary("Ticker")
+                               .text());
     home.sync();
     EXPECT_NE(home.log().find("EXPAND OCCURRENCES CUT SHORT MAPKEY[u:cut@client]"), std::string::npos) << home.log();
     EXPECT_TRUE(home.liveSchedules().empty());
 }
 
-TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
+TEST(SyncSeries, ASeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:three@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("three@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",
@@ -213,9 +248,7 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_EQ(home.links().size(), 4u);
 
     // One occurrence's schedule is deleted in the groupware: that occurrence leaves the series.
-    const std::string middle = home.query(
-        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
-        isoDay(3) + "')][0]");
+    const std::string middle = liveScheduleStartingOn(home, isoDay(3));
     home.emulator({"delete-schedule", "--id", middle});
     home.sync();
     {
@@ -243,7 +276,7 @@ TEST(SyncSeries, aSeriesTheGroupwareCannotHoldGoesAsOneScheduleForEachOccurrence
     EXPECT_TRUE(home.links().empty());
 }
 
-TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
+TEST(SyncSeries, ADividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsOwnTexts) {
     // The schedules hold Tokyo wall times cut to the groupware's minute unit; a later run must
     // still recognise every occurrence as sent.
     struct Case {
@@ -253,20 +286,19 @@ TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsO
         const char* unit;
     };
     const Case cases[] = {
-        {"UTC times", compactDay(1) + "T090000Z", compactDay(1) + "T100000Z", "0"},
-        {"minutes off the unit", "TZID=Asia/Tokyo:" + compactDay(1) + "T180700", "TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
-         "15"},
+        {"UTC times", utc(compactDay(1) + "T090000"), utc(compactDay(1) + "T100000"), "0"},
+        {"minutes off the unit", tokyoAt(1, "180700"), tokyoAt(1, "190000"), "15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyncHome home;
         home.emulator({"set", "event_reserve_unit", c.unit});
-        const std::string start = c.start.compare(0, 5, "TZID=") == 0 ? ";" + c.start : ":" + c.start;
-        const std::string end = c.end.compare(0, 5, "TZID=") == 0 ? ";" + c.end : ":" + c.end;
-        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc-course@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start +
-                               "\r\nDTEND" + end +
-                               "\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.putCalendarEvents(VEventText("utc-course@client")
+                                   .start(c.start)
+                                   .end(c.end)
+                                   .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                                   .summary("Course")
+                                   .text());
         home.sync();
         ASSERT_EQ(home.liveSchedules().size(), 3u);
         home.sync();
@@ -276,7 +308,7 @@ TEST(SyncSeries, aDividedSeriesIsNotSentAgainWhenItsGroupwareTimesDifferFromItsO
     }
 }
 
-TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
+TEST(SyncSeries, ATentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -303,17 +335,17 @@ TEST(SyncSeries, aTentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     EXPECT_TRUE(home.links().empty());
 }
 
-TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
+TEST(SyncSeries, AnOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSeries) {
     SyncHome home;
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:utc@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART:" + compactDay(1) +
-                           "T090000Z\r\nDTEND:" + compactDay(1) +
-                           "T100000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("utc@client")
+                               .start(utc(compactDay(1) + "T090000"))
+                               .end(utc(compactDay(1) + "T100000"))
+                               .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                               .summary("Course")
+                               .text());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
-    const std::string middle = home.query(
-        "[s['id'] for s in data['schedules'] if not s.get('deleted') and s['datetimes'][0]['start'].startswith('" +
-        isoDay(3) + "')][0]");
+    const std::string middle = liveScheduleStartingOn(home, isoDay(3));
     home.emulator({"delete-schedule", "--id", middle});
     home.sync();
     home.sync();
@@ -323,20 +355,25 @@ TEST(SyncSeries, anOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSerie
         << "the deleted occurrence is not sent again";
 }
 
-TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
+TEST(SyncSeries, ADividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
     // The groupware refuses the deletes, so the old schedules are left and live on; the pass
     // still holds their ids in its list after the series got its new schedules. Without
     // resynchronisation nothing would make up for new links lost.
     SyncHome home({"RESYNCHRONIZE=false"});
-    const std::string head = "BEGIN:VEVENT\r\nUID:left@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                             compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) + "T190000\r\n";
-    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                                  "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    const auto course = [](const std::string& rule, const std::string& lastModified) {
+        return VEventText("left@client")
+            .start(tokyoAt(1, "180000"))
+            .end(tokyoAt(1, "190000"))
+            .rule(rule)
+            .summary("Course")
+            .lastModified(lastModified)
+            .text();
+    };
+    home.putCalendarEvents(course("FREQ=DAILY;INTERVAL=2;COUNT=3", "20200101T000000Z"));
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
     home.emulator({"inject", "--action", "ScheduleRemoveEvents", "--kind", "soap_fault", "--always"});
-    home.putCalendarEvents(head + "RRULE:FREQ=DAILY;INTERVAL=2;COUNT=4\r\nSUMMARY:Course\r\n"
-                                  "LAST-MODIFIED:20210101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(course("FREQ=DAILY;INTERVAL=2;COUNT=4", "20210101T000000Z"));
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
     EXPECT_EQ(home.links().size(), 5u);
@@ -345,7 +382,7 @@ TEST(SyncSeries, aDividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks
     EXPECT_EQ(home.links().size(), 5u);
 }
 
-TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
+TEST(SyncSeries, OneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOthers) {
     // The schedule is no longer fetched, so events taken away could not be made again from it.
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_BEGIN=3"});
     const std::string sid = home.addSchedule(
@@ -354,10 +391,7 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
         "T11:00:00\"}, {\"start\": \"" + isoDay(-43) + "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
     home.sync();
     ASSERT_EQ(events(*home.calendar()).size(), 2u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_BEGIN=3"), 30, "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_BEGIN=3", "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
     {
         auto calendar = home.calendar();
         for (auto* event : events(*calendar))
@@ -371,21 +405,24 @@ TEST(SyncSeries, oneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
     ASSERT_EQ(events(*calendar).size(), 1u);
     EXPECT_EQ(events(*calendar).front()->getStart().getText(), compactDay(-43) + "T140000");
     EXPECT_EQ(home.links().size(), 2u);
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')])"), "1");
+    EXPECT_FALSE(home.storedSchedule(sid).deleted);
 }
 
-TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
+TEST(SyncSeries, ADividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurrences) {
     // Only the occurrences within the period ever had schedules; the later ones are still to come.
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:long@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=7;COUNT=10\r\nSUMMARY:Course\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(VEventText("long@client")
+                               .start(tokyoAt(1, "180000"))
+                               .end(tokyoAt(1, "190000"))
+                               .rule("FREQ=DAILY;INTERVAL=7;COUNT=10")
+                               .summary("Course")
+                               .text());
     home.sync();
-    const std::string ids = home.query("' '.join(s['id'] for s in data['schedules'] if not s.get('deleted'))");
-    std::istringstream list(ids);
     std::size_t sent = 0;
-    for (std::string id; list >> id; ++sent) home.emulator({"delete-schedule", "--id", id});
+    for (const StoredSchedule& s : home.storedSchedules()) {
+        home.emulator({"delete-schedule", "--id", s.id});
+        ++sent;
+    }
     ASSERT_GT(sent, 0u);
     ASSERT_LT(sent, 10u);
     home.sync();
@@ -396,7 +433,7 @@ TEST(SyncSeries, aDividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
     EXPECT_TRUE(home.liveSchedules().empty());
 }
 
-TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
+TEST(SyncSeries, AMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
                      "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
@@ -407,19 +444,15 @@ TEST(SyncSeries, aMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccu
     home.putCalendarEvents(std::string());
     home.sync();
     ASSERT_TRUE(events(*home.calendar()).empty());
-    ASSERT_EQ(home.query("len([s for s in data['schedules'] if not s.get('deleted')])"), "1")
-        << "the repeat lives on; only its occurrences in the period are excluded";
+    ASSERT_EQ(home.liveScheduleCount(), 1) << "the repeat lives on; only its occurrences in the period are excluded";
 
     // Later month ends come into the period.
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     EXPECT_FALSE(events(*home.calendar()).empty());
 }
 
-TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
+TEST(SyncSeries, TheOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
@@ -439,13 +472,16 @@ TEST(SyncSeries, theOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepea
         home.putCalendarRow(data, cache);
     }
     home.sync();
-    EXPECT_EQ(home.query("[s['event_type'] for s in data['schedules'] if s['id'] == '" + sid + "' and not s.get('deleted')]"),
-              "['repeat']");
-    EXPECT_EQ(home.query("len([s for s in data['schedules'] if s['detail'] == 'Closing (moved)' and not s.get('deleted')])"),
-              "1");
+    const StoredSchedule repeat = home.storedSchedule(sid);
+    EXPECT_FALSE(repeat.deleted);
+    EXPECT_EQ(repeat.eventType, "repeat");
+    const std::vector<StoredSchedule> live = home.storedSchedules();
+    EXPECT_EQ(
+        std::count_if(live.begin(), live.end(), [](const StoredSchedule& s) { return s.detail == "Closing (moved)"; }),
+        1);
 }
 
-TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
+TEST(SyncSeries, TheOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenceOnly) {
     // Deleted or changed in the groupware, it takes its own occurrence out of the series, never
     // the series with the occurrences after the period.
     struct Case {
@@ -456,12 +492,9 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     for (const Case& c : {Case{"deleted", true, 1u}, Case{"changed", false, 2u}}) {
         SCOPED_TRACE(c.name);
         SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-        home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                               compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
-                               "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+        home.putCalendarEvents(sparseReview());
         home.sync();
-        const std::string sid = home.query("[s['id'] for s in data['schedules'] if not s.get('deleted')][0]");
+        const std::string sid = home.storedSchedules().at(0).id;
         ASSERT_EQ(home.liveSchedules().size(), 1u);
         if (c.deleted) {
             home.emulator({"delete-schedule", "--id", sid});
@@ -481,18 +514,12 @@ TEST(SyncSeries, theOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
     }
 }
 
-TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
+TEST(SyncSeries, LaterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwareAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.putCalendarEvents("BEGIN:VEVENT\r\nUID:sparse@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                           compactDay(-35) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(-35) +
-                           "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=35;COUNT=5\r\nSUMMARY:Review\r\n"
-                           "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(sparseReview());
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 1u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Review|" + isoDay(0) + "T18:00:00|" + isoDay(0) + "T19:00:00",
@@ -500,7 +527,7 @@ TEST(SyncSeries, laterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
                                         "Review|" + isoDay(70) + "T18:00:00|" + isoDay(70) + "T19:00:00"}));
 }
 
-TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
+TEST(SyncSeries, LaterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
     home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
                      "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
@@ -509,10 +536,7 @@ TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) 
     home.sync();
     const std::size_t before = events(*home.calendar()).size();
     ASSERT_GT(before, 0u);
-    const std::string ini = home.path() + "/vesk/bin/vesk.ini";
-    std::string settings = readFile(ini);
-    settings.replace(settings.find("SYNCHRONIZE_PERIOD_DAY_END=1"), 28, "SYNCHRONIZE_PERIOD_DAY_END=3");
-    std::ofstream(ini, std::ios::binary) << settings;
+    home.changeSetting("SYNCHRONIZE_PERIOD_DAY_END=1", "SYNCHRONIZE_PERIOD_DAY_END=3");
     home.sync();
     const std::size_t after = events(*home.calendar()).size();
     EXPECT_GE(after, before + 2u);
@@ -521,7 +545,7 @@ TEST(SyncSeries, laterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) 
     EXPECT_EQ(home.links().size(), after + 1u);
 }
 
-TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
+TEST(SyncSeries, ATentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
@@ -536,7 +560,7 @@ TEST(SyncSeries, aTentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     EXPECT_TRUE(events(*home.calendar()).empty());
 }
 
-TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
+TEST(SyncSeries, AnEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     // Only the last event of a divided schedule is named by the schedule's row; the others are
     // linked through their own rows all the same.
     SyncHome home;
@@ -558,20 +582,22 @@ TEST(SyncSeries, anEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     EXPECT_EQ(home.links().size(), 5u);
 }
 
-TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
+TEST(SyncSeries, AScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     // Only the last schedule of a divided series is named by the series' row; the others are
     // linked through their own rows all the same.
     SyncHome home;
-    const std::string series = "BEGIN:VEVENT\r\nUID:series@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                               compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(2) +
-                               "T120000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\nSUMMARY:Course\r\n"
-                               "LAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    const std::string series = VEventText("series@client")
+                                   .start(tokyoAt(1, "100000"))
+                                   .end(tokyoAt(2, "120000"))
+                                   .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                                   .summary("Course")
+                                   .text();
     home.putCalendarEvents(series);
     home.sync();
     ASSERT_EQ(home.liveSchedules().size(), 3u);
-    home.putCalendarEvents(series + "BEGIN:VEVENT\r\nUID:single@client\r\nDTSTAMP:20200101T000000Z\r\n"
-                                    "DTSTART;TZID=Asia/Tokyo:" + compactDay(1) + "T100000\r\nDTEND;TZID=Asia/Tokyo:" +
-                           compactDay(2) + "T120000\r\nSUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n");
+    home.putCalendarEvents(
+        series +
+        VEventText("single@client").start(tokyoAt(1, "100000")).end(tokyoAt(2, "120000")).summary("Course").text());
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
     int schedulesOfSeries = 0;
@@ -581,20 +607,25 @@ TEST(SyncSeries, aScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
     EXPECT_EQ(home.links().size(), 6u);
 }
 
-TEST(SyncSeries, anOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
+TEST(SyncSeries, AnOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
     // Calendar programs do not always renew LAST-MODIFIED for an added EXDATE.
     for (const std::string& exdate : {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000",
                                       "EXDATE:" + compactDay(3) + "T090000Z"}) {
         SCOPED_TRACE(exdate);
         SyncHome home;
-        const std::string head = "BEGIN:VEVENT\r\nUID:ex@client\r\nDTSTAMP:20200101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" +
-                                 compactDay(1) + "T180000\r\nDTEND;TZID=Asia/Tokyo:" + compactDay(1) +
-                                 "T190000\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n";
-        const std::string tail = "SUMMARY:Course\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
-        home.putCalendarEvents(head + tail);
+        const auto course = [](const std::string& exdateLine) {
+            return VEventText("ex@client")
+                .start(tokyoAt(1, "180000"))
+                .end(tokyoAt(1, "190000"))
+                .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+                .line(exdateLine)
+                .summary("Course")
+                .text();
+        };
+        home.putCalendarEvents(course(""));
         home.sync();
         ASSERT_EQ(home.liveSchedules().size(), 3u);
-        home.putCalendarEvents(head + exdate + "\r\n" + tail);
+        home.putCalendarEvents(course(exdate));
         home.sync();
         EXPECT_EQ(home.liveSchedules(),
                   std::vector<std::string>({"Course|" + isoDay(1) + "T18:00:00|" + isoDay(1) + "T19:00:00",

@@ -68,15 +68,19 @@ std::string tokyoText(const std::string& zone, int day, int hour) {
 
 std::string vevent(const std::string& uid, const std::string& start, const std::string& end,
                    const std::string& summary, const std::string& extra = std::string()) {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDTEND" + end +
-           "\r\n" + extra + "SUMMARY:" + summary + "\r\nLAST-MODIFIED:20200101T000000Z\r\nEND:VEVENT\r\n";
+    return VEventText(uid).start(start).end(end).lines(extra).summary(summary).text();
 }
 
-std::string maxVersion(const SyncHome& home) {
-    return home.query("max(int(s['version']) for s in data['schedules'])");
+// Of every schedule the groupware holds, deleted ones too: the repeat condition shown by `show`.
+template <class Show>
+std::vector<std::string> conditions(const SyncHome& home, Show show) {
+    std::vector<std::string> shown;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        shown.push_back(s.condition ? show(*s.condition) : std::string("<no condition>"));
+    return shown;
 }
 
-TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
+TEST(SyncTimeZone, ZonedTimesReachTheGroupwareAsTokyoWallTimes) {
     struct Case {
         const char* zone;
         int day;
@@ -104,47 +108,46 @@ TEST(SyncTimeZone, zonedTimesReachTheGroupwareAsTokyoWallTimes) {
     expected.push_back("Floating|" + isoDay(4) + "T09:00:00|" + isoDay(4) + "T10:00:00");
     vevents += vevent("allday@client", ";VALUE=DATE:" + compactDay(6), ";VALUE=DATE:" + compactDay(7), "All day");
     expected.push_back("All day|" + isoDay(6) + "|" + isoDay(6));
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
-                            kNewYork + vevents + "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(std::string(kBerlin) + kNewYork + vevents);
     home.sync();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(home.liveSchedules(), expected);
 
     const std::string data = home.calendarRow()->data;
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(maxVersion(home), version);
+    EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
-TEST(SyncTimeZone, aZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
+TEST(SyncTimeZone, AZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
     // 20:00 in Berlin is the next morning in Tokyo.
     SyncHome home;
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + std::string(kBerlin) +
-                            vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
-                                   ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
-                                   "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) + "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" +
-                                       compactDay(9) + "T200000\r\n") +
-                            "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(std::string(kBerlin) +
+                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
+                                  ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
+                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) +
+                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(9) + "T200000\r\n"));
     home.sync();
     const std::string start = tokyoText("Europe/Berlin", 2, 20);
-    EXPECT_EQ(home.query("[(c['start_date'], c['start_time'], c['end_date']) for c in "
-                         "[s['repeat_info']['condition'] for s in data['schedules']]]"),
-              "[('" + start.substr(0, 10) + "', '" + start.substr(11) + "', '" + tokyoText("Europe/Berlin", 30, 20).substr(0, 10) +
-                  "')]");
-    EXPECT_EQ(home.query("[e['start'][:10] for s in data['schedules'] for e in s['repeat_info']['exclusive_datetimes']]"),
-              "['" + tokyoText("Europe/Berlin", 9, 20).substr(0, 10) + "']");
+    EXPECT_EQ(
+        conditions(
+            home, [](const StoredSchedule::Condition& c) { return c.startDate + " " + c.startTime + " " + c.endDate; }),
+        std::vector<std::string>(
+            {start.substr(0, 10) + " " + start.substr(11) + " " + tokyoText("Europe/Berlin", 30, 20).substr(0, 10)}));
+    std::vector<std::string> excluded;
+    for (const StoredSchedule& s : home.storedSchedules(true))
+        for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.push_back(exclusion.start.substr(0, 10));
+    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", 9, 20).substr(0, 10)}));
 
     const std::string data = home.calendarRow()->data;
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
-    EXPECT_EQ(maxVersion(home), version);
+    EXPECT_EQ(home.latestScheduleVersion(), version);
 }
 
-TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
+TEST(SyncTimeZone, ADividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTime) {
     // A zone of the calendar's own whose offset changes on day 40, whatever today is.
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:Europe/Test\r\n"
@@ -152,25 +155,22 @@ TEST(SyncTimeZone, aDividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTi
         "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:" + compactDay(40) +
         "T020000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
     SyncHome home;
-    home.putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + zone +
-                            vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
-                                   ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
-                                   "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4\r\n") +
-                            "END:VCALENDAR\r\n",
-                        std::string());
+    home.putCalendarEvents(zone + vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
+                                         ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
+                                         "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=4\r\n"));
     home.sync();
     EXPECT_EQ(home.liveSchedules(),
               std::vector<std::string>({"Course|" + isoDay(20) + "T17:00:00|" + isoDay(20) + "T18:00:00",
                                         "Course|" + isoDay(34) + "T17:00:00|" + isoDay(34) + "T18:00:00",
                                         "Course|" + isoDay(48) + "T16:00:00|" + isoDay(48) + "T17:00:00",
                                         "Course|" + isoDay(62) + "T16:00:00|" + isoDay(62) + "T17:00:00"}));
-    const std::string version = maxVersion(home);
+    const long long version = home.latestScheduleVersion();
     home.sync();
     EXPECT_EQ(home.liveSchedules().size(), 4u);
-    EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+    EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
 }
 
-TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
+TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
     struct Case {
         const char* name;
         std::string start;  // DTSTART and DTEND of day 1
@@ -191,11 +191,11 @@ TEST(SyncTimeZone, aUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         SyncHome home;
         home.putCalendarEvents(vevent("weekly@client", c.start, c.end, "Weekly", "RRULE:FREQ=WEEKLY;UNTIL=" + c.until + "\r\n"));
         home.sync();
-        EXPECT_EQ(home.query("[s['repeat_info']['condition']['end_date'] for s in data['schedules']]"),
-                  "['" + c.expected + "']");
-        const std::string version = maxVersion(home);
+        EXPECT_EQ(conditions(home, [](const StoredSchedule::Condition& condition) { return condition.endDate; }),
+                  std::vector<std::string>({c.expected}));
+        const long long version = home.latestScheduleVersion();
         home.sync();
-        EXPECT_EQ(maxVersion(home), version) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
     }
 }
 

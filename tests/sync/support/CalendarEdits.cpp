@@ -20,8 +20,7 @@ void editCalendar(SyncHome& home, const std::function<void(iCal::CICalendar&)>& 
 
 void addToStoredCalendar(SyncHome& home, const std::string& vevents) {
     editCalendar(home, [&](iCal::CICalendar& calendar) {
-        std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + vevents +
-                              "END:VCALENDAR\r\n");
+        std::istringstream in(testsupport::calendarText(vevents));
         if (!calendar.parse(in)) throw std::runtime_error("calendar text not read");
     });
 }

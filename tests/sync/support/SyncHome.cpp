@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 #include <boost/filesystem.hpp>
@@ -49,10 +49,7 @@ std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
 std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
 SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
-    const auto unique =
-        boost::filesystem::unique_path(boost::filesystem::temp_directory_path() / "vesk-sync-%%%%-%%%%-%%%%");
-    boost::filesystem::create_directories(unique / "vesk" / "bin");
-    path_ = unique.string();
+    boost::filesystem::create_directories(path_ + "/vesk/bin");
     previousHome_ = Orvy::Service::serviceManager.getHomePath();
     Orvy::Service::serviceManager.setHomePath(path_);
     Orvy::Service::serviceManager.setProgramName("vesk_dn.exe");
@@ -99,8 +96,14 @@ SyncHome::~SyncHome() {
     Orvy::Logger::reset();
     Orvy::DB::Path::setHomeSource(previousSource_);
     Orvy::Service::serviceManager.setHomePath(previousHome_);
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(path_, ignored);
+}
+
+void SyncHome::changeSetting(const std::string& line, const std::string& replacement) const {
+    const std::string ini = path_ + "/vesk/bin/vesk.ini";
+    std::string settings = readFile(ini);
+    const std::string::size_type at = settings.find(line);
+    if (at == std::string::npos) throw std::runtime_error("no line " + line + " in " + ini);
+    frametest::writeFile(ini, settings.replace(at, line.size(), replacement));
 }
 
 void SyncHome::sync() {
@@ -128,22 +131,42 @@ std::string SyncHome::query(const std::string& expression) const {
     return out;
 }
 
+std::vector<StoredSchedule> SyncHome::storedSchedules(bool withDeleted) const {
+    std::vector<StoredSchedule> schedules =
+        readScheduleListing(run({"python3", "-c", scheduleListingProgram()}, emulator({"dump"})));
+    if (!withDeleted)
+        schedules.erase(
+            std::remove_if(schedules.begin(), schedules.end(), [](const StoredSchedule& s) { return s.deleted; }),
+            schedules.end());
+    return schedules;
+}
+
+int SyncHome::liveScheduleCount() const { return static_cast<int>(storedSchedules().size()); }
+
+StoredSchedule SyncHome::storedSchedule(const std::string& id) const {
+    for (const StoredSchedule& s : storedSchedules(true))
+        if (s.id == id) return s;
+    throw std::runtime_error("no schedule " + id + " in the emulator's store");
+}
+
+long long SyncHome::latestScheduleVersion() const {
+    long long latest = 0;
+    for (const StoredSchedule& s : storedSchedules(true)) latest = std::max(latest, s.version);
+    return latest;
+}
+
 std::vector<std::string> SyncHome::liveSchedules() const {
-    const std::string text = query(
-        "'\\n'.join(sorted(s['detail'] + '|' + (s['datetimes'][0]['start'] if s['datetimes'] else "
-        "(s['dates'][0]['start'] if s['dates'] else '')) + '|' + (s['datetimes'][0]['end'] if s['datetimes'] else "
-        "(s['dates'][0]['end'] if s['dates'] else '')) for s in data['schedules'] if not s.get('deleted') and "
-        "any(m['type'] == 'user' and m['id'] == '7' for m in s['members'])))");
+    const std::string member = "user:" + std::to_string(kGroupwareId);
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+    for (const StoredSchedule& s : storedSchedules())
+        if (std::find(s.members.begin(), s.members.end(), member) != s.members.end())
+            lines.push_back(s.detail + "|" + s.start() + "|" + s.end());
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
 void SyncHome::putCalendarEvents(const std::string& vevents) {
-    putCalendarRow("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vesk test//EN\r\n" + vevents + "END:VCALENDAR\r\n",
-                   std::string());
+    putCalendarRow(testsupport::calendarText(vevents), std::string());
 }
 
 void SyncHome::putCalendarRow(const std::string& data, const std::string& cache) {

@@ -13,12 +13,22 @@
 #include "platform/Sleeper.hpp"
 #include "support/FrameFixtures.hpp"
 #include "support/RunCommand.hpp"
+#include "support/TempFolder.hpp"
+#include "support/VEventText.hpp"
+#include "sync/support/StoredSchedule.hpp"
 
 namespace synctest {
 
 // Dates around today (Tokyo), as the emulator and iCalendar write them.
 std::string isoDay(int offsetDays);      // "2026-12-12"
 std::string compactDay(int offsetDays);  // "20261212"
+
+using testsupport::utc;
+using testsupport::VEventText;
+// A Tokyo wall time of a day around today as a time property's value, e.g. tokyoAt(1, "090000").
+inline std::string tokyoAt(int offsetDays, const std::string& hhmmss) {
+    return testsupport::tokyo(compactDay(offsetDays) + "T" + hhmmss);
+}
 
 class SyncHome {
 public:
@@ -34,6 +44,8 @@ public:
 
     const std::string& path() const { return path_; }
     int usersId() const { return usersId_; }
+    // Replaces one KEY=VALUE line of vesk.ini, as the operator would between runs.
+    void changeSetting(const std::string& line, const std::string& replacement) const;
 
     // One run of the program's application for the user, in this process.
     void sync();
@@ -44,10 +56,17 @@ public:
     std::string addSchedule(const std::string& json) const;
     // A Python expression over the emulator's dump (bound to `data`), printed.
     std::string query(const std::string& expression) const;
+    // The emulator's schedules in id order, of any member; deleted ones only when asked for.
+    std::vector<StoredSchedule> storedSchedules(bool withDeleted = false) const;
+    int liveScheduleCount() const;
+    // The stored schedule with the id, deleted or not; throws when there is none.
+    StoredSchedule storedSchedule(const std::string& id) const;
+    // The highest version of any schedule: it grows with every change the groupware stores.
+    long long latestScheduleVersion() const;
     // The live schedules of the user's, as "detail|start|end" lines sorted.
     std::vector<std::string> liveSchedules() const;
 
-    // The calendar row's texts; putCalendar stores a calendar text (VEVENTs wrapped).
+    // The calendar row's texts; putCalendarEvents stores its components (VEVENTs, VTIMEZONEs) wrapped in a VCALENDAR.
     void putCalendarEvents(const std::string& vevents);
     void putCalendarRow(const std::string& data, const std::string& cache);
     Orvy::DB::CalendarPtr calendarRow() const;
@@ -59,7 +78,8 @@ public:
     void clearLog() const;
 
 private:
-    std::string path_;
+    frametest::TempFolder folder_{"vesk-sync-"};
+    std::string path_ = folder_.path();
     std::string previousHome_;
     Orvy::DB::Path::HomeSource previousSource_;
     int usersId_ = 0;
