@@ -23,13 +23,13 @@ Service::UserService& users() { return Service::serviceManager.getUserService();
 }  // namespace
 
 CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o)
-    : owner(o), prefix(format("USERSID[%d] ", o->getUsersId())) {}
+    : owner(o), userLog(o->getUsersId()) {}
 
-void CybozuOperation::info(const std::string& text) const { Logger::info(prefix + text, std::string(), 0); }
-void CybozuOperation::debug(const std::string& text) const { Logger::debug(prefix + text, std::string(), 0); }
-void CybozuOperation::trace(const std::string& text) const { Logger::trace(prefix + text, std::string(), 0); }
-void CybozuOperation::warn(const std::string& text) const { Logger::warn(prefix + text, std::string(), 0); }
-void CybozuOperation::error(const std::string& text) const { Logger::error(prefix + text, std::string(), 0); }
+void CybozuOperation::info(const std::string& text) const { userLog.info(text); }
+void CybozuOperation::debug(const std::string& text) const { userLog.debug(text); }
+void CybozuOperation::trace(const std::string& text) const { userLog.trace(text); }
+void CybozuOperation::warn(const std::string& text) const { userLog.warn(text); }
+void CybozuOperation::error(const std::string& text) const { userLog.error(text); }
 
 iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) const {
     return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));

@@ -11,6 +11,7 @@
 #include "api/CybozuProfiles.hpp"
 #include "api/CybozuSchedule.hpp"
 #include "api/CybozuSchedules.hpp"
+#include "app/UserLog.hpp"
 #include "ical/CICalendarDateTime.hpp"
 
 namespace iCal {
@@ -131,7 +132,7 @@ private:
     void error(const std::string& text) const;
 
     CybozuSyncProcApplication* owner;
-    std::string prefix;
+    UserLog userLog;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
 };
 
