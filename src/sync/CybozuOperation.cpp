@@ -159,8 +159,8 @@ void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std:
     DB::CalendarLinkPtr calendarRow =
         users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
     DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getTarget()->id);
-    conversion.fillCalendarLink(usersId, *calendarRow);
-    conversion.fillCybozuLink(*cybozuRow, usersId);
+    OrvyDTO::fillCalendarLink(usersId, *conversion.getEvent(), *conversion.getTarget(), *calendarRow);
+    OrvyDTO::fillCybozuLink(usersId, *conversion.getEvent(), *conversion.getTarget(), *cybozuRow);
     calendarRow->pear_type = pearType;
     cybozuRow->pear_type = pearType;
     users().saveCalendarLink(*calendarRow);
@@ -174,8 +174,8 @@ void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, 
     DB::CalendarLinkPtr calendarRow =
         users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
     DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getSchedule()->id);
-    conversion.fillCalendarLink(usersId, *calendarRow);
-    conversion.fillCybozuLink(*cybozuRow, usersId);
+    OrvyDTO::fillCalendarLink(usersId, *conversion.getEvent(), *conversion.getSchedule(), *calendarRow);
+    OrvyDTO::fillCybozuLink(usersId, *conversion.getEvent(), *conversion.getSchedule(), *cybozuRow);
     calendarRow->pear_type = pearType;
     cybozuRow->pear_type = pearType;
     users().saveCalendarLink(*cybozuRow);

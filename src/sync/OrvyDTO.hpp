@@ -15,6 +15,10 @@ class CICalendarVEvent;
 
 namespace Orvy {
 
+namespace DB {
+class CalendarLink;
+}
+
 // 11 add a single item, 12 add one occurrence of a divided item, 21 modify a single item,
 // 22 modify one occurrence.
 using ConversionMode = int;
@@ -46,6 +50,13 @@ public:
     static iCal::CICalendarDateTime getVersionTime(const Entity::CybozuSchedule& schedule);
     static iCal::CICalendarDateTime getScheduleStart(const Entity::CybozuSchedule& schedule);
     static iCal::CICalendarDateTime getScheduleEnd(const Entity::CybozuSchedule& schedule);
+    // The two rows of a linked pair, whichever way the change went: the event's row (keyed by its
+    // map key) and the schedule's row (keyed by its SID), each naming the other and holding its own
+    // side's change stamp, start and end.
+    static void fillCalendarLink(int usersId, const iCal::CICalendarVEvent& event,
+                                 const Entity::CybozuSchedule& schedule, DB::CalendarLink& row);
+    static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                               DB::CalendarLink& row);
 
     // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. Always on while
     // an AdoptionAfterEarlyEnd lives.
