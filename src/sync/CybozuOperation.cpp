@@ -154,34 +154,29 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
 
 // ---- link rows of a pair ----
 
-void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
+// The row of the side the change came from is saved first: for a new pair that order decides
+// which row gets the lower id.
+void CybozuOperation::saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                                   const std::string& pearType, bool fromCybozu) {
     const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr calendarRow =
-        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getTarget()->id);
-    OrvyDTO::fillCalendarLink(usersId, *conversion.getEvent(), *conversion.getTarget(), *calendarRow);
-    OrvyDTO::fillCybozuLink(usersId, *conversion.getEvent(), *conversion.getTarget(), *cybozuRow);
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    OrvyDTO::fillCalendarLink(usersId, event, schedule, *calendarRow);
+    OrvyDTO::fillCybozuLink(usersId, event, schedule, *cybozuRow);
     calendarRow->pear_type = pearType;
     cybozuRow->pear_type = pearType;
-    users().saveCalendarLink(*calendarRow);
-    users().saveCalendarLink(*cybozuRow);
+    users().saveCalendarLink(fromCybozu ? *cybozuRow : *calendarRow);
+    users().saveCalendarLink(fromCybozu ? *calendarRow : *cybozuRow);
     trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
                  cybozuRow->link_id, cybozuRow->update_tz));
 }
 
+void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
+    saveLinkRows(*conversion.getEvent(), *conversion.getTarget(), pearType, false);
+}
+
 void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType) {
-    const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr calendarRow =
-        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getSchedule()->id);
-    OrvyDTO::fillCalendarLink(usersId, *conversion.getEvent(), *conversion.getSchedule(), *calendarRow);
-    OrvyDTO::fillCybozuLink(usersId, *conversion.getEvent(), *conversion.getSchedule(), *cybozuRow);
-    calendarRow->pear_type = pearType;
-    cybozuRow->pear_type = pearType;
-    users().saveCalendarLink(*cybozuRow);
-    users().saveCalendarLink(*calendarRow);
-    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
-                 cybozuRow->link_id, cybozuRow->update_tz));
+    saveLinkRows(*conversion.getEvent(), *conversion.getSchedule(), pearType, true);
 }
 
 bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids) {

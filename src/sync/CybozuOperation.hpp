@@ -123,6 +123,8 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                      const std::string& pearType, bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
     int minuteUnit();
     void info(const std::string& text) const;
