@@ -17,6 +17,7 @@
 #include "sync/OrvyDTO.hpp"
 #include "sync/PairShape.hpp"
 #include "sync/SyncTexts.hpp"
+#include "sync/UpdateDirection.hpp"
 
 namespace Orvy {
 namespace {
@@ -193,23 +194,27 @@ void CybozuSyncProcApplication::syncUpdated() {
             const iCal::CICalendarDateTime calendarLinkTime = getCalendarLinkTime(key);
             const iCal::CICalendarDateTime cybozuTime = OrvyDTO::getVersionTime(*schedule);
             const iCal::CICalendarDateTime cybozuLinkTime = getCybozuLinkTime(sid);
-            const bool calendarChanged = calendarTime.compare(calendarLinkTime) != 0;
-            const bool cybozuChanged = cybozuTime.compare(cybozuLinkTime) != 0;
             const SyncTexts& t = syncTexts();
-            if (calendarChanged && !cybozuChanged) {
-                logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
-                operateModifyCybozu(*event, schedule);
-            } else if (calendarChanged && cybozuTime.compare(calendarTime) > 0) {
-                logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
-                operateModifyCalendar(*event, schedule);
-            } else if (calendarChanged) {
-                logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
-                operateModifyCybozu(*event, schedule);
-            } else if (cybozuChanged) {
-                logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
-                operateModifyCalendar(*event, schedule);
-            } else {
-                checkUpdate(*event, schedule);
+            switch (updateDirection(calendarTime, calendarLinkTime, cybozuTime, cybozuLinkTime)) {
+                case UpdateDirection::kCalendarChanged:
+                    logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
+                    operateModifyCybozu(*event, schedule);
+                    break;
+                case UpdateDirection::kBothCybozuNewer:
+                    logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    operateModifyCalendar(*event, schedule);
+                    break;
+                case UpdateDirection::kBothCalendarNewer:
+                    logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
+                    operateModifyCybozu(*event, schedule);
+                    break;
+                case UpdateDirection::kCybozuChanged:
+                    logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    operateModifyCalendar(*event, schedule);
+                    break;
+                case UpdateDirection::kUnchanged:
+                    checkUpdate(*event, schedule);
+                    break;
             }
             // A modification may have replaced or removed the event of this key.
             event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
