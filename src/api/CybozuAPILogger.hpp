@@ -6,6 +6,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "api/DnNUser.hpp"
+#include "app/UserLog.hpp"
 
 namespace Orvy {
 namespace API {
@@ -23,7 +24,7 @@ public:
     void logError(const std::string& text) const;
 
 private:
-    std::string prefix;
+    UserLog userLog;
     std::string endText;
     boost::posix_time::ptime startTime;
 };

@@ -311,26 +311,4 @@ void CalendarToCybozuDTO::adoptResyncTarget(const Entity::CybozuSchedulePtr& sch
     resyncAdopted = true;
 }
 
-void CalendarToCybozuDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
-    row.users_id = usersId;
-    row.status = DB::kStatusInUse;
-    row.link_id = event->getMapKey();
-    row.link_type = "ICALENDAR";
-    row.pear_id = target->id;
-    row.update_tz = getLastModified(*event).getText();
-    row.start_tz = getDtStart(*event).getText();
-    row.end_tz = getDtEnd(*event).getText();
-}
-
-void CalendarToCybozuDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
-    row.status = DB::kStatusInUse;
-    row.users_id = usersId;
-    row.link_id = target->id;
-    row.link_type = "CYBOZU";
-    row.pear_id = event->getMapKey();
-    row.update_tz = getVersionTime(*target).getText();
-    row.start_tz = getScheduleStart(*target).getText();
-    row.end_tz = getScheduleEnd(*target).getText();
-}
-
 }  // namespace Orvy

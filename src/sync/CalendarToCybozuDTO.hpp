@@ -3,7 +3,6 @@
 // fetched one that stands for the event).
 #include <string>
 
-#include "db/Entities.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 
@@ -36,8 +35,6 @@ public:
     void adoptResyncTarget(const Entity::CybozuSchedulePtr& schedule);
     // The schedule the groupware stored in place of the target.
     void setTarget(const Entity::CybozuSchedulePtr& schedule) { target = schedule; }
-    void fillCalendarLink(int usersId, DB::CalendarLink& row) const;
-    void fillCybozuLink(DB::CalendarLink& row, int usersId) const;
 
     ConversionMode getMode() const { return mode; }
     iCal::CICalendarVEvent* getEvent() const { return event; }

@@ -23,13 +23,13 @@ Service::UserService& users() { return Service::serviceManager.getUserService();
 }  // namespace
 
 CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o)
-    : owner(o), prefix(format("USERSID[%d] ", o->getUsersId())) {}
+    : owner(o), userLog(o->getUsersId()) {}
 
-void CybozuOperation::info(const std::string& text) const { Logger::info(prefix + text, std::string(), 0); }
-void CybozuOperation::debug(const std::string& text) const { Logger::debug(prefix + text, std::string(), 0); }
-void CybozuOperation::trace(const std::string& text) const { Logger::trace(prefix + text, std::string(), 0); }
-void CybozuOperation::warn(const std::string& text) const { Logger::warn(prefix + text, std::string(), 0); }
-void CybozuOperation::error(const std::string& text) const { Logger::error(prefix + text, std::string(), 0); }
+void CybozuOperation::info(const std::string& text) const { userLog.info(text); }
+void CybozuOperation::debug(const std::string& text) const { userLog.debug(text); }
+void CybozuOperation::trace(const std::string& text) const { userLog.trace(text); }
+void CybozuOperation::warn(const std::string& text) const { userLog.warn(text); }
+void CybozuOperation::error(const std::string& text) const { userLog.error(text); }
 
 iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) const {
     return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
@@ -154,34 +154,29 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
 
 // ---- link rows of a pair ----
 
-void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
+// The row of the side the change came from is saved first: for a new pair that order decides
+// which row gets the lower id.
+void CybozuOperation::saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                                   const std::string& pearType, bool fromCybozu) {
     const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr calendarRow =
-        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getTarget()->id);
-    conversion.fillCalendarLink(usersId, *calendarRow);
-    conversion.fillCybozuLink(*cybozuRow, usersId);
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    OrvyDTO::fillCalendarLink(usersId, event, schedule, *calendarRow);
+    OrvyDTO::fillCybozuLink(usersId, event, schedule, *cybozuRow);
     calendarRow->pear_type = pearType;
     cybozuRow->pear_type = pearType;
-    users().saveCalendarLink(*calendarRow);
-    users().saveCalendarLink(*cybozuRow);
+    users().saveCalendarLink(fromCybozu ? *cybozuRow : *calendarRow);
+    users().saveCalendarLink(fromCybozu ? *calendarRow : *cybozuRow);
     trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
                  cybozuRow->link_id, cybozuRow->update_tz));
 }
 
+void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
+    saveLinkRows(*conversion.getEvent(), *conversion.getTarget(), pearType, false);
+}
+
 void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType) {
-    const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr calendarRow =
-        users().getCalendarLinkByLinkId(usersId, "ICALENDAR", conversion.getEvent()->getMapKey());
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", conversion.getSchedule()->id);
-    conversion.fillCalendarLink(usersId, *calendarRow);
-    conversion.fillCybozuLink(*cybozuRow, usersId);
-    calendarRow->pear_type = pearType;
-    cybozuRow->pear_type = pearType;
-    users().saveCalendarLink(*cybozuRow);
-    users().saveCalendarLink(*calendarRow);
-    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
-                 cybozuRow->link_id, cybozuRow->update_tz));
+    saveLinkRows(*conversion.getEvent(), *conversion.getSchedule(), pearType, true);
 }
 
 bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids) {

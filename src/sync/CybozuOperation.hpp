@@ -12,6 +12,7 @@
 #include "api/CybozuProfiles.hpp"
 #include "api/CybozuSchedule.hpp"
 #include "api/CybozuSchedules.hpp"
+#include "app/UserLog.hpp"
 #include "ical/CICalendarDateTime.hpp"
 
 namespace iCal {
@@ -130,6 +131,8 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                      const std::string& pearType, bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
     int minuteUnit();
     void info(const std::string& text) const;
@@ -139,7 +142,7 @@ private:
     void error(const std::string& text) const;
 
     CybozuSyncProcApplication* owner;
-    std::string prefix;
+    UserLog userLog;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
 };
 

@@ -15,7 +15,9 @@
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
+#include "sync/PairShape.hpp"
 #include "sync/SyncTexts.hpp"
+#include "sync/UpdateDirection.hpp"
 
 namespace Orvy {
 namespace {
@@ -26,13 +28,16 @@ bool hasUserMember(const Entity::CybozuSchedule& schedule, const std::string& gr
     return false;
 }
 
-// Which invalid shape, if any: the counts of keys (c) and SIDs (d) of a pair.
-const std::string* invalidShape(std::size_t c, std::size_t d) {
+// The failure text of an invalid shape; none for a valid one.
+const std::string* invalidShapeText(PairShape shape) {
     const SyncTexts& t = syncTexts();
-    if (d == 0) return &t.shapeAnyNone;
-    if (c == 0) return d == 1 ? &t.shapeNoneOne : &t.shapeNoneMany;
-    if (c > 1 && d > 1) return &t.shapeManyMany;
-    return nullptr;
+    switch (shape) {
+        case PairShape::kAnyToNone: return &t.shapeAnyNone;
+        case PairShape::kNoneToOne: return &t.shapeNoneOne;
+        case PairShape::kNoneToMany: return &t.shapeNoneMany;
+        case PairShape::kManyToMany: return &t.shapeManyMany;
+        default: return nullptr;
+    }
 }
 
 // A month-end repeat stands for several events even when only one of them lies in the period:
@@ -47,6 +52,20 @@ bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) 
     return CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
                                boost::make_shared<Entity::CybozuSchedule>(), 0)
         .isDivisionType();
+}
+
+// The shape of a pair whose event may be a divided series.
+PairShape shapeWithEvent(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
+                         iCal::CICalendarVEvent& event) {
+    const bool divided = isSinglePair(keys, sids) && isDividedSeries(calendar, event);
+    return pairShape(keys, sids, divided ? PairDivision::kDividedSeries : PairDivision::kNone);
+}
+
+// The shape of a pair whose schedule may be a month-end repeat.
+PairShape shapeWithSchedule(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
+                            const Entity::CybozuSchedulePtr& schedule) {
+    const bool monthEnd = isSinglePair(keys, sids) && isMonthEndRepeat(calendar, schedule);
+    return pairShape(keys, sids, monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone);
 }
 
 }  // namespace
@@ -90,14 +109,15 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
         try {
             CybozuOperation::requireUsableTiming(event);
             CybozuOperation operation(this);
-            if (const std::string* shape = invalidShape(c, d)) {
+            const PairShape shape = shapeWithEvent(c, d, calendar, event);
+            if (const std::string* text = invalidShapeText(shape)) {
                 if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
-                throw FromCybozuToCalendarException(*shape);
+                throw FromCybozuToCalendarException(*text);
             }
-            if (c == 1 && d == 1 && !isDividedSeries(calendar, event)) {
+            if (shape == PairShape::kOneToOne) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", keys.front(), sid));
                 operation.removeCalendar(keys.front());
-            } else if (d == 1 && c > 1) {
+            } else if (shape == PairShape::kManyToOne) {
                 logInfo(format("OPERATE REMOVE CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
                 operation.removeCalendars(keys);
             } else {
@@ -118,21 +138,22 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
     if (sids.size() == 1) keys = getKeysOfSid(sids.front());
     try {
         CybozuOperation operation(this);
-        if (sids.empty()) {
-            CybozuOperation::removeLinksOfMapKey(usersRow->id, key);
-            throw FromCalendarToCybozuException(syncTexts().shapeAnyNone);
-        }
-        if (sids.size() == 1 && keys.empty()) {
-            CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCalendarToCybozuException(syncTexts().shapeNoneOne);
-        }
         Entity::CybozuSchedulePtr schedule;
-        const bool monthEnd = sids.size() == 1 && keys.size() == 1 &&
+        const bool monthEnd = isSinglePair(keys.size(), sids.size()) &&
                               operation.fetchSchedule(sids.front(), schedule) && isMonthEndRepeat(calendar, schedule);
-        if (sids.size() == 1 && keys.size() == 1 && !monthEnd) {
+        const PairShape shape =
+            goneEventShape(sids.size(), keys.size(), monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone);
+        if (const std::string* text = invalidShapeText(shape)) {
+            if (shape == PairShape::kAnyToNone)
+                CybozuOperation::removeLinksOfMapKey(usersRow->id, key);
+            else
+                CybozuOperation::removeLinksOfSids(usersRow->id, sids);
+            throw FromCalendarToCybozuException(*text);
+        }
+        if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE REMOVE CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sids.front(), key));
             operation.removeCybozu(sids.front());
-        } else if (sids.size() == 1) {
+        } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE REMOVE CYBOZU (c:d=*:1) SID[%s] MAPKEY[%s]", sids.front(), key));
             operation.removeCybozuByLink(key, sids.front());
         } else {
@@ -175,23 +196,27 @@ void CybozuSyncProcApplication::syncUpdated() {
             const iCal::CICalendarDateTime calendarLinkTime = getCalendarLinkTime(key);
             const iCal::CICalendarDateTime cybozuTime = OrvyDTO::getVersionTime(*schedule);
             const iCal::CICalendarDateTime cybozuLinkTime = getCybozuLinkTime(sid);
-            const bool calendarChanged = calendarTime.compare(calendarLinkTime) != 0;
-            const bool cybozuChanged = cybozuTime.compare(cybozuLinkTime) != 0;
             const SyncTexts& t = syncTexts();
-            if (calendarChanged && !cybozuChanged) {
-                logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
-                operateModifyCybozu(*event, schedule);
-            } else if (calendarChanged && cybozuTime.compare(calendarTime) > 0) {
-                logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
-                operateModifyCalendar(*event, schedule);
-            } else if (calendarChanged) {
-                logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
-                operateModifyCybozu(*event, schedule);
-            } else if (cybozuChanged) {
-                logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
-                operateModifyCalendar(*event, schedule);
-            } else {
-                checkUpdate(*event, schedule);
+            switch (updateDirection(calendarTime, calendarLinkTime, cybozuTime, cybozuLinkTime)) {
+                case UpdateDirection::kCalendarChanged:
+                    logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
+                    operateModifyCybozu(*event, schedule);
+                    break;
+                case UpdateDirection::kBothCybozuNewer:
+                    logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    operateModifyCalendar(*event, schedule);
+                    break;
+                case UpdateDirection::kBothCalendarNewer:
+                    logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
+                    operateModifyCybozu(*event, schedule);
+                    break;
+                case UpdateDirection::kCybozuChanged:
+                    logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    operateModifyCalendar(*event, schedule);
+                    break;
+                case UpdateDirection::kUnchanged:
+                    checkUpdate(*event, schedule);
+                    break;
             }
             // A modification may have replaced or removed the event of this key.
             event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
@@ -223,15 +248,16 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
     const std::vector<std::string> sids = getSidsOfKey(key);
     const std::vector<std::string> keys = getKeysOfSid(sid);
     try {
-        if (const std::string* shape = invalidShape(keys.size(), sids.size())) {
+        const PairShape shape = shapeWithEvent(keys.size(), sids.size(), calendar, event);
+        if (const std::string* text = invalidShapeText(shape)) {
             if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCybozuToCalendarException(*shape);
+            throw FromCybozuToCalendarException(*text);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1 && !isDividedSeries(calendar, event)) {
+        if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
             operation.modifyCalendar(schedule, LinkCardinality::OneToOne);
-        } else if (sids.size() == 1 && keys.size() > 1) {
+        } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
             operation.modifyCalendar(schedule, LinkCardinality::ManyToOne);
         } else {
@@ -253,15 +279,16 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
     const std::vector<std::string> sids = getSidsOfKey(key);
     const std::vector<std::string> keys = getKeysOfSid(sid);
     try {
-        if (const std::string* shape = invalidShape(keys.size(), sids.size())) {
+        const PairShape shape = shapeWithSchedule(keys.size(), sids.size(), calendar, schedule);
+        if (const std::string* text = invalidShapeText(shape)) {
             if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCalendarToCybozuException(*shape);
+            throw FromCalendarToCybozuException(*text);
         }
         CybozuOperation operation(this);
-        if (keys.size() == 1 && sids.size() == 1 && !isMonthEndRepeat(calendar, schedule)) {
+        if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
             operation.modifyCybozu(event, LinkCardinality::OneToOne);
-        } else if (sids.size() == 1) {
+        } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
             operation.modifyCybozu(event, LinkCardinality::ManyToOne);
         } else {
@@ -283,15 +310,15 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
     try {
         CybozuOperation operation(this);
         // A divided series with one schedule so far still gets its later occurrences sent.
-        const bool divided = sids.size() == 1 && keys.size() == 1 && isDividedSeries(calendar, event);
-        if (sids.size() == 1 && keys.size() == 1 && !divided) {
+        const PairShape shape = shapeWithEvent(keys.size(), sids.size(), calendar, event);
+        if (shape == PairShape::kOneToOne) {
             logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeCybozuDeleteDate(event);
             operation.addCalendarOccurrences(schedule);
-        } else if (sids.size() == 1 && keys.size() > 1) {
+        } else if (shape == PairShape::kManyToOne) {
             logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
             operation.addCalendarOccurrences(schedule);
-        } else if ((sids.size() > 1 || divided) && keys.size() == 1) {
+        } else if (shape == PairShape::kOneToMany) {
             logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
             if (OrvyDTO::hasRecurrenceSet(event)) operation.changeDesknetsDeleteDate(event);
         }

@@ -39,7 +39,7 @@ CybozuSyncProcApplication::CybozuSyncProcApplication(API::CybozuAPIClient* c, DB
 CybozuSyncProcApplication::~CybozuSyncProcApplication() = default;
 
 void CybozuSyncProcApplication::init() {
-    prefix = format("USERSID[%d] ", usersRow->id);
+    userLog = UserLog(usersRow->id);
     logDebug(syncTexts().initStart);
     user.groupwareId = toString(usersRow->dn_user_id);
     user.usersId = usersRow->id;
@@ -118,11 +118,11 @@ std::vector<std::string> CybozuSyncProcApplication::getKeysOfSid(const std::stri
     return keysOfSid(usersRow->id, sid);
 }
 
-void CybozuSyncProcApplication::logTrace(const std::string& text) const { Logger::trace(prefix + text, std::string(), 0); }
-void CybozuSyncProcApplication::logDebug(const std::string& text) const { Logger::debug(prefix + text, std::string(), 0); }
-void CybozuSyncProcApplication::logInfo(const std::string& text) const { Logger::info(prefix + text, std::string(), 0); }
-void CybozuSyncProcApplication::logWarn(const std::string& text) const { Logger::warn(prefix + text, std::string(), 0); }
-void CybozuSyncProcApplication::logError(const std::string& text) const { Logger::error(prefix + text, std::string(), 0); }
+void CybozuSyncProcApplication::logTrace(const std::string& text) const { userLog.trace(text); }
+void CybozuSyncProcApplication::logDebug(const std::string& text) const { userLog.debug(text); }
+void CybozuSyncProcApplication::logInfo(const std::string& text) const { userLog.info(text); }
+void CybozuSyncProcApplication::logWarn(const std::string& text) const { userLog.warn(text); }
+void CybozuSyncProcApplication::logError(const std::string& text) const { userLog.error(text); }
 
 void CybozuSyncProcApplication::recordFailure(const OrvyException& failure, const std::string& warnText,
                                               const std::string& place, const std::string& constant) {

@@ -9,6 +9,7 @@
 #include "api/CybozuSchedules.hpp"
 #include "api/DnNUser.hpp"
 #include "app/Application.hpp"
+#include "app/UserLog.hpp"
 #include "db/Entities.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
@@ -87,7 +88,7 @@ private:
     DB::Users* usersRow;
     Entity::CybozuSchedules schedules;
     std::shared_ptr<DB::DesknetsUser> credential;
-    std::string prefix;
+    UserLog userLog;
 };
 
 }  // namespace Orvy

@@ -320,28 +320,6 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
     }
 }
 
-void CybozuToCalendarDTO::fillCalendarLink(int usersId, DB::CalendarLink& row) const {
-    row.status = DB::kStatusInUse;
-    row.users_id = usersId;
-    row.link_id = event->getMapKey();
-    row.link_type = "ICALENDAR";
-    row.pear_id = schedule->id;
-    row.update_tz = getLastModified(*event).getText();
-    row.start_tz = getDtStart(*event).getText();
-    row.end_tz = getDtEnd(*event).getText();
-}
-
-void CybozuToCalendarDTO::fillCybozuLink(DB::CalendarLink& row, int usersId) const {
-    row.status = DB::kStatusInUse;
-    row.users_id = usersId;
-    row.link_id = schedule->id;
-    row.link_type = "CYBOZU";
-    row.pear_id = event->getMapKey();
-    row.update_tz = getVersionTime(*schedule).getText();
-    row.start_tz = getScheduleStart(*schedule).getText();
-    row.end_tz = getScheduleEnd(*schedule).getText();
-}
-
 int CybozuToCalendarDTO::toICalWeekday(int offset, int n) {
     int x = offset + n;
     if (x > 6) x -= 7;

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "db/Entities.hpp"
 #include "ical/CICalendarRecurrence.hpp"
 #include "sync/OrvyDTO.hpp"
 
@@ -38,8 +37,6 @@ public:
     // ends within the period (and not after the repeat's end date) of a month-end repeat.
     void expandOccurrences(const iCal::CICalendarDateTime& periodStart, const iCal::CICalendarDateTime& periodEnd,
                            Occurrences& out) const;
-    void fillCalendarLink(int usersId, DB::CalendarLink& row) const;
-    void fillCybozuLink(DB::CalendarLink& row, int usersId) const;
 
     // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
     static int toICalWeekday(int offset, int n);

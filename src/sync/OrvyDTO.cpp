@@ -113,6 +113,30 @@ iCal::CICalendarDateTime OrvyDTO::getScheduleEnd(const Entity::CybozuSchedule& s
     return result;
 }
 
+void OrvyDTO::fillCalendarLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                               DB::CalendarLink& row) {
+    row.status = DB::kStatusInUse;
+    row.users_id = usersId;
+    row.link_id = event.getMapKey();
+    row.link_type = "ICALENDAR";
+    row.pear_id = schedule.id;
+    row.update_tz = getLastModified(event).getText();
+    row.start_tz = getDtStart(event).getText();
+    row.end_tz = getDtEnd(event).getText();
+}
+
+void OrvyDTO::fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                             DB::CalendarLink& row) {
+    row.status = DB::kStatusInUse;
+    row.users_id = usersId;
+    row.link_id = schedule.id;
+    row.link_type = "CYBOZU";
+    row.pear_id = event.getMapKey();
+    row.update_tz = getVersionTime(schedule).getText();
+    row.start_tz = getScheduleStart(schedule).getText();
+    row.end_tz = getScheduleEnd(schedule).getText();
+}
+
 namespace {
 bool adoptionAfterEarlyEnd = false;
 }

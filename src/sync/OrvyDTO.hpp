@@ -16,6 +16,10 @@ class CICalendarVEvent;
 
 namespace Orvy {
 
+namespace DB {
+class CalendarLink;
+}
+
 // What a conversion is made for.
 enum class ConversionMode : std::int32_t {
     AddSingle = 11,         // add a single item
@@ -51,6 +55,13 @@ public:
     static iCal::CICalendarDateTime getVersionTime(const Entity::CybozuSchedule& schedule);
     static iCal::CICalendarDateTime getScheduleStart(const Entity::CybozuSchedule& schedule);
     static iCal::CICalendarDateTime getScheduleEnd(const Entity::CybozuSchedule& schedule);
+    // The two rows of a linked pair, whichever way the change went: the event's row (keyed by its
+    // map key) and the schedule's row (keyed by its SID), each naming the other and holding its own
+    // side's change stamp, start and end.
+    static void fillCalendarLink(int usersId, const iCal::CICalendarVEvent& event,
+                                 const Entity::CybozuSchedule& schedule, DB::CalendarLink& row);
+    static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
+                               DB::CalendarLink& row);
 
     // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. Always on while
     // an AdoptionAfterEarlyEnd lives.

@@ -8,6 +8,7 @@
 
 #include "app/Clock.hpp"
 #include "app/Logger.hpp"
+#include "app/UserLog.hpp"
 #include "support/FrameFixtures.hpp"
 
 using Orvy::Logger;
@@ -232,4 +233,21 @@ TEST_F(Logging, RotationMeasuresFilesOver2GiB) {
     Logger::info("after");
     EXPECT_TRUE(exists(base + ".1"));
     EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - after\r\n");
+}
+
+TEST_F(Logging, UserLogPutsTheUsersIdBeforeEveryLevel) {
+    configure("LOG_LEVEL=TRACE\nFILE_PATH=test.log\n");
+    const Orvy::UserLog user(7);
+    const Orvy::UserLog nobody;
+    user.trace("t");
+    user.debug("d");
+    user.info("i");
+    user.warn("w");
+    user.error("e");
+    nobody.info("before the user is known");
+    const std::string tag = std::string("][vesk_dn.exe] - ");
+    EXPECT_EQ(log(), std::string(kStamp) + "[T" + tag + "USERSID[7] t\r\n" + kStamp + "[D" + tag + "USERSID[7] d\r\n" +
+                         kStamp + "[I" + tag + "USERSID[7] i\r\n" + kStamp + "[W" + tag + "USERSID[7] w\r\n" +
+                         kStamp + "[E" + tag + "USERSID[7] e\r\n" + kStamp + "[I" + tag +
+                         "before the user is known\r\n");
 }
