@@ -9,7 +9,6 @@ class CICalendarAttribute {
 public:
     CICalendarAttribute() = default;
     CICalendarAttribute(const std::string& name, const std::string& value) : name_(name), values_{value} {}
-    virtual ~CICalendarAttribute() = default;
 
     const std::string& getName() const { return name_; }
     void setName(const std::string& name) { name_ = name; }

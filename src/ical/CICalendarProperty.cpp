@@ -21,26 +21,31 @@ const char kTzid[] = "TZID";
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
                                        CICalendarValue::ValueType type)
-    : name_(name), value_(CICalendarValue::createValue(type)) {
+    : name_(name), traits_(findPropertyTraits(name_)), value_(CICalendarValue::createValue(type)) {
     if (auto* plain = dynamic_cast<CICalendarPlainTextValue*>(value_.get())) plain->setValue(text);
     updateValueParameter();
 }
 
-CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime) : name_(name) {
+CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime)
+    : name_(name), traits_(findPropertyTraits(name_)) {
     setDateTimeValue(dateTime);
 }
 
 CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number)
-    : name_(name), value_(std::make_unique<CICalendarIntegerValue>(number)) {
+    : name_(name), traits_(findPropertyTraits(name_)), value_(std::make_unique<CICalendarIntegerValue>(number)) {
     updateValueParameter();
 }
 
 CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
-    : name_(other.name_), parameters_(other.parameters_), value_(other.value_ ? other.value_->clone() : nullptr) {}
+    : name_(other.name_),
+      traits_(other.traits_),
+      parameters_(other.parameters_),
+      value_(other.value_ ? other.value_->clone() : nullptr) {}
 
 CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& other) {
     if (this != &other) {
         name_ = other.name_;
+        traits_ = other.traits_;
         parameters_ = other.parameters_;
         value_ = other.value_ ? other.value_->clone() : nullptr;
     }
@@ -48,7 +53,7 @@ CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& othe
 }
 
 void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) {
-    parameters_.emplace(parameter.getName(), parameter);
+    parameters_.insert(parameter);
 }
 
 void CICalendarProperty::removeParameters(const std::string& name) { parameters_.erase(name); }
@@ -57,15 +62,16 @@ bool CICalendarProperty::hasParameter(const std::string& name) const { return pa
 
 std::string CICalendarProperty::getParameterValue(const std::string& name) const {
     const auto found = parameters_.find(name);
-    return found == parameters_.end() ? std::string() : found->second.getFirstValue();
+    return found == parameters_.end() ? std::string() : found->getFirstValue();
 }
 
 void CICalendarProperty::createValue(const std::string& text) {
     value_.reset();
-    CICalendarValue::ValueType type = CICalendarValue::TYPE_TEXT;
-    findDefaultValueType(name_, type);
-    if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), type);
-    if (isMultiValueProperty(name_)) {
+    CICalendarValue::ValueType type = traits_.defaultType;
+    const auto valueParameter = parameters_.find(kValue);
+    if (valueParameter != parameters_.end() && !valueParameter->getValues().empty())
+        findValueTypeByName(valueParameter->getValues().front(), type);
+    if (traits_.multiValue) {
         value_ = std::make_unique<CICalendarMultiValue>(type);
     } else {
         value_ = CICalendarValue::createValue(type);
@@ -74,15 +80,16 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
-    if (hasStructuredText(name_)) value_->keepTextAsRead(text);
+    if (traits_.structuredText) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {
     // A value written as read keeps the VALUE it was read with.
     if (value_ && value_->keepsTextAsRead()) return;
-    CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
-    const bool hasDefault = findDefaultValueType(name_, defaultType);
-    if (!hasDefault && value_) {
+    const CICalendarValue::ValueType defaultType = traits_.defaultType;
+    // The usual case, settled without a look-up: no parameters and a value of the default type.
+    if (traits_.hasDefault && parameters_.empty() && (!value_ || value_->getType() == defaultType)) return;
+    if (!traits_.hasDefault && value_) {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
         CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
@@ -108,7 +115,7 @@ bool CICalendarProperty::parse(const std::string& line) {
     std::string::size_type cursor = 0;
     std::string token;
     if (!nextToken(line, cursor, ";:", token) || token.empty()) return false;
-    name_ = token;
+    setName(token);
     for (;;) {
         if (cursor >= line.size()) return false;
         if (line[cursor] == ':') {
@@ -134,15 +141,23 @@ bool CICalendarProperty::parse(const std::string& line) {
     }
 }
 
-void CICalendarProperty::writeTo(std::ostream& out) {
-    updateValueParameter();
-    // One buffer for all lines: a calendar writes a great many of them.
+namespace {
+
+// One buffer for all lines: a calendar writes a great many of them.
+std::string& lineBuffer() {
     thread_local std::string line;
     line.clear();
+    return line;
+}
+
+}  // namespace
+
+void CICalendarProperty::appendUnfolded(std::string& line) {
+    updateValueParameter();
     appendToken(line, name_, ";:");
-    for (const auto& entry : parameters_) {
+    for (const CICalendarAttribute& parameter : parameters_) {
         line += ';';
-        entry.second.writeTo(line);
+        parameter.writeTo(line);
     }
     line += ':';
     if (value_) {
@@ -151,7 +166,18 @@ void CICalendarProperty::writeTo(std::ostream& out) {
         else
             value_->appendTo(line);
     }
+}
+
+void CICalendarProperty::writeTo(std::ostream& out) {
+    std::string& line = lineBuffer();
+    appendUnfolded(line);
     writeFoldedLine(out, line);
+}
+
+void CICalendarProperty::appendTo(std::string& out) {
+    std::string& line = lineBuffer();
+    appendUnfolded(line);
+    appendFoldedLine(out, line);
 }
 
 }  // namespace iCal
