@@ -56,6 +56,10 @@ void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) {
     parameters_.insert(parameter);
 }
 
+void CICalendarProperty::addParameter(CICalendarAttribute&& parameter) {
+    parameters_.insert(std::move(parameter));
+}
+
 void CICalendarProperty::removeParameters(const std::string& name) { parameters_.erase(name); }
 
 bool CICalendarProperty::hasParameter(const std::string& name) const { return parameters_.count(name) != 0; }
@@ -69,8 +73,8 @@ void CICalendarProperty::createValue(const std::string& text) {
     value_.reset();
     CICalendarValue::ValueType type = traits_.defaultType;
     const auto valueParameter = parameters_.find(kValue);
-    if (valueParameter != parameters_.end() && !valueParameter->getValues().empty())
-        findValueTypeByName(valueParameter->getValues().front(), type);
+    if (valueParameter != parameters_.end() && valueParameter->hasValues())
+        findValueTypeByName(valueParameter->getFirstValue(), type);
     if (traits_.multiValue) {
         value_ = std::make_unique<CICalendarMultiValue>(type);
     } else {
@@ -119,7 +123,10 @@ bool CICalendarProperty::parse(const std::string& line) {
     for (;;) {
         if (cursor >= line.size()) return false;
         if (line[cursor] == ':') {
-            createValue(line.substr(cursor + 1));
+            // Reused: most lines' values would otherwise be copied into a new string each.
+            thread_local std::string valueText;
+            valueText.assign(line, cursor + 1, std::string::npos);
+            createValue(valueText);
             return true;
         }
         // Anything but ";" here follows a quoted token: not a property line.
@@ -137,7 +144,7 @@ bool CICalendarProperty::parse(const std::string& line) {
             if (cursor >= line.size() || line[cursor] != ',') break;
             ++cursor;
         }
-        addParameter(parameter);
+        addParameter(std::move(parameter));
     }
 }
 

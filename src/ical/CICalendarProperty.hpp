@@ -39,6 +39,7 @@ public:
     const Parameters& getParameters() const { return parameters_; }
     // Added after any parameter of the same name.
     void addParameter(const CICalendarAttribute& parameter);
+    void addParameter(CICalendarAttribute&& parameter);
     void removeParameters(const std::string& name);
     bool hasParameter(const std::string& name) const;
     // First value of the first parameter of that name; empty when there is none.

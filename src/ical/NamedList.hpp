@@ -68,8 +68,22 @@ public:
     void insert(const T& item) { insert(T(item)); }
     // Each item inserted in turn, the room made once; the source is left empty.
     void insertAll(std::vector<T>& items) {
-        items_.reserve(items_.size() + items.size());
-        for (T& item : items) insert(std::move(item));
+        if (items_.empty() && items.size() <= 255) {
+            // Into an empty list (a component just read) the items go in their places at once,
+            // each moved once.
+            unsigned char order[255];
+            const auto count = static_cast<unsigned char>(items.size());
+            for (unsigned char i = 0; i < count; ++i) order[i] = i;
+            std::stable_sort(order, order + count, [&items](unsigned char a, unsigned char b) {
+                return nameBefore(items[a].getName(), items[b].getName());
+            });
+            items_.reserve(count);
+            for (unsigned char i = 0; i < count; ++i) items_.push_back(std::move(items[order[i]]));
+            inOrder_ = true;
+        } else {
+            items_.reserve(items_.size() + items.size());
+            for (T& item : items) insert(std::move(item));
+        }
         items.clear();
     }
     std::size_t erase(const std::string& name) {
@@ -86,17 +100,11 @@ public:
 private:
     template <class Iterator>
     static std::pair<Iterator, Iterator> range(Iterator first, Iterator last, const std::string& name) {
-        // Short lists (the usual case) are walked; the order holds either way.
-        if (last - first <= 8) {
-            while (first != last && nameBefore(first->getName(), name)) ++first;
-            Iterator stop = first;
-            while (stop != last && stop->getName() == name) ++stop;
-            return {first, stop};
-        }
         const auto low = std::lower_bound(first, last, name,
                                           [](const T& a, const std::string& n) { return nameBefore(a.getName(), n); });
-        const auto high = std::upper_bound(low, last, name,
-                                           [](const std::string& n, const T& a) { return nameBefore(n, a.getName()); });
+        // A name is rarely there more than once: the end is walked to.
+        Iterator high = low;
+        while (high != last && high->getName() == name) ++high;
         return {low, high};
     }
 
