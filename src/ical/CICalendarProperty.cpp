@@ -1,6 +1,7 @@
 #include "ical/CICalendarProperty.hpp"
 
 #include <ostream>
+#include <vector>
 
 #include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarDateTimeValue.hpp"
@@ -116,35 +117,43 @@ void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
 }
 
 bool CICalendarProperty::parse(const std::string& line) {
+    // Reused from line to line: a calendar reads a great many of them.
+    thread_local std::string token;
+    thread_local std::vector<CICalendarAttribute> parameters;
+    parameters.clear();
+    // The parameters read go in at once, so the list is allocated once at its size.
+    const auto finish = [this](bool result) {
+        parameters_.insertAll(parameters);
+        return result;
+    };
     std::string::size_type cursor = 0;
-    std::string token;
     if (!nextToken(line, cursor, ";:", token) || token.empty()) return false;
     setName(token);
     for (;;) {
-        if (cursor >= line.size()) return false;
+        if (cursor >= line.size()) return finish(false);
         if (line[cursor] == ':') {
-            // Reused: most lines' values would otherwise be copied into a new string each.
+            finish(true);
             thread_local std::string valueText;
             valueText.assign(line, cursor + 1, std::string::npos);
             createValue(valueText);
             return true;
         }
         // Anything but ";" here follows a quoted token: not a property line.
-        if (line[cursor] != ';') return false;
+        if (line[cursor] != ';') return finish(false);
         ++cursor;
-        if (!nextToken(line, cursor, "=", token) || token.empty()) return false;
-        if (cursor >= line.size() || line[cursor] != '=') return false;
+        if (!nextToken(line, cursor, "=", token) || token.empty()) return finish(false);
+        if (cursor >= line.size() || line[cursor] != '=') return finish(false);
         ++cursor;
         CICalendarAttribute parameter;
         parameter.setName(token);
         for (;;) {
             // An empty value (CN= or CN="") is a value.
-            if (!nextToken(line, cursor, ":;,", token)) return false;
+            if (!nextToken(line, cursor, ":;,", token)) return finish(false);
             parameter.addValue(token);
             if (cursor >= line.size() || line[cursor] != ',') break;
             ++cursor;
         }
-        addParameter(std::move(parameter));
+        parameters.push_back(std::move(parameter));
     }
 }
 
