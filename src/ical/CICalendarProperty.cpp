@@ -191,9 +191,10 @@ void CICalendarProperty::writeTo(std::ostream& out) {
 }
 
 void CICalendarProperty::appendTo(std::string& out) {
-    std::string& line = lineBuffer();
-    appendUnfolded(line);
-    appendFoldedLine(out, line);
+    // Built where it goes: only a line too long for one piece is moved again, to be folded.
+    const std::string::size_type start = out.size();
+    appendUnfolded(out);
+    foldLineEnd(out, start);
 }
 
 }  // namespace iCal

@@ -59,6 +59,17 @@ void appendFoldedLine(std::string& out, const std::string& line) {
     out.append("\r\n", 2);
 }
 
+void foldLineEnd(std::string& out, std::string::size_type start) {
+    if (out.size() - start <= kFoldWidth) {
+        out.append("\r\n", 2);
+        return;
+    }
+    thread_local std::string line;
+    line.assign(out, start, std::string::npos);
+    out.resize(start);
+    appendFoldedLine(out, line);
+}
+
 void writeFoldedLine(std::ostream& out, const std::string& line) {
     thread_local std::string folded;
     folded.clear();

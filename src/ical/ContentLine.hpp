@@ -15,5 +15,7 @@ bool readContentLine(std::string& lookahead, std::istream& in, std::string& line
 void writeFoldedLine(std::ostream& out, const std::string& line);
 // The same text, appended.
 void appendFoldedLine(std::string& out, const std::string& line);
+// The same for a line already appended to out from start on: folded where it stands.
+void foldLineEnd(std::string& out, std::string::size_type start);
 
 }  // namespace iCal
