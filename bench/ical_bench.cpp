@@ -2,7 +2,8 @@
 // linked into this benchmark only.
 //
 //   ical_bench check FILE            outputs agree (exit 1 when they do not)
-//   ical_bench time FILE RUNS        medians of parse, write, parse + write for both
+//   ical_bench time FILE RUNS        medians of parse, write, parse + write for both (each side
+//                                    in a process of its own)
 //   ical_bench memory ours|libical FILE   one parse + write, then the peak resident size
 //   ical_bench recur RUNS            agreement of the instances, then medians of the expansion
 //   ical_bench profile ours|libical FILE RUNS   parse + write only, for a profiler
@@ -10,10 +11,13 @@
 //   ical_bench instances             the rules and our instances, for other peers to compare
 #include <libical/ical.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -192,36 +196,70 @@ int check(const std::string& path) {
     return differences ? 1 : 0;
 }
 
+struct Medians {
+    double parse = 0, write = 0, free = 0, both = 0;
+};
+
+// Each side is timed in a process of its own, so neither works in a heap shaped by the other's
+// allocations and frees.
+template <class Measure>
+Medians inOwnProcess(Measure measure) {
+    int channel[2];
+    if (pipe(channel) != 0) return Medians{};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Medians medians = measure();
+        const ssize_t written = write(channel[1], &medians, sizeof medians);
+        _exit(written == static_cast<ssize_t>(sizeof medians) ? 0 : 1);
+    }
+    close(channel[1]);
+    Medians medians;
+    if (child < 0 || read(channel[0], &medians, sizeof medians) != static_cast<ssize_t>(sizeof medians)) medians = Medians{};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return medians;
+}
+
 int timeAll(const std::string& path, int runs) {
     const std::string text = readFile(path);
-    std::vector<double> ourParse, ourWrite, ourFree, ourBoth, peerParseT, peerWriteT, peerFree, peerBoth;
-    for (int run = 0; run < runs; ++run) {
-        std::unique_ptr<iCal::CICalendar> calendar;
-        ourParse.push_back(milliseconds([&] { calendar = oursParse(text); }));
-        ourWrite.push_back(milliseconds([&] { oursWrite(*calendar); }));
-        ourFree.push_back(milliseconds([&] { calendar.reset(); }));
-        ourBoth.push_back(milliseconds([&] {
-            auto c = oursParse(text);
-            oursWrite(*c);
-        }));
-        icalcomponent* peer = nullptr;
-        peerParseT.push_back(milliseconds([&] { peer = peerParse(text); }));
-        peerWriteT.push_back(milliseconds([&] { peerWrite(peer); }));
-        peerFree.push_back(milliseconds([&] { icalcomponent_free(peer); }));
-        peerBoth.push_back(milliseconds([&] {
-            icalcomponent* c = peerParse(text);
-            peerWrite(c);
-            icalcomponent_free(c);
-        }));
-    }
+    const Medians ours = inOwnProcess([&] {
+        std::vector<double> parse, write, free, both;
+        for (int run = 0; run < runs; ++run) {
+            std::unique_ptr<iCal::CICalendar> calendar;
+            parse.push_back(milliseconds([&] { calendar = oursParse(text); }));
+            write.push_back(milliseconds([&] { oursWrite(*calendar); }));
+            free.push_back(milliseconds([&] { calendar.reset(); }));
+            both.push_back(milliseconds([&] {
+                auto c = oursParse(text);
+                oursWrite(*c);
+            }));
+        }
+        return Medians{median(parse), median(write), median(free), median(both)};
+    });
+    const Medians theirs = inOwnProcess([&] {
+        std::vector<double> parse, write, free, both;
+        for (int run = 0; run < runs; ++run) {
+            icalcomponent* peer = nullptr;
+            parse.push_back(milliseconds([&] { peer = peerParse(text); }));
+            write.push_back(milliseconds([&] { peerWrite(peer); }));
+            free.push_back(milliseconds([&] { icalcomponent_free(peer); }));
+            both.push_back(milliseconds([&] {
+                icalcomponent* c = peerParse(text);
+                peerWrite(c);
+                icalcomponent_free(c);
+            }));
+        }
+        return Medians{median(parse), median(write), median(free), median(both)};
+    });
     std::printf("%-14s %10s %10s %8s\n", "work", "vesk_ical", "libical", "ratio");
-    auto row = [](const char* work, const std::vector<double>& ours, const std::vector<double>& theirs) {
-        std::printf("%-14s %8.1f ms %7.1f ms %8.2f\n", work, median(ours), median(theirs), median(ours) / median(theirs));
+    auto row = [](const char* work, double a, double b) {
+        std::printf("%-14s %8.1f ms %7.1f ms %8.2f\n", work, a, b, b > 0 ? a / b : 0.0);
     };
-    row("parse", ourParse, peerParseT);
-    row("write", ourWrite, peerWriteT);
-    row("free", ourFree, peerFree);
-    row("parse+write", ourBoth, peerBoth);
+    row("parse", ours.parse, theirs.parse);
+    row("write", ours.write, theirs.write);
+    row("free", ours.free, theirs.free);
+    row("parse+write", ours.both, theirs.both);
     return 0;
 }
 

@@ -2,22 +2,25 @@
 # Benchmarks (not part of the test run): iCalendar parse/write and recurrence expansion against
 # libical, and the synchronisation run through the groupware emulator at growing sizes.
 #
-#   bash scripts/bench.sh [--against COMMIT] [--sizes 250,500,1000,2000,4000] [--runs 5]
+#   bash scripts/bench.sh [--against COMMIT] [--sizes 250,500,1000,2000,4000] [--runs 5] [--ical-only]
 #
 # Installs the benchmark-only peers (libical-dev, python3-icalendar), builds release programs
-# with the benchmark in build-bench/, and prints the figures. With --against, the same
+# with the benchmark in build-bench/, and prints the figures. --ical-only measures the iCalendar
+# model against libical alone (no Python peers, no synchronisation). With --against, the same
 # benchmarks are built from that commit too (in a temporary worktree) and run side by side.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 against=""
 sizes="250,500,1000,2000,4000"
 runs=5
+ical_only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --against) against="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N]" >&2; exit 2 ;;
+    --ical-only) ical_only=1; shift ;;
+    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only]" >&2; exit 2 ;;
   esac
 done
 
@@ -87,7 +90,7 @@ for events in 5000 50000; do
     fi
   fi
   # Seconds per run at these sizes: one run is enough to place it.
-  "$peer_python" "$here/bench/icalendar_peer.py" "$file" 1
+  [ -n "$ical_only" ] || "$peer_python" "$here/bench/icalendar_peer.py" "$file" 1
 done
 
 echo "== recurrence expansion"
@@ -95,6 +98,7 @@ for i in "${!labels[@]}"; do
   echo "-- ${labels[$i]}"
   "${trees[$i]}/ical_bench" recur "$runs"
 done
+[ -n "$ical_only" ] && exit 0
 "$peer_python" "$here/bench/dateutil_peer.py" "${trees[-1]}/ical_bench" "$runs"
 
 echo "== synchronisation (rerun: median of 3)"

@@ -196,6 +196,10 @@ bool CICalendar::parse(std::istream& in) {
     std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
     // Components open inside a block or an unknown component, innermost last.
     std::vector<std::string> open;
+    // Properties read for the current component and for the embedded one: each list goes in
+    // whole when its component ends, so a component's list is allocated once at its size.
+    std::vector<CICalendarProperty> componentProperties;
+    std::vector<CICalendarProperty> embeddedProperties;
     std::string lookahead;
     std::string line;
     while (!in.fail() && readContentLine(lookahead, in, line)) {
@@ -256,6 +260,7 @@ bool CICalendar::parse(std::istream& in) {
                     break;
                 }
                 if (line == current->getEndText()) {
+                    current->addProperties(componentProperties);
                     current->finishLoading();
                     // One without UID would share its key with every other one without UID.
                     if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
@@ -274,13 +279,14 @@ bool CICalendar::parse(std::istream& in) {
                 }
                 if (!ended.empty()) return false;  // closes no open component
                 CICalendarProperty property;
-                if (readProperty(line, property)) current->addProperty(std::move(property));
+                if (readProperty(line, property)) componentProperties.push_back(std::move(property));
                 break;
             }
             case eInEmbedded:
                 if (block || !begun.empty()) {
                     if (!keepBlockLine(*current, kindName(*parent))) return false;
                 } else if (line == current->getEndText()) {
+                    current->addProperties(embeddedProperties);
                     current->finishLoading();
                     parent->addEmbedded(current);
                     current = std::move(parent);
@@ -288,7 +294,7 @@ bool CICalendar::parse(std::istream& in) {
                 } else {
                     if (!ended.empty()) return false;  // closes no open component
                     CICalendarProperty property;
-                    if (readProperty(line, property)) current->addProperty(std::move(property));
+                    if (readProperty(line, property)) embeddedProperties.push_back(std::move(property));
                 }
                 break;
             case eInUnknown:
@@ -336,21 +342,46 @@ void CICalendar::finishLoading() {
     loadText("X-WR-CALDESC", calDesc_);
 }
 
-void CICalendar::writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate) {
-    for (auto& entry : store) entry.second->writeTo(out, withPrivate);
+namespace {
+
+// The text goes out in pieces of about this size: a stream call per line cost more than the
+// line, and the whole text held twice would double what writing needs.
+const std::string::size_type kWriteChunk = 1 << 16;
+
+void flushText(std::ostream& out, std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+}
+
+}  // namespace
+
+void CICalendar::writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store,
+                                 bool withPrivate) {
+    for (auto& entry : store) {
+        entry.second->appendTo(text, withPrivate);
+        if (text.size() >= kWriteChunk) flushText(out, text);
+    }
 }
 
 void CICalendar::writeTo(std::ostream& out, bool withPrivate) {
     CICalendarTimezoneStore::includeNeededTimezones(*this);
-    out << kBeginCalendar << "\r\n";
-    writeProperties(out);
-    writeComponents(out, vtimezoneDB_, withPrivate);
-    writeComponents(out, veventDB_, withPrivate);
-    writeComponents(out, vtodoDB_, withPrivate);
-    writeComponents(out, vjournalDB_, withPrivate);
-    writeComponents(out, vfreebusyDB_, withPrivate);
-    for (const CICalendarUnknownComponent& component : unknownComponents_) component.writeTo(out);
-    out << kEndCalendar << "\r\n";
+    std::string text;
+    text.reserve(kWriteChunk + kWriteChunk / 4);
+    text += kBeginCalendar;
+    text += "\r\n";
+    appendProperties(text);
+    writeComponents(out, text, vtimezoneDB_, withPrivate);
+    writeComponents(out, text, veventDB_, withPrivate);
+    writeComponents(out, text, vtodoDB_, withPrivate);
+    writeComponents(out, text, vjournalDB_, withPrivate);
+    writeComponents(out, text, vfreebusyDB_, withPrivate);
+    for (const CICalendarUnknownComponent& component : unknownComponents_) {
+        component.appendTo(text);
+        if (text.size() >= kWriteChunk) flushText(out, text);
+    }
+    text += kEndCalendar;
+    text += "\r\n";
+    flushText(out, text);
 }
 
 void CICalendar::writeComponent(std::ostream& out, CICalendarComponent& component) {

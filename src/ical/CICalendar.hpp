@@ -74,7 +74,7 @@ private:
 
     void setDefaultProperties();
     void refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded);
-    void writeComponents(std::ostream& out, CICalendarComponentDB& store, bool withPrivate);
+    void writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;
     bool changed_ = false;

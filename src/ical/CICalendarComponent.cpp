@@ -75,15 +75,23 @@ void CICalendarComponent::finishLoading() {
 }
 
 void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
-    out << getBeginText() << "\r\n";
-    writeProperties(out);
+    std::string text;
+    appendTo(text, withPrivate);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void CICalendarComponent::appendTo(std::string& out, bool withPrivate) {
+    out += getBeginText();
+    out += "\r\n";
+    appendProperties(out);
     if (withPrivate) {
-        if (!rurl_.empty()) CICalendarProperty(kPrivateRURL, rurl_, CICalendarValue::TYPE_TEXT).writeTo(out);
-        if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).writeTo(out);
+        if (!rurl_.empty()) CICalendarProperty(kPrivateRURL, rurl_, CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).appendTo(out);
     }
-    for (auto& component : embedded_) component->writeTo(out, withPrivate);
-    for (const CICalendarUnknownComponent& block : unknownComponents_) block.writeTo(out);
-    out << getEndText() << "\r\n";
+    for (auto& component : embedded_) component->appendTo(out, withPrivate);
+    for (const CICalendarUnknownComponent& block : unknownComponents_) block.appendTo(out);
+    out += getEndText();
+    out += "\r\n";
 }
 
 bool CICalendarComponent::addEmbedded(std::unique_ptr<CICalendarComponent>&) { return false; }
@@ -169,8 +177,11 @@ void CICalendarComponent::setSequence(int32_t sequence) {
 }
 
 void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const {
-    for (const auto& entry : getProperties()) {
-        const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(entry.second.getValue());
+    for (const CICalendarProperty& property : getProperties()) {
+        const CICalendarValue* held = property.getValue();
+        // Only a DATE-TIME value names a zone: the type spares a cast for every other value.
+        if (held == nullptr || held->getType() != CICalendarValue::TYPE_DATE_TIME) continue;
+        const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(held);
         if (value == nullptr) continue;
         const CICalendarDateTime& dateTime = value->getValue();
         if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {

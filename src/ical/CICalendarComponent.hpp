@@ -36,6 +36,8 @@ public:
     // UID, SEQUENCE, and the private RURL and ETAG moved out of the properties.
     void finishLoading() override;
     void writeTo(std::ostream& out, bool withPrivate) override;
+    // writeTo's text, appended.
+    virtual void appendTo(std::string& out, bool withPrivate);
 
     virtual std::unique_ptr<CICalendarComponent> clone() const = 0;
     virtual ComponentType getComponentType() const = 0;

@@ -14,7 +14,7 @@ namespace iCal {
 
 const CICalendarProperty* CICalendarComponentBase::findProperty(const std::string& name) const {
     const auto found = properties_.find(name);
-    return found == properties_.end() ? nullptr : &found->second;
+    return found == properties_.end() ? nullptr : &*found;
 }
 
 const CICalendarValue* CICalendarComponentBase::firstValue(const std::string& name) const {
@@ -75,16 +75,19 @@ bool CICalendarComponentBase::loadInteger(const std::string& name, int32_t& numb
 }
 
 void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
-    properties_.emplace(property.getName(), property);
+    properties_.insert(property);
 }
 
 void CICalendarComponentBase::addProperty(CICalendarProperty&& property) {
-    std::string name = property.getName();
-    properties_.emplace(std::move(name), std::move(property));
+    properties_.insert(std::move(property));
 }
 
 void CICalendarComponentBase::writeProperties(std::ostream& out) {
-    for (auto& entry : properties_) entry.second.writeTo(out);
+    for (CICalendarProperty& property : properties_) property.writeTo(out);
+}
+
+void CICalendarComponentBase::appendProperties(std::string& out) {
+    for (CICalendarProperty& property : properties_) property.appendTo(out);
 }
 
 bool CICalendarComponentBase::takeText(const std::string& name, std::string& text) {
@@ -99,7 +102,7 @@ bool CICalendarComponentBase::loadRecurrenceRules(const std::string& name, CICal
                                                   bool rruleSide) const {
     const auto range = properties_.equal_range(name);
     for (auto it = range.first; it != range.second; ++it) {
-        const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->second.getValue());
+        const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->getValue());
         if (value != nullptr && value->isUsable()) (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
     }
     return range.first != range.second;
@@ -111,10 +114,10 @@ bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICal
     std::vector<CICalendarDateTime>& dates = rdateSide ? set.getDates() : set.getExdates();
     std::vector<CICalendarPeriod>& periods = rdateSide ? set.getDatePeriods() : set.getExdatePeriods();
     for (auto it = range.first; it != range.second; ++it) {
-        const auto* list = dynamic_cast<const CICalendarMultiValue*>(it->second.getValue());
+        const auto* list = dynamic_cast<const CICalendarMultiValue*>(it->getValue());
         if (list == nullptr) continue;
-        const bool hasTzid = it->second.hasParameter("TZID");
-        const std::string tzid = it->second.getParameterValue("TZID");
+        const bool hasTzid = it->hasParameter("TZID");
+        const std::string tzid = it->getParameterValue("TZID");
         for (const auto& element : list->getValues()) {
             if (!element->isUsable()) continue;
             if (const auto* date = dynamic_cast<const CICalendarDateTimeValue*>(element.get())) {

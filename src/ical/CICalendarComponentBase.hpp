@@ -4,11 +4,12 @@
 // of another class.
 #include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarValue.hpp"
+#include "ical/NamedList.hpp"
 
 namespace iCal {
 
@@ -20,7 +21,7 @@ class CICalendarRecurrenceSet;
 class CICalendarComponentBase {
 public:
     // Byte order of names; properties of one name keep the order in which they were added.
-    using Properties = std::multimap<std::string, CICalendarProperty>;
+    using Properties = NamedList<CICalendarProperty>;
 
     CICalendarComponentBase() = default;
     CICalendarComponentBase(const CICalendarComponentBase&) = default;
@@ -47,7 +48,10 @@ public:
     // A copy goes after the properties of the same name.
     void addProperty(const CICalendarProperty& property);
     void addProperty(CICalendarProperty&& property);
+    // Moves every property in, in order; the list is left empty.
+    void addProperties(std::vector<CICalendarProperty>& properties) { properties_.insertAll(properties); }
     void writeProperties(std::ostream& out);
+    void appendProperties(std::string& out);
     // loadText, and on success every property of the name leaves the list.
     bool takeText(const std::string& name, std::string& text);
     void removeProperties(const std::string& name);

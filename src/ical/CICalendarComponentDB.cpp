@@ -11,13 +11,17 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
     if (!component) return false;
     const std::string key = component->getMapKey();
     if (key.empty()) return false;
-    const auto held = find(key);
-    if (held != end()) {
-        if (held->second->getSequence() >= component->getSequence()) return false;
+    const auto place = lower_bound(key);
+    CICalendarComponent* stored = nullptr;
+    if (place != end() && place->first == key) {
+        if (place->second->getSequence() >= component->getSequence()) return false;
         std::unique_ptr<CICalendarComponent> displaced = release(key);
+        stored = component.release();
+        emplace(key, stored);
+    } else {
+        stored = component.release();
+        emplace_hint(place, key, stored);
     }
-    CICalendarComponent* stored = component.release();
-    emplace(key, stored);
     if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(stored)) {
         if (recur->hasRecurrenceID()) {
             recurrenceIds_[recur->getUID()].push_back(recur->getRecurrenceID());

@@ -89,6 +89,29 @@ void CICalendarDuration::parse(const std::string& text) {
     if (at('S')) seconds_ = number;
 }
 
+void CICalendarDuration::appendText(std::string& out) const {
+    const auto number = [&out](int32_t value, char designator) {
+        out += std::to_string(value);
+        out += designator;
+    };
+    if (!forward_) out += '-';
+    out += 'P';
+    if (weeks_ != 0) {
+        number(weeks_, 'W');
+        return;
+    }
+    if (days_ != 0) number(days_, 'D');
+    if (hours_ != 0 || minutes_ != 0 || seconds_ != 0) {
+        out += 'T';
+        if (hours_ != 0) number(hours_, 'H');
+        if (minutes_ != 0 || (hours_ != 0 && seconds_ != 0)) number(minutes_, 'M');
+        if (seconds_ != 0) number(seconds_, 'S');
+    } else if (days_ == 0) {
+        // "P" alone is no valid DURATION.
+        out += "T0S";
+    }
+}
+
 void CICalendarDuration::writeTo(std::ostream& out) const {
     if (!forward_) out << '-';
     out << 'P';

@@ -32,6 +32,8 @@ public:
     // Reads a DURATION text; fields the text does not name keep their values.
     void parse(const std::string& text);
     void writeTo(std::ostream& out) const;
+    // writeTo's text, appended.
+    void appendText(std::string& out) const;
     std::string getText() const;
 
 private:

@@ -16,6 +16,7 @@ public:
     ValueType getType() const override { return TYPE_DURATION; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override { value_.appendText(out); }
 
     const CICalendarDuration& getValue() const { return value_; }
     CICalendarDuration& getValue() { return value_; }

@@ -54,4 +54,13 @@ void CICalendarMultiValue::writeTo(std::ostream& out) const {
     }
 }
 
+void CICalendarMultiValue::appendTo(std::string& out) const {
+    bool first = true;
+    for (const auto& element : elements_) {
+        if (!first) out += ',';
+        element->appendTo(out);
+        first = false;
+    }
+}
+
 }  // namespace iCal

@@ -20,6 +20,7 @@ public:
     void parse(const std::string& text) override;
     // The elements joined by ",".
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override;
 
     ValueType getElementType() const { return elementType_; }
     const std::vector<std::unique_ptr<CICalendarValue>>& getValues() const { return elements_; }

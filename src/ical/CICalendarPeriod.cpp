@@ -39,6 +39,16 @@ void CICalendarPeriod::writeTo(std::ostream& out) const {
     }
 }
 
+void CICalendarPeriod::appendText(std::string& out) const {
+    start_.appendText(out);
+    out += '/';
+    if (useDuration_) {
+        duration_.appendText(out);
+    } else {
+        end_.appendText(out);
+    }
+}
+
 std::string CICalendarPeriod::getText() const {
     std::ostringstream out;
     writeTo(out);

@@ -27,6 +27,8 @@ public:
     // "start/end" or "start/duration"; a text without "/" changes nothing.
     void parse(const std::string& text);
     void writeTo(std::ostream& out) const;
+    // writeTo's text, appended.
+    void appendText(std::string& out) const;
     std::string getText() const;
 
 private:

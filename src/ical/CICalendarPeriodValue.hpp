@@ -13,6 +13,7 @@ public:
     ValueType getType() const override { return TYPE_PERIOD; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override { value_.appendText(out); }
 
     const CICalendarPeriod& getValue() const { return value_; }
     CICalendarPeriod& getValue() { return value_; }

@@ -1,6 +1,7 @@
 #include "ical/CICalendarProperty.hpp"
 
 #include <ostream>
+#include <vector>
 
 #include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarDateTimeValue.hpp"
@@ -21,26 +22,31 @@ const char kTzid[] = "TZID";
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
                                        CICalendarValue::ValueType type)
-    : name_(name), value_(CICalendarValue::createValue(type)) {
+    : name_(name), traits_(findPropertyTraits(name_)), value_(CICalendarValue::createValue(type)) {
     if (auto* plain = dynamic_cast<CICalendarPlainTextValue*>(value_.get())) plain->setValue(text);
     updateValueParameter();
 }
 
-CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime) : name_(name) {
+CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime)
+    : name_(name), traits_(findPropertyTraits(name_)) {
     setDateTimeValue(dateTime);
 }
 
 CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number)
-    : name_(name), value_(std::make_unique<CICalendarIntegerValue>(number)) {
+    : name_(name), traits_(findPropertyTraits(name_)), value_(std::make_unique<CICalendarIntegerValue>(number)) {
     updateValueParameter();
 }
 
 CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
-    : name_(other.name_), parameters_(other.parameters_), value_(other.value_ ? other.value_->clone() : nullptr) {}
+    : name_(other.name_),
+      traits_(other.traits_),
+      parameters_(other.parameters_),
+      value_(other.value_ ? other.value_->clone() : nullptr) {}
 
 CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& other) {
     if (this != &other) {
         name_ = other.name_;
+        traits_ = other.traits_;
         parameters_ = other.parameters_;
         value_ = other.value_ ? other.value_->clone() : nullptr;
     }
@@ -48,7 +54,11 @@ CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& othe
 }
 
 void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) {
-    parameters_.emplace(parameter.getName(), parameter);
+    parameters_.insert(parameter);
+}
+
+void CICalendarProperty::addParameter(CICalendarAttribute&& parameter) {
+    parameters_.insert(std::move(parameter));
 }
 
 void CICalendarProperty::removeParameters(const std::string& name) { parameters_.erase(name); }
@@ -57,15 +67,16 @@ bool CICalendarProperty::hasParameter(const std::string& name) const { return pa
 
 std::string CICalendarProperty::getParameterValue(const std::string& name) const {
     const auto found = parameters_.find(name);
-    return found == parameters_.end() ? std::string() : found->second.getFirstValue();
+    return found == parameters_.end() ? std::string() : found->getFirstValue();
 }
 
 void CICalendarProperty::createValue(const std::string& text) {
     value_.reset();
-    CICalendarValue::ValueType type = CICalendarValue::TYPE_TEXT;
-    findDefaultValueType(name_, type);
-    if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), type);
-    if (isMultiValueProperty(name_)) {
+    CICalendarValue::ValueType type = traits_.defaultType;
+    const auto valueParameter = parameters_.find(kValue);
+    if (valueParameter != parameters_.end() && valueParameter->hasValues())
+        findValueTypeByName(valueParameter->getFirstValue(), type);
+    if (traits_.multiValue) {
         value_ = std::make_unique<CICalendarMultiValue>(type);
     } else {
         value_ = CICalendarValue::createValue(type);
@@ -74,15 +85,16 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
-    if (hasStructuredText(name_)) value_->keepTextAsRead(text);
+    if (traits_.structuredText) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {
     // A value written as read keeps the VALUE it was read with.
     if (value_ && value_->keepsTextAsRead()) return;
-    CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
-    const bool hasDefault = findDefaultValueType(name_, defaultType);
-    if (!hasDefault && value_) {
+    const CICalendarValue::ValueType defaultType = traits_.defaultType;
+    // The usual case, settled without a look-up: no parameters and a value of the default type.
+    if (traits_.hasDefault && parameters_.empty() && (!value_ || value_->getType() == defaultType)) return;
+    if (!traits_.hasDefault && value_) {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
         CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
@@ -105,44 +117,63 @@ void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
 }
 
 bool CICalendarProperty::parse(const std::string& line) {
+    // Reused from line to line: a calendar reads a great many of them.
+    thread_local std::string token;
+    thread_local std::vector<CICalendarAttribute> parameters;
+    parameters.clear();
+    // The parameters read go in at once, so the list is allocated once at its size.
+    const auto finish = [this](bool result) {
+        parameters_.insertAll(parameters);
+        return result;
+    };
     std::string::size_type cursor = 0;
-    std::string token;
     if (!nextToken(line, cursor, ";:", token) || token.empty()) return false;
-    name_ = token;
+    setName(token);
     for (;;) {
-        if (cursor >= line.size()) return false;
+        if (cursor >= line.size()) return finish(false);
         if (line[cursor] == ':') {
-            createValue(line.substr(cursor + 1));
+            finish(true);
+            thread_local std::string valueText;
+            valueText.assign(line, cursor + 1, std::string::npos);
+            createValue(valueText);
             return true;
         }
         // Anything but ";" here follows a quoted token: not a property line.
-        if (line[cursor] != ';') return false;
+        if (line[cursor] != ';') return finish(false);
         ++cursor;
-        if (!nextToken(line, cursor, "=", token) || token.empty()) return false;
-        if (cursor >= line.size() || line[cursor] != '=') return false;
+        if (!nextToken(line, cursor, "=", token) || token.empty()) return finish(false);
+        if (cursor >= line.size() || line[cursor] != '=') return finish(false);
         ++cursor;
         CICalendarAttribute parameter;
         parameter.setName(token);
         for (;;) {
             // An empty value (CN= or CN="") is a value.
-            if (!nextToken(line, cursor, ":;,", token)) return false;
+            if (!nextToken(line, cursor, ":;,", token)) return finish(false);
             parameter.addValue(token);
             if (cursor >= line.size() || line[cursor] != ',') break;
             ++cursor;
         }
-        addParameter(parameter);
+        parameters.push_back(std::move(parameter));
     }
 }
 
-void CICalendarProperty::writeTo(std::ostream& out) {
-    updateValueParameter();
-    // One buffer for all lines: a calendar writes a great many of them.
+namespace {
+
+// One buffer for all lines: a calendar writes a great many of them.
+std::string& lineBuffer() {
     thread_local std::string line;
     line.clear();
+    return line;
+}
+
+}  // namespace
+
+void CICalendarProperty::appendUnfolded(std::string& line) {
+    updateValueParameter();
     appendToken(line, name_, ";:");
-    for (const auto& entry : parameters_) {
+    for (const CICalendarAttribute& parameter : parameters_) {
         line += ';';
-        entry.second.writeTo(line);
+        parameter.writeTo(line);
     }
     line += ':';
     if (value_) {
@@ -151,7 +182,19 @@ void CICalendarProperty::writeTo(std::ostream& out) {
         else
             value_->appendTo(line);
     }
+}
+
+void CICalendarProperty::writeTo(std::ostream& out) {
+    std::string& line = lineBuffer();
+    appendUnfolded(line);
     writeFoldedLine(out, line);
+}
+
+void CICalendarProperty::appendTo(std::string& out) {
+    // Built where it goes: only a line too long for one piece is moved again, to be folded.
+    const std::string::size_type start = out.size();
+    appendUnfolded(out);
+    foldLineEnd(out, start);
 }
 
 }  // namespace iCal

@@ -2,12 +2,13 @@
 // A property: name, parameters and one typed value; read from and written as a content line.
 #include <cstdint>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "ical/CICalendarAttribute.hpp"
 #include "ical/CICalendarValue.hpp"
+#include "ical/NamedList.hpp"
+#include "ical/PropertyTables.hpp"
 
 namespace iCal {
 
@@ -15,7 +16,8 @@ class CICalendarDateTime;
 
 class CICalendarProperty {
 public:
-    using Parameters = std::multimap<std::string, CICalendarAttribute>;
+    // By name, those of one name in the order added.
+    using Parameters = NamedList<CICalendarAttribute>;
 
     CICalendarProperty() = default;
     // A value of the type; the text is used only by TEXT, URI and CAL-ADDRESS values.
@@ -26,14 +28,18 @@ public:
     CICalendarProperty& operator=(const CICalendarProperty& other);
     CICalendarProperty(CICalendarProperty&& other) noexcept = default;
     CICalendarProperty& operator=(CICalendarProperty&& other) noexcept = default;
-    virtual ~CICalendarProperty() = default;
+    ~CICalendarProperty() = default;
 
     const std::string& getName() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
+    void setName(const std::string& name) {
+        name_ = name;
+        traits_ = findPropertyTraits(name_);
+    }
 
     const Parameters& getParameters() const { return parameters_; }
     // Added after any parameter of the same name.
     void addParameter(const CICalendarAttribute& parameter);
+    void addParameter(CICalendarAttribute&& parameter);
     void removeParameters(const std::string& name);
     bool hasParameter(const std::string& name) const;
     // First value of the first parameter of that name; empty when there is none.
@@ -55,9 +61,15 @@ public:
     bool parse(const std::string& line);
     // Writes the property as a folded content line ending in CRLF (VALUE brought in line first).
     void writeTo(std::ostream& out);
+    // The same text, appended.
+    void appendTo(std::string& out);
 
 private:
+    void appendUnfolded(std::string& line);
+
     std::string name_;
+    // What the tables say of the name, looked up once.
+    PropertyTraits traits_;
     Parameters parameters_;
     std::unique_ptr<CICalendarValue> value_;
 };

@@ -31,13 +31,19 @@ void CICalendarUTCOffsetValue::parse(const std::string& text) {
 }
 
 void CICalendarUTCOffsetValue::writeTo(std::ostream& out) const {
+    std::string text;
+    appendTo(text);
+    out << text;
+}
+
+void CICalendarUTCOffsetValue::appendTo(std::string& out) const {
     const int64_t magnitude = std::llabs(int64_t{value_});
     char buffer[64];
     const int64_t seconds = magnitude % 60;
     int length = std::snprintf(buffer, sizeof buffer, "%c%02lld%02lld", value_ < 0 ? '-' : '+',
                                static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
     if (seconds != 0) std::snprintf(buffer + length, sizeof buffer - length, "%02lld", static_cast<long long>(seconds));
-    out << buffer;
+    out += buffer;
 }
 
 }  // namespace iCal

@@ -12,6 +12,7 @@ public:
     ValueType getType() const override { return TYPE_UTC_OFFSET; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
+    void appendTo(std::string& out) const override;
 
     const int32_t& getValue() const { return value_; }
     int32_t& getValue() { return value_; }

@@ -17,6 +17,7 @@ public:
     void addLine(const std::string& line) { lines_.push_back(line); }
 
     void writeTo(std::ostream& out) const;
+    void appendTo(std::string& out) const;
 
 private:
     std::string name_;

@@ -41,7 +41,7 @@ bool readContentLine(std::string& lookahead, std::istream& in, std::string& line
     }
 }
 
-void writeFoldedLine(std::ostream& out, const std::string& line) {
+void appendFoldedLine(std::string& out, const std::string& line) {
     std::string::size_type pos = 0;
     bool first = true;
     while (line.size() - pos > kFoldWidth) {
@@ -49,14 +49,32 @@ void writeFoldedLine(std::ostream& out, const std::string& line) {
         while (cut > pos && isContinuationByte(line[cut])) --cut;
         // No sequence start in the whole piece: not UTF-8, cut at the width.
         if (cut == pos) cut = pos + kFoldWidth;
-        if (!first) out << "\r\n ";
-        out.write(line.data() + pos, static_cast<std::streamsize>(cut - pos));
+        if (!first) out.append("\r\n ", 3);
+        out.append(line, pos, cut - pos);
         pos = cut;
         first = false;
     }
-    if (!first) out << "\r\n ";
-    out.write(line.data() + pos, static_cast<std::streamsize>(line.size() - pos));
-    out << "\r\n";
+    if (!first) out.append("\r\n ", 3);
+    out.append(line, pos, std::string::npos);
+    out.append("\r\n", 2);
+}
+
+void foldLineEnd(std::string& out, std::string::size_type start) {
+    if (out.size() - start <= kFoldWidth) {
+        out.append("\r\n", 2);
+        return;
+    }
+    thread_local std::string line;
+    line.assign(out, start, std::string::npos);
+    out.resize(start);
+    appendFoldedLine(out, line);
+}
+
+void writeFoldedLine(std::ostream& out, const std::string& line) {
+    thread_local std::string folded;
+    folded.clear();
+    appendFoldedLine(folded, line);
+    out.write(folded.data(), static_cast<std::streamsize>(folded.size()));
 }
 
 }  // namespace iCal

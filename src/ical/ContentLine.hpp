@@ -13,5 +13,9 @@ bool readContentLine(std::string& lookahead, std::istream& in, std::string& line
 // Writes one content line folded into pieces of at most 74 bytes, each later piece after CRLF
 // and a blank; a cut never splits a UTF-8 sequence. Ends with CRLF.
 void writeFoldedLine(std::ostream& out, const std::string& line);
+// The same text, appended.
+void appendFoldedLine(std::string& out, const std::string& line);
+// The same for a line already appended to out from start on: folded where it stands.
+void foldLineEnd(std::string& out, std::string::size_type start);
 
 }  // namespace iCal

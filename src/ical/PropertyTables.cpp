@@ -88,6 +88,26 @@ bool isMultiValueProperty(const std::string& propertyName) {
     return names.count(propertyName) != 0;
 }
 
+PropertyTraits findPropertyTraits(const std::string& propertyName) {
+    static const std::unordered_map<std::string, PropertyTraits> table = [] {
+        std::unordered_map<std::string, PropertyTraits> t;
+        for (const auto& entry : defaultValueTypes()) {
+            PropertyTraits& traits = t[entry.first];
+            traits.hasDefault = true;
+            traits.defaultType = entry.second;
+        }
+        for (const char* name : {"CATEGORIES", "RESOURCES", "FREEBUSY", "EXDATE", "RDATE"}) t[name].multiValue = true;
+        t["REQUEST-STATUS"].structuredText = true;
+        for (auto& entry : t) {
+            entry.second.multiValue = isMultiValueProperty(entry.first);
+            entry.second.structuredText = hasStructuredText(entry.first);
+        }
+        return t;
+    }();
+    const auto found = table.find(propertyName);
+    return found == table.end() ? PropertyTraits() : found->second;
+}
+
 bool hasStructuredText(const std::string& propertyName) {
     // Its parts are separated by ";" that TEXT escaping would turn into part of the text.
     static const std::set<std::string> names = {"REQUEST-STATUS"};

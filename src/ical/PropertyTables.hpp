@@ -6,6 +6,16 @@
 
 namespace iCal {
 
+// What the tables below say of one property name.
+struct PropertyTraits {
+    bool hasDefault = false;
+    CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
+    bool multiValue = false;
+    bool structuredText = false;
+};
+// All of them in one look-up.
+PropertyTraits findPropertyTraits(const std::string& propertyName);
+
 // Default value type of a property name (exact, case-sensitive); false for a name without one.
 bool findDefaultValueType(const std::string& propertyName, CICalendarValue::ValueType& type);
 // Value type of a VALUE parameter text (exact); false for a text the table lacks.

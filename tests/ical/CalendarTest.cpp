@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+
 #include "CalendarTestText.hpp"
 #include "ical/CICalendarVEvent.hpp"
 
@@ -105,6 +109,53 @@ TEST(CalendarWrite, OrderOfPropertiesAndStoresWithCrlf) {
                     "UID:t", "END:VTODO", "BEGIN:VJOURNAL", "UID:j", "END:VJOURNAL", "BEGIN:VFREEBUSY", "UID:fb",
                     "END:VFREEBUSY", "END:VCALENDAR"}),
               written(calendar));
+}
+
+// Properties come out by name in byte order, those of one name in the order read or added, and
+// parameters likewise, however many there are and in whatever order they were read.
+TEST(CalendarWrite, PropertiesAndParametersOfAnyCountInNameOrder) {
+    for (int count : {3, 40, 300}) {
+        std::string event = "BEGIN:VEVENT\r\nUID:u\r\n";
+        std::string expected;
+        std::string parameters, sortedParameters;
+        for (int i = count; i >= 1; --i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "X-P%03d", i);
+            event += std::string(name) + ":first\r\n";
+            parameters += std::string(";") + name + "=a";
+        }
+        for (int i = count; i >= 1; --i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "X-P%03d", i);
+            event += std::string(name) + ":second\r\n";
+            parameters += std::string(";") + name + "=b";
+        }
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "X-P%03d", i);
+            expected += std::string(name) + ":first\r\n" + name + ":second\r\n";
+            sortedParameters += std::string(";") + name + "=a;" + name + "=b";
+        }
+        event += "X-LIST" + parameters + ":v\r\nEND:VEVENT\r\n";
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "END:VCALENDAR\r\n"))
+            << count;
+        auto* read = find<CICalendarVEvent>(calendar, "u:u");
+        ASSERT_NE(nullptr, read) << count;
+        EXPECT_EQ(static_cast<size_t>(2 * count + 2), read->getProperties().size()) << count;
+        EXPECT_EQ(2u, read->getProperties().count("X-P002")) << count;
+        // Added after reading: placed by its name, after those of the same name.
+        read->addProperty(iCal::CICalendarProperty("X-P002", "third", iCal::CICalendarValue::TYPE_TEXT));
+        std::ostringstream out;
+        read->writeTo(out, false);
+        std::string unfolded = out.str();
+        for (std::string::size_type fold; (fold = unfolded.find("\r\n ")) != std::string::npos;)
+            unfolded.erase(fold, 3);
+        std::string want =
+            "BEGIN:VEVENT\r\nUID:u\r\nX-LIST" + sortedParameters + ":v\r\n" + expected + "END:VEVENT\r\n";
+        want.insert(want.find("X-P002:second\r\n") + std::string("X-P002:second\r\n").size(), "X-P002:third\r\n");
+        EXPECT_EQ(want, unfolded) << count;
+    }
 }
 
 TEST(CalendarWrite, OneComponentWithItsInstances) {

@@ -54,7 +54,7 @@ TEST(PropertyParse, NameParametersAndValue) {
     EXPECT_EQ("REQ-PARTICIPANT", p.getParameterValue("ROLE"));
     const auto member = p.getParameters().find("MEMBER");
     ASSERT_NE(p.getParameters().end(), member);
-    EXPECT_EQ((std::vector<std::string>{"a", "b:c"}), member->second.getValues());
+    EXPECT_EQ((std::vector<std::string>{"a", "b:c"}), member->getValues());
     EXPECT_EQ(CICalendarValue::TYPE_CAL_ADDRESS, p.getValue()->getType());
     EXPECT_EQ("mailto:j@x.org", p.getValue()->getText());
     EXPECT_FALSE(p.hasParameter("cn"));  // names are case-sensitive
