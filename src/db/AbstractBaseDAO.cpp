@@ -46,7 +46,7 @@ void AbstractBaseDAO::executeUpdate(sqlitepp::SqliteStatement& statement) {
     retry([&] {
         int result = sqlite3_step(statement.handle());
         if (result == SQLITE_ROW || result == SQLITE_DONE) return;
-        // The legacy preparation reports most failures of a step as SQLITE_ERROR; the reset gives the real code.
+        // The reset gives the step's real code (and makes the statement ready for another attempt).
         int code = sqlite3_reset(statement.handle());
         statement.checkResult(code != SQLITE_OK ? code : result);
     });

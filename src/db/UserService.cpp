@@ -206,14 +206,24 @@ DB::DesknetsUserDAO& UserService::getDesknetsUserDAO(int usersId) {
     return desknetsUserDAO_;
 }
 
+template <class Dao>
+Dao& UserService::pointAt(Dao& dao, PathMemo& memo, int code, int usersId) {
+    std::string home = DB::Path::getHomePath();
+    if (dao.currentConnection().isOpen() && memo.usersId == usersId && memo.home == home && dao.getPath() == memo.path)
+        return dao;
+    memo.path = userPath(code, usersId);
+    memo.home = std::move(home);
+    memo.usersId = usersId;
+    dao.setPath(memo.path);
+    return dao;
+}
+
 DB::CalendarDAO& UserService::getCalendarDAO(int usersId) {
-    calendarDAO_.setPath(userPath(DB::PATH_CALENDAR_DB, usersId));
-    return calendarDAO_;
+    return pointAt(calendarDAO_, calendarPath_, DB::PATH_CALENDAR_DB, usersId);
 }
 
 DB::CalendarLinkDAO& UserService::getCalendarLinkDAO(int usersId) {
-    calendarLinkDAO_.setPath(userPath(DB::PATH_CALENDAR_LINK_DB, usersId));
-    return calendarLinkDAO_;
+    return pointAt(calendarLinkDAO_, calendarLinkPath_, DB::PATH_CALENDAR_LINK_DB, usersId);
 }
 
 }  // namespace Service

@@ -60,6 +60,15 @@ public:
     DB::CalendarLinkDAO& getCalendarLinkDAO(int usersId);
 
 private:
+    // Where an access object was last pointed; working a path out checks (and makes) its folders,
+    // which is skipped while the object is still open on the same file of the same home.
+    struct PathMemo {
+        std::string home;
+        int usersId = 0;
+        std::string path;
+    };
+    template <class Dao>
+    Dao& pointAt(Dao& dao, PathMemo& memo, int code, int usersId);
     void detachRunCalendar();
 
     int runUsersId_ = 0;  // the user whose run is open, 0 when none
@@ -69,6 +78,8 @@ private:
     DB::DesknetsUserDAO desknetsUserDAO_;
     DB::CalendarDAO calendarDAO_;
     DB::CalendarLinkDAO calendarLinkDAO_;
+    PathMemo calendarPath_;
+    PathMemo calendarLinkPath_;
 };
 
 }  // namespace Service

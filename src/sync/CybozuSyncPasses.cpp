@@ -2,6 +2,7 @@
 // additions to the groupware. They decide; CybozuOperation carries the decisions out.
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include <boost/make_shared.hpp>
 
@@ -334,11 +335,12 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
 
 void CybozuSyncProcApplication::operateAddCalendar() {
     CybozuOperation operation(this);
-    const std::vector<std::string> linked = getCybozuLinkKeys();
+    const std::vector<std::string> linkedKeys = getCybozuLinkKeys();
+    const std::unordered_set<std::string> linked(linkedKeys.begin(), linkedKeys.end());
     // Copied: the executor erases schedules it deletes from the container while the pass runs.
     const std::map<std::string, Entity::CybozuSchedulePtr> fetched = schedules.scheduleMap;
     for (const auto& entry : fetched) {
-        if (std::find(linked.begin(), linked.end(), entry.first) != linked.end()) continue;
+        if (linked.count(entry.first) != 0) continue;
         try {
             logInfo(format("OPERATE ADD CALENDAR SID[%s]", entry.first));
             operation.addCalendar(entry.second, std::string());
@@ -351,11 +353,12 @@ void CybozuSyncProcApplication::operateAddCalendar() {
 
 void CybozuSyncProcApplication::operateAddCybozu() {
     CybozuOperation operation(this);
-    const std::vector<std::string> linked = getCalendarLinkKeys();
+    const std::vector<std::string> linkedKeys = getCalendarLinkKeys();
+    const std::unordered_set<std::string> linked(linkedKeys.begin(), linkedKeys.end());
     std::vector<std::string> keys;
     for (const auto& entry : calendar.getVEventDB()) keys.push_back(entry.first);
     for (const std::string& key : keys) {
-        if (std::find(linked.begin(), linked.end(), key) != linked.end()) continue;
+        if (linked.count(key) != 0) continue;
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().findComponent(key));
         if (event == nullptr) continue;
         try {

@@ -160,20 +160,43 @@ bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
     return set != nullptr && !set->isEmpty();
 }
 
-void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
-                               const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
+namespace {
+
+// The instances of the period in the order getExpandedVEvents gives them, leaving out events
+// without a recurrence set that keepPlain refuses (a subset of a stable sort keeps its order).
+// Every event with a recurrence set is expanded all the same: the expansion marks the event
+// (wasExpansionCut), which later steps read.
+template <class KeepPlain>
+void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICalendarDateTime& start,
+                           const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar, KeepPlain keepPlain) {
     iCal::CICalendarDateTime from = start;
     iCal::CICalendarDateTime to = end;
     from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
     from.normalise();
     to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, 1);
     to.normalise();
+    const iCal::CICalendarPeriod period(from, to);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(iCal::CICalendarPeriod(from, to), expanded);
+    for (auto& entry : calendar.getVEventDB()) {
+        auto* event = dynamic_cast<iCal::CICalendarComponentRecur*>(entry.second);
+        if (event == nullptr) continue;
+        const iCal::CICalendarRecurrenceSet* set = event->getRecurrenceSet();
+        if ((set == nullptr || set->isEmpty()) && !keepPlain(*event)) continue;
+        event->expandInstances(period, expanded);
+    }
+    std::stable_sort(expanded.begin(), expanded.end(), iCal::CICalendarComponentRecur::compareExpanded);
     for (const auto& instance : expanded) {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
-        if (event != nullptr) out.push_back(Instance{event, instance->getInstanceStart(), instance->getInstanceEnd()});
+        if (event != nullptr)
+            out.push_back(OrvyDTO::Instance{event, instance->getInstanceStart(), instance->getInstanceEnd()});
     }
+}
+
+}  // namespace
+
+void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
+                               const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
+    collectInstancesWhere(out, start, end, calendar, [](const iCal::CICalendarComponentRecur&) { return true; });
 }
 
 bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
@@ -212,7 +235,10 @@ bool OrvyDTO::isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCa
     if (hasRecurrenceSet(incoming) || !hasRecurrenceSet(candidate)) return false;
     if (!sameTexts(candidate, incoming)) return false;
     std::vector<Instance> instances;
-    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    // Only the candidate's own instances count (its overrides have no recurrence set).
+    const std::string& uid = candidate.getUID();
+    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
+                          [&](const iCal::CICalendarComponentRecur& event) { return event.getUID() == uid; });
     for (const auto& instance : instances) {
         if (instance.component->getUID() == candidate.getUID() && instance.start.compare(incoming.getStart()) == 0 &&
             instance.end.compare(incoming.getEnd()) == 0)
@@ -225,7 +251,10 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
                                      iCal::CICalendarVEvent& target) {
     if (!isResynchronize()) return std::string();
     std::vector<Instance> instances;
-    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    // isSameEvent wants both or neither to recur.
+    const bool plainWanted = !hasRecurrenceSet(incoming);
+    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
+                          [&](const iCal::CICalendarComponentRecur&) { return plainWanted; });
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
@@ -247,7 +276,9 @@ std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::
                                         iCal::CICalendarVEvent& target) {
     if (!isResynchronize()) return std::string();
     std::vector<Instance> instances;
-    collectInstances(instances, incoming.getStart(), incoming.getEnd(), calendar);
+    // isIncludedEvent wants a candidate with a recurrence set.
+    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
+                          [](const iCal::CICalendarComponentRecur&) { return false; });
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isIncludedEvent(*candidate, incoming, calendar)) continue;

@@ -20,9 +20,12 @@ void SqliteConnection::open(const std::string& path) {
         throw ConnectionException(message);
     }
     db_ = db;
+    cache_ = std::make_shared<StatementCache>();
 }
 
 void SqliteConnection::close() {
+    // Idle statements first: a handle with statements left is not closed.
+    cache_.reset();
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -32,13 +35,18 @@ void SqliteConnection::close() {
 bool SqliteConnection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 std::unique_ptr<SqliteStatement> SqliteConnection::createStatement(const std::string& sql) {
+    if (sqlite3_stmt* idle = cache_ ? cache_->take(sql) : nullptr)
+        return std::make_unique<SqliteStatement>(sql, idle, db_, cache_);
     sqlite3_stmt* stmt = nullptr;
-    int result = sqlite3_prepare(db_, sql.c_str(), -1, &stmt, nullptr);
+    // A kept statement outlives changes of the schema (an attached file, a new index, another
+    // connection's table): this preparation compiles it again when it next runs, where the legacy
+    // one would fail it for good.
+    int result = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
     if (result != SQLITE_OK) {
         sqlite3_finalize(stmt);
         throw QueryException(std::string("SqliteConnection::createStatement() : ") + sqlite3_errmsg(db_), result);
     }
-    return std::make_unique<SqliteStatement>(sql, stmt, db_);
+    return std::make_unique<SqliteStatement>(sql, stmt, db_, cache_);
 }
 
 void SqliteConnection::executeStatement(const std::string& sql) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/sqlitepp/SqliteStatement.hpp"
+#include "db/sqlitepp/StatementCache.hpp"
 
 struct sqlite3;
 
@@ -25,11 +26,14 @@ public:
     // True while a transaction is open on this connection.
     bool inTransaction() const;
 
+    // A statement of this text prepared before and not in use is reused (reset, no bindings).
     std::unique_ptr<SqliteStatement> createStatement(const std::string& sql);
     void executeStatement(const std::string& sql);
 
 private:
     sqlite3* db_ = nullptr;
+    // Present while open; statements still in use when it closes are finalized by themselves.
+    std::shared_ptr<StatementCache> cache_;
 };
 
 }  // namespace sqlitepp

@@ -42,7 +42,7 @@ bool SqliteCursor::stepOnce() {
         done_ = true;
         return false;
     }
-    // The legacy preparation reports most failures of a step as SQLITE_ERROR; the reset gives the real code.
+    // The reset gives the step's real code (and makes the statement ready for another attempt).
     int code = sqlite3_reset(stmt_);
     replay_ = rowCount_ > 0;
     checkResult(code != SQLITE_OK ? code : result);

@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "db/sqlitepp/SqliteException.hpp"
+#include "db/sqlitepp/StatementCache.hpp"
 
 namespace sqlitepp {
 
 SqliteStatement::~SqliteStatement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (auto cache = cache_.lock())
+        cache->give(sql_, stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void SqliteStatement::bindInt(int index, int value) { checkResult(sqlite3_bind_int(stmt_, index, value)); }

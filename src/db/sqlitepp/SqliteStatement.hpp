@@ -1,5 +1,7 @@
 #pragma once
-// A prepared statement; finalized when destroyed.
+// A prepared statement; finalized when destroyed, or given back to the cache of its connection
+// while that connection is open.
+#include <memory>
 #include <string>
 
 struct sqlite3;
@@ -7,9 +9,13 @@ struct sqlite3_stmt;
 
 namespace sqlitepp {
 
+class StatementCache;
+
 class SqliteStatement {
 public:
-    SqliteStatement(const std::string& sql, sqlite3_stmt* stmt, sqlite3* db) : sql_(sql), stmt_(stmt), db_(db) {}
+    SqliteStatement(const std::string& sql, sqlite3_stmt* stmt, sqlite3* db,
+                    std::weak_ptr<StatementCache> cache = std::weak_ptr<StatementCache>())
+        : sql_(sql), stmt_(stmt), db_(db), cache_(std::move(cache)) {}
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     virtual ~SqliteStatement();
@@ -29,6 +35,8 @@ private:
     std::string sql_;
     sqlite3_stmt* stmt_;
     sqlite3* db_;
+    // Expired once the connection closed: the statement is then finalized alone.
+    std::weak_ptr<StatementCache> cache_;
 };
 
 }  // namespace sqlitepp

@@ -1,0 +1,67 @@
+// Which calendar event an incoming schedule is matched to when it comes into the calendar: a
+// series whose instance it equals (inclusion), chosen among the events of its time only.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "sync/OrvyDTO.hpp"
+
+namespace {
+
+const char kCalendar[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n"
+    // Same texts and times as the series' second instance, but single: never the included one.
+    "BEGIN:VEVENT\r\nUID:a-single\r\nDTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Weekly\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:s1\r\nDTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Weekly\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=5\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:s1\r\nRECURRENCE-ID:20240115T100000\r\nDTSTART:20240115T120000\r\n"
+    "DTEND:20240115T130000\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:s2\r\nDTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Other\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=5\r\nEND:VEVENT\r\n"
+    // An equal series after s1 in key order: s1 comes first.
+    "BEGIN:VEVENT\r\nUID:s3\r\nDTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Weekly\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=5\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+iCal::CICalendarVEvent incomingEvent(iCal::CICalendar& holder, const std::string& text) {
+    std::istringstream in("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:in\r\n" + text +
+                          "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    EXPECT_TRUE(holder.parse(in));
+    return *dynamic_cast<iCal::CICalendarVEvent*>(holder.getVEventDB().begin()->second);
+}
+
+TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstance) {
+    iCal::CICalendar calendar;
+    std::istringstream in(kCalendar);
+    ASSERT_TRUE(calendar.parse(in));
+    Orvy::OrvyDTO::AdoptionAfterEarlyEnd matching(true);
+    struct Case {
+        const char* name;
+        const char* incoming;
+        const char* uid;  // of the event matched; empty: none
+    } cases[] = {
+        {"an instance of two equal series", "DTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Weekly\r\n",
+         "s1"},
+        {"other texts", "DTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Other\r\n", "s2"},
+        {"the slot of a moved instance", "DTSTART:20240115T100000\r\nDTEND:20240115T110000\r\nSUMMARY:Weekly\r\n",
+         "s3"},
+        {"the moved instance itself", "DTSTART:20240115T120000\r\nDTEND:20240115T130000\r\nSUMMARY:Weekly\r\n", ""},
+        {"another time", "DTSTART:20240108T100000\r\nDTEND:20240108T113000\r\nSUMMARY:Weekly\r\n", ""},
+        {"a series coming in", "DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Weekly\r\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=5\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        iCal::CICalendar holder;
+        iCal::CICalendarVEvent incoming = incomingEvent(holder, c.incoming);
+        iCal::CICalendarVEvent target = incoming;
+        const std::string key = Orvy::OrvyDTO::findInclusionEvent(calendar, incoming, target);
+        EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
+        EXPECT_EQ(key.empty(), std::string(c.uid).empty()) << c.name;
+    }
+}
+
+}  // namespace
