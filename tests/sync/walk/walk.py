@@ -206,6 +206,10 @@ class RandomEdits:
                 count = rng.randint(2, 12) if end is None and rng.random() < 0.3 else None
                 if sides.day_of(day).day > 28 and freq.startswith("monthly"):
                     freq = "weekly"
+                # Clients start a series on one of its own days: with a start the rule does not
+                # give, which occurrences there are is left open (RFC 5545 3.8.5.3).
+                if freq == "weekdays" and sides.day_of(day).weekday() >= 5:
+                    day += 7 - sides.day_of(day).weekday()
                 return (name, "add_series", tag, freq, day, hh, mm, rng.choice((30, 60)), end, count)
             kind = rng.choice(("day", "week", "week", "weekday", "month", "lastweek",
                                "%s" % rng.choice(("1stweek", "2ndweek", "3rdweek", "4thweek"))))
