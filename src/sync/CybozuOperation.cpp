@@ -127,6 +127,7 @@ void CybozuOperation::removeLinksOfDeletedSid(const std::string& sid) {
     users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
     trace(format("REMOVE LINK DELETED SID[%s]", sid));
 }
+
 void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) {
     removeLinksOfMapKey(owner->getUsersId(), mapKey);
 }
