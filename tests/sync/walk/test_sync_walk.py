@@ -63,6 +63,15 @@ FIXED = {
         ("run", walk.KILLED, 5, True),
         ("run",),
     ],
+    "a_repeat_retitled_in_the_groupware_as_its_moved_occurrence_is_deleted_keeps_the_title": [
+        ("groupware", "add_repeat", "k4", "week", 29, 12, 30, 30, None),
+        ("run",),
+        ("calendar", "override", "k4", 64, 64, 17, 0, "k4 m55"),
+        ("run",),
+        ("groupware", "retitle", "k4", "k4 r94"),
+        ("groupware", "delete", "k4", False),
+        ("run",),
+    ],
     "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar": [
         ("groupware", "add_repeat", "k1", "week", 3, 10, 0, 60, None),
         ("run",),
@@ -74,7 +83,11 @@ FIXED = {
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
-KNOWN = {}
+KNOWN = {
+    "a_repeat_retitled_in_the_groupware_as_its_moved_occurrence_is_deleted_keeps_the_title":
+        "the run that removes the deleted moved occurrence from the calendar series stamps the series as "
+        "changed, so the groupware's new title loses to the calendar's old one on both sides",
+}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.
