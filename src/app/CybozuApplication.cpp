@@ -71,8 +71,10 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     } abandon{userService};
     if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
     OrvyDTO::AdoptionAfterEarlyEnd adoption(afterEarlyEnd);
+    bool finished = false;
     try {
         run.execute();
+        finished = true;
     } catch (const Exception& e) {
         // The root class too (an HTTP error status): its type text alone would not say what failed.
         Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
@@ -94,6 +96,9 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     stored->cache = cache;
     userService.commitRun(*stored);
     abandon.armed = false;
+    // Once the run's own records stand, its noted groupware changes say nothing more. A run that
+    // failed keeps them for the next one, which settles what this one did not.
+    if (finished) userService.clearRunIntents(id);
 }
 
 }  // namespace Orvy

@@ -1,5 +1,7 @@
 #include "db/UserService.hpp"
 
+#include <boost/filesystem.hpp>
+
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
 #include "db/PasswordCodec.hpp"
@@ -16,6 +18,8 @@ const char kRunType[] = "RUN";
 const char kRunId[] = "run";
 // The schema name of the calendar file on the link file's connection during a run.
 const char kRunCalendar[] = "run_calendar";
+// The file of a run's noted groupware changes, beside the link file.
+const char kRunIntentSuffix[] = "_run";
 
 std::string passwordKey() {
     return readIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
@@ -129,6 +133,47 @@ void UserService::abandonRun() {
     if (runUsersId_ == 0) return;
     calendarLinkDAO_.rollbackTransaction();
     detachRunCalendar();
+}
+
+DB::CalendarLinkDAO* UserService::runIntentDAO(int usersId, bool create) {
+    const std::string path = userPath(DB::PATH_CALENDAR_LINK_DB, usersId) + kRunIntentSuffix;
+    // Runs that change nothing in the groupware never make the file.
+    if (!create && !boost::filesystem::exists(path)) return nullptr;
+    runIntentDAO_.setPath(path);
+    return &runIntentDAO_;
+}
+
+void UserService::noteRunIntent(int usersId, const std::string& kind, const std::string& id) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = *runIntentDAO(usersId, true);
+    DB::CalendarLink note;
+    note.status = DB::kStatusInUse;
+    note.users_id = usersId;
+    note.link_id = id;
+    note.link_type = note.pear_type = kRunType;
+    note.pear_id = kind;
+    dao.inTransaction([&] { dao.insert(note); });
+    intentsNoted_ = true;
+}
+
+DB::IdList UserService::getRunIntents(int usersId, const std::string& kind) {
+    clx::unique_lock lock(getMutex());
+    DB::IdList ids;
+    DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
+    if (dao == nullptr) return ids;
+    const DB::CalendarLinkListPtr rows = dao->findByPearId(usersId, kRunType, kind);
+    for (const auto& row : *rows) ids.push_back(row->link_id);
+    intentsNoted_ = intentsNoted_ || !ids.empty();
+    return ids;
+}
+
+void UserService::clearRunIntents(int usersId) {
+    clx::unique_lock lock(getMutex());
+    if (!intentsNoted_) return;
+    DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
+    if (dao != nullptr)
+        dao->inTransaction([&] { dao->removeByPearId(DB::IdList{kIntentAdd, kIntentDelete}, usersId, kRunType); });
+    intentsNoted_ = false;
 }
 
 void UserService::detachRunCalendar() {

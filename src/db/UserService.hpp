@@ -44,6 +44,19 @@ public:
     // Undoes the run's link-row writes when its calendar row cannot be stored; never raises.
     void abandonRun();
 
+    // The groupware changes a run is about to make, each committed before its request is sent, in a
+    // file of their own beside the link file (the run's transaction holds the link file until it
+    // ends). They let the run after one that ended early tell the schedules that run added or
+    // deleted from the user's. Rows of the link table's shape, of a type no link query asks for:
+    // link_id the map key (an addition) or the SID (a deletion), pear_id the kind.
+    static constexpr char kIntentAdd[] = "ADD";
+    static constexpr char kIntentDelete[] = "DELETE";
+    void noteRunIntent(int usersId, const std::string& kind, const std::string& id);
+    // The ids noted with that kind, in the order noted; none when the file does not exist.
+    DB::IdList getRunIntents(int usersId, const std::string& kind);
+    // Empties the notes once a run has finished its passes; writes nothing when there are none.
+    void clearRunIntents(int usersId);
+
     DB::CalendarLinkPtr getCalendarLinkByLinkId(int usersId, const std::string& type, const std::string& linkId);
     DB::CalendarLinkListPtr getCalendarLinkByPearId(int usersId, const std::string& type, const std::string& pearId);
     void saveCalendarLink(const DB::CalendarLink& link);
@@ -71,7 +84,10 @@ private:
     Dao& pointAt(Dao& dao, PathMemo& memo, int code, int usersId);
     void detachRunCalendar();
 
+    DB::CalendarLinkDAO* runIntentDAO(int usersId, bool create);
+
     int runUsersId_ = 0;  // the user whose run is open, 0 when none
+    bool intentsNoted_ = false;  // notes may stand in the intent file since it was last emptied
     DB::UsersDAO usersDAO_;
     DB::UserDAO userDAO_;
     DB::AuthDAO authDAO_;
@@ -80,6 +96,7 @@ private:
     DB::CalendarLinkDAO calendarLinkDAO_;
     PathMemo calendarPath_;
     PathMemo calendarLinkPath_;
+    DB::CalendarLinkDAO runIntentDAO_;
 };
 
 }  // namespace Service

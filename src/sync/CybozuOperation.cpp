@@ -108,6 +108,26 @@ void CybozuOperation::removeLinksOfMapKeys(int usersId, const std::vector<std::s
 }
 
 void CybozuOperation::removeLinksOfSid(const std::string& sid) { removeLinksOfSid(owner->getUsersId(), sid); }
+
+void CybozuOperation::removeLinksOfDeletedSid(const std::string& sid) {
+    const int usersId = owner->getUsersId();
+    for (const auto& key : keysOfSid(usersId, sid)) {
+        DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", key);
+        if (calendarRow->id == 0 || calendarRow->pear_id != sid) continue;
+        std::string other;
+        for (const auto& candidate : sidsOfKey(usersId, key))
+            if (candidate != sid && other.empty()) other = candidate;
+        if (other.empty()) {
+            users().removeCalendarLink(usersId, calendarRow->id);
+        } else {
+            calendarRow->pear_id = other;
+            users().saveCalendarLink(*calendarRow);
+        }
+    }
+    users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
+    trace(format("REMOVE LINK DELETED SID[%s]", sid));
+}
+
 void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) {
     removeLinksOfMapKey(owner->getUsersId(), mapKey);
 }
@@ -244,7 +264,7 @@ std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, con
 std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& target,
                                                const Entity::CybozuSchedules& fetched,
                                                Entity::CybozuSchedulePtr& match) {
-    if (!OrvyDTO::isResynchronize()) return std::string();
+    if (!adoptOnly && !OrvyDTO::isResynchronize()) return std::string();
     for (const auto& entry : fetched.scheduleMap) {
         if (!isSameSchedule(*entry.second, *target)) continue;
         if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", entry.first)->empty()) continue;

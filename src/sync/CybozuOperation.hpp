@@ -54,6 +54,9 @@ public:
     static void removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys);
     void removeLinksOfSid(const std::string& sid);
     void removeLinksOfMapKey(const std::string& mapKey);
+    // A schedule the run deleted itself leaves its pair: the key's own row turns to another
+    // schedule of the key, or goes when there is none; the calendar is not touched.
+    void removeLinksOfDeletedSid(const std::string& sid);
 
     // Calendar-side removals of the removal pass.
     void removeCalendar(const std::string& mapKey);
@@ -98,6 +101,10 @@ public:
     void executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
                             std::unique_ptr<iCal::CICalendarComponent>& owned);
     void addCybozu(iCal::CICalendarVEvent& event);
+    // Links the event (each occurrence of a divided one) to an equal unlinked schedule, whatever
+    // the resynchronisation setting, and sends nothing: the schedules a run that ended early
+    // added without recording them.
+    void adoptCybozu(iCal::CICalendarVEvent& event);
     void addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
     void executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous);
     void copyCalendar(const std::vector<iCal::CICalendarComponent*>& components);
@@ -143,6 +150,7 @@ private:
 
     CybozuSyncProcApplication* owner;
     UserLog userLog;
+    bool adoptOnly = false;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
 };
 

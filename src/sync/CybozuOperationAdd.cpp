@@ -130,6 +130,15 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
 
 void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) { addCybozuSchedules(event, Entity::CybozuSchedulePtr()); }
 
+void CybozuOperation::adoptCybozu(iCal::CICalendarVEvent& event) {
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{adoptOnly};
+    adoptOnly = true;
+    addCybozuSchedules(event, Entity::CybozuSchedulePtr());
+}
+
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
     requireSendable(event);
     iCal::CICalendar& calendar = owner->getCalendar();
@@ -158,7 +167,10 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
             if (!sids.empty() && hasLinkWithStartTime(OrvyDTO::getScheduleStart(*conversion.getTarget()), sids))
                 continue;
             executeAddCybozu(conversion, previous);
-            if (conversion.getTarget()->id == "-1") return;
+            if (conversion.getTarget()->id == "-1") {
+                if (adoptOnly) continue;
+                return;
+            }
             saveLink(conversion, "SINGLE_TO_MULTI");
             if (!conversion.resyncAdopted) ++count;
         }
@@ -183,7 +195,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     conversion.copy();
     conversion.appendMembers(previous);
     API::CybozuAPIClient& client = owner->getClient();
-    if (OrvyDTO::isResynchronize()) {
+    if (adoptOnly || OrvyDTO::isResynchronize()) {
         Entity::CybozuSchedules fetched;
         const Entity::CybozuSchedulePtr& target = conversion.getTarget();
         if (client.getCybozuSchedules(owner->getUser(), asUtc(OrvyDTO::getScheduleStart(*target)),
@@ -197,6 +209,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
             }
         }
     }
+    if (adoptOnly) return;
     Entity::CybozuSchedulePtr target = conversion.getTarget();
     const std::string& groupwareId = owner->getUser().groupwareId;
     bool member = false;
@@ -211,6 +224,8 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
+    Service::serviceManager.getUserService().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentAdd,
+                                                           event.getMapKey());
     if (!client.addCybozuSchedule(owner->getUser(), target))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);

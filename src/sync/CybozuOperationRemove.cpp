@@ -154,6 +154,7 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
+    users().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentDelete, sid);
     API::CybozuAPIClient& client = owner->getClient();
     if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));

@@ -2,6 +2,7 @@
 // additions to the groupware. They decide; CybozuOperation carries the decisions out.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_set>
 
 #include <boost/make_shared.hpp>
@@ -9,6 +10,7 @@
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
+#include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
@@ -74,6 +76,42 @@ PairShape shapeWithSchedule(std::size_t keys, std::size_t sids, iCal::CICalendar
 bool CybozuSyncProcApplication::lookUpLinkedSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
     CybozuOperation operation(this);
     return operation.fetchSchedule(sid, schedule);
+}
+
+// ---- changes noted by a run that ended early ----
+
+// A schedule such a run deleted is no deletion by the user: its pair goes and the calendar keeps
+// the event, which the passes send again as it stands. A schedule it added is linked to its event
+// before the addition pass could take it for a new one. Fetch failures end the run, and the notes
+// stay for the next one.
+void CybozuSyncProcApplication::settleNotedChanges() {
+    Service::UserService& service = Service::serviceManager.getUserService();
+    const std::vector<std::string> deleted = service.getRunIntents(usersRow->id, Service::UserService::kIntentDelete);
+    const std::vector<std::string> added = service.getRunIntents(usersRow->id, Service::UserService::kIntentAdd);
+    if (deleted.empty() && added.empty()) return;
+    CybozuOperation operation(this);
+    std::set<std::string> done;
+    for (const std::string& sid : deleted) {
+        if (!done.insert(sid).second || getKeysOfSid(sid).empty()) continue;
+        Entity::CybozuSchedulePtr schedule;
+        if (operation.fetchSchedule(sid, schedule) && hasUserMember(*schedule, user.groupwareId)) continue;
+        logInfo(format("SETTLE REMOVED CYBOZU SID[%s] MAPKEYS[%s]", sid, join(getKeysOfSid(sid), ",")));
+        operation.removeLinksOfDeletedSid(sid);
+        removeCybozuSchedule(sid);
+    }
+    done.clear();
+    for (const std::string& key : added) {
+        if (!done.insert(key).second) continue;
+        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
+        if (event == nullptr) continue;
+        try {
+            logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s]", key));
+            operation.adoptCybozu(*event);
+        } catch (const OrvyException& e) {
+            recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key), "0021",
+                          "cybozu schedule add exception.");
+        }
+    }
 }
 
 // ---- removals ----

@@ -73,6 +73,7 @@ void CybozuSyncProcApplication::run() {
 void CybozuSyncProcApplication::synchronize() {
     logDebug(format(syncTexts().periodFormat, getPeriodStart().getText(), getPeriodEnd().getText()));
     fetchCybozuSchedules();
+    settleNotedChanges();
     syncRemoved();
     syncUpdated();
     operateAddCalendar();

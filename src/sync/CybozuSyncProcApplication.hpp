@@ -36,6 +36,8 @@ public:
     void synchronize();
     void fetchCybozuSchedules();
     void dumpCybozuSchedules();
+    // Before the passes: the groupware changes a run that ended early noted and did not record.
+    void settleNotedChanges();
     void syncRemoved();
     void syncUpdated();
     void operateAddCalendar();

@@ -186,6 +186,36 @@ TEST_F(UserServiceCalls, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
     }
 }
 
+// The groupware changes a run notes are committed before their requests go, while the run's own
+// transaction holds the link file, and stay after a run that ended early until one has finished.
+TEST_F(UserServiceCalls, RunIntentsAreCommittedAtOnceAndStayUntilCleared) {
+    const std::string file = veskFile("data/users/5/calendar_link_run");
+    EXPECT_FALSE(service.beginRun(5));
+    EXPECT_TRUE(service.getRunIntents(5, UserService::kIntentAdd).empty());
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a run that changes nothing in the groupware makes no file";
+    service.saveCalendarLink(link(5, "ICALENDAR", "k", "s"));
+    service.noteRunIntent(5, UserService::kIntentAdd, "u:b");
+    service.noteRunIntent(5, UserService::kIntentDelete, "12");
+    service.noteRunIntent(5, UserService::kIntentAdd, "u:a");
+    {
+        dbtest::RawDb other(file);
+        EXPECT_EQ(3, other.count("SELECT count(*) FROM calendar_link WHERE link_type='RUN'"));
+    }
+    service.abandonRun();
+
+    UserService next;
+    EXPECT_TRUE(next.beginRun(5));
+    EXPECT_EQ((DB::IdList{"u:b", "u:a"}), next.getRunIntents(5, UserService::kIntentAdd));
+    EXPECT_EQ(DB::IdList{"12"}, next.getRunIntents(5, UserService::kIntentDelete));
+    EXPECT_EQ(0, next.getCalendarLinkByLinkId(5, "RUN", "u:b")->id) << "the link file holds no note";
+    DB::CalendarPtr row = next.getCalendar(5);
+    row->users_id = 5;
+    next.commitRun(*row);
+    next.clearRunIntents(5);
+    EXPECT_TRUE(next.getRunIntents(5, UserService::kIntentAdd).empty());
+    EXPECT_TRUE(next.getRunIntents(5, UserService::kIntentDelete).empty());
+}
+
 TEST_F(UserServiceCalls, ArgumentChecksFailBeforeBegin) {
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     EXPECT_THROW(service.removeCalendarLinksByLinkIds({}, 5, "ICALENDAR"), DB::UpdateException);

@@ -63,6 +63,15 @@ FIXED = {
         ("run", walk.KILLED, 5, True),
         ("run",),
     ],
+    "a_repeat_retitled_in_the_groupware_as_its_moved_occurrence_is_deleted_keeps_the_title": [
+        ("groupware", "add_repeat", "k4", "week", 29, 12, 30, 30, None),
+        ("run",),
+        ("calendar", "override", "k4", 64, 64, 17, 0, "k4 m55"),
+        ("run",),
+        ("groupware", "retitle", "k4", "k4 r94"),
+        ("groupware", "delete", "k4", False),
+        ("run",),
+    ],
     "a_groupware_exclusion_survives_a_run_killed_before_storing_the_calendar": [
         ("groupware", "add_repeat", "k1", "week", 3, 10, 0, 60, None),
         ("run",),
@@ -75,12 +84,16 @@ FIXED = {
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {
-    "a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled":
-        "the run after one ended early sends a series again instead of adopting the repeat it made",
-    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences":
-        "the groupware changes of a killed run are not recorded: the next run takes the divided schedules "
-        "it had already removed for deletions and drops their occurrences on both sides",
+    "a_repeat_retitled_in_the_groupware_as_its_moved_occurrence_is_deleted_keeps_the_title":
+        "the run that removes the deleted moved occurrence from the calendar series stamps the series as "
+        "changed, so the groupware's new title loses to the calendar's old one on both sides",
 }
+
+# Cases whose run ended early is ended at each of its first requests in turn, the request's change
+# made or not: the run that follows must settle whatever the point.
+EVERY_KILL_POINT = ("a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled",
+                    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences")
+KILL_POINTS = range(1, 9)
 
 
 def replay(steps):
@@ -149,6 +162,22 @@ def _fixed(name, steps):
 
 for _name, _steps in FIXED.items():
     setattr(FixedSteps, "test_" + _name, _fixed(_name, _steps))
+
+
+def _every_kill_point(steps):
+    def test(self):
+        for n in KILL_POINTS:
+            for made in (False, True):
+                with self.subTest(request=n, made=made):
+                    failure = replay([s if s[:2] != ("run", walk.KILLED) else ("run", walk.KILLED, n, made)
+                                      for s in steps])
+                    if failure is not None:
+                        self.fail(failure)
+    return test
+
+
+for _name in EVERY_KILL_POINT:
+    setattr(FixedSteps, "test_" + _name + "_at_every_request", _every_kill_point(FIXED[_name]))
 
 
 class SeededWalks(unittest.TestCase):

@@ -115,12 +115,7 @@ class Walk:
 
 # Edits that meet a known fault not mended yet, by name: the walk leaves them out where
 # asked to, so that what it finds is new. Drop an entry once its fault is mended.
-KNOWN_FAULTS = {
-    "series-sent-by-killed-run-doubled": "a calendar series sent by a run that ended early is sent again "
-                                         "by the next run instead of adopting the repeat the first one made",
-    "run-ended-early": "the groupware changes of a run ended early are not recorded: the next run takes "
-                       "divided schedules it had removed for deletions, or sends a series again",
-}
+KNOWN_FAULTS = {}
 
 
 def has_moved_occurrence(walk, tag):
@@ -166,7 +161,7 @@ class RandomEdits:
     def round(self):
         """The edits of one round, then its runs; each step is chosen after the one before
         has been made."""
-        touched, series_added = {}, False
+        touched = {}
         for _ in range(self.rng.randint(1, 3)):
             name = self.rng.choice(("calendar", "groupware"))
             step = self.edit(name, touched)
@@ -174,13 +169,9 @@ class RandomEdits:
                 step = None
             if step is not None:
                 touched[step[2]] = name
-                series_added |= step[:2] == ("calendar", "add_series")
                 yield step
         if self.kill_runs and self.rng.random() < 0.3:
-            kill = ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
-            if not (series_added and "series-sent-by-killed-run-doubled" in self.avoid) \
-                    and "run-ended-early" not in self.avoid:
-                yield kill
+            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
         yield ("run",)
 
     def occurrence_days(self, side, tag):
@@ -215,6 +206,10 @@ class RandomEdits:
                 count = rng.randint(2, 12) if end is None and rng.random() < 0.3 else None
                 if sides.day_of(day).day > 28 and freq.startswith("monthly"):
                     freq = "weekly"
+                # Clients start a series on one of its own days: with a start the rule does not
+                # give, which occurrences there are is left open (RFC 5545 3.8.5.3).
+                if freq == "weekdays" and sides.day_of(day).weekday() >= 5:
+                    day += 7 - sides.day_of(day).weekday()
                 return (name, "add_series", tag, freq, day, hh, mm, rng.choice((30, 60)), end, count)
             kind = rng.choice(("day", "week", "week", "weekday", "month", "lastweek",
                                "%s" % rng.choice(("1stweek", "2ndweek", "3rdweek", "4thweek"))))
