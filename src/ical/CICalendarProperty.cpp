@@ -85,7 +85,7 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value_->parse(text);
-    if (traits_.structuredText) value_->keepTextAsRead(text);
+    if (traits_.textKeptAsRead) value_->keepTextAsRead(text);
 }
 
 void CICalendarProperty::updateValueParameter() {

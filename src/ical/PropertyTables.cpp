@@ -97,10 +97,10 @@ PropertyTraits findPropertyTraits(const std::string& propertyName) {
             traits.defaultType = entry.second;
         }
         for (const char* name : {"CATEGORIES", "RESOURCES", "FREEBUSY", "EXDATE", "RDATE"}) t[name].multiValue = true;
-        t["REQUEST-STATUS"].structuredText = true;
+        for (const char* name : {"REQUEST-STATUS", "BEGIN", "END"}) t[name].textKeptAsRead = true;
         for (auto& entry : t) {
             entry.second.multiValue = isMultiValueProperty(entry.first);
-            entry.second.structuredText = hasStructuredText(entry.first);
+            entry.second.textKeptAsRead = isTextKeptAsRead(entry.first);
         }
         return t;
     }();
@@ -108,9 +108,11 @@ PropertyTraits findPropertyTraits(const std::string& propertyName) {
     return found == table.end() ? PropertyTraits() : found->second;
 }
 
-bool hasStructuredText(const std::string& propertyName) {
-    // Its parts are separated by ";" that TEXT escaping would turn into part of the text.
-    static const std::set<std::string> names = {"REQUEST-STATUS"};
+bool isTextKeptAsRead(const std::string& propertyName) {
+    // REQUEST-STATUS: its parts are separated by ";" that TEXT escaping would turn into part of
+    // the text. BEGIN, END: a line such as "END:V\VENT" is no boundary; unescaped on writing it
+    // would become one, and the calendar written would no longer read.
+    static const std::set<std::string> names = {"REQUEST-STATUS", "BEGIN", "END"};
     return names.count(propertyName) != 0;
 }
 

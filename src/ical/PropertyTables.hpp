@@ -11,7 +11,7 @@ struct PropertyTraits {
     bool hasDefault = false;
     CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
     bool multiValue = false;
-    bool structuredText = false;
+    bool textKeptAsRead = false;
 };
 // All of them in one look-up.
 PropertyTraits findPropertyTraits(const std::string& propertyName);
@@ -24,7 +24,8 @@ bool findValueTypeByName(const std::string& valueText, CICalendarValue::ValueTyp
 bool findValueTypeName(CICalendarValue::ValueType type, std::string& name);
 // Properties whose value is a comma-separated list.
 bool isMultiValueProperty(const std::string& propertyName);
-// Properties whose TEXT value has a structure of its own (RFC 5545), kept as read.
-bool hasStructuredText(const std::string& propertyName);
+// Properties whose value text is kept as read: a TEXT with a structure of its own (RFC 5545), and
+// the damaged BEGIN and END lines read as properties.
+bool isTextKeptAsRead(const std::string& propertyName);
 
 }  // namespace iCal

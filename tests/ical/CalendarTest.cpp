@@ -90,6 +90,21 @@ TEST(CalendarParse, FixedPropertiesAndLinesThatAreNotComponents) {
     EXPECT_EQ(std::string::npos, text.find("Other"));
 }
 
+// A line that looks like a boundary but is none is a property; written back, it must not become
+// a boundary, or the calendar written would no longer read.
+TEST(CalendarWrite, DamagedBoundaryLinesReadBackAsTheyWereWritten) {
+    for (const char* line : {"END:V\\VENT", "BEGIN:V\\EVENT", "END:VEVENT\\n", "BEGIN;X=1:VEVENT"}) {
+        SCOPED_TRACE(line);
+        CICalendar calendar;
+        ASSERT_TRUE(parseInto(calendar, calendarText({line, "BEGIN:VEVENT", "UID:a", line, "END:VEVENT"})));
+        const std::string text = written(calendar);
+        CICalendar again;
+        ASSERT_TRUE(parseInto(again, text)) << text;
+        EXPECT_EQ(text, written(again));
+        EXPECT_NE(nullptr, again.findComponent("u:a"));
+    }
+}
+
 TEST(CalendarParse, SeveralCalendarsReadIntoOne) {
     CICalendar calendar;
     EXPECT_TRUE(parseInto(calendar, calendarText({"X-A:1", "BEGIN:VEVENT", "UID:1", "END:VEVENT"}) +
