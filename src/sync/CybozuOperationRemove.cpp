@@ -18,11 +18,20 @@ namespace {
 
 Service::UserService& users() { return Service::serviceManager.getUserService(); }
 
-void stampChanged(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+// The event changes for the groupware's sake: that is no change of the user's to send back. Its
+// link time follows the new stamp while the pair was in step, so that the update pass does not
+// take the program's own stamp for a calendar edit later than the groupware's; an edit of the
+// user's still pending keeps the link time apart and still counts.
+void stampChanged(int usersId, iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+    const std::string before = OrvyDTO::getLastModified(event).getText();
     event.initDTSTAMP();
     event.updateLastModified();
     calendar.setChanged(true);
     calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+    DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
+    if (row->id == 0 || row->update_tz != before) return;
+    row->update_tz = OrvyDTO::getLastModified(event).getText();
+    users().saveCalendarLink(*row);
 }
 
 }  // namespace
@@ -46,7 +55,7 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
         // The slot the instance overrode is what the series must no longer show; its own start
         // may lie on another day or time.
         master->addExcludedDate(event->getRecurrenceID());
-        stampChanged(calendar, *master);
+        stampChanged(owner->getUsersId(), calendar, *master);
         calendar.removeComponentByKey(mapKey);
         return;
     }
@@ -76,7 +85,7 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
     event->addExcludedDate(date);
-    stampChanged(owner->getCalendar(), *event);
+    stampChanged(owner->getUsersId(), owner->getCalendar(), *event);
 }
 
 int CybozuOperation::removeCybozu(const std::string& sid) {

@@ -83,11 +83,7 @@ FIXED = {
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
-KNOWN = {
-    "a_repeat_retitled_in_the_groupware_as_its_moved_occurrence_is_deleted_keeps_the_title":
-        "the run that removes the deleted moved occurrence from the calendar series stamps the series as "
-        "changed, so the groupware's new title loses to the calendar's old one on both sides",
-}
+KNOWN = {}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.
@@ -147,7 +143,24 @@ def shorten(steps):
 
 
 class FixedSteps(unittest.TestCase):
-    pass
+    def test_a_series_retitled_in_the_calendar_as_its_moved_occurrence_is_deleted_in_the_groupware_keeps_the_title(self):
+        # The walk takes the side edited last for the truth; here each side holds half of it.
+        h = home.Home()
+        w = walk.Walk(h)
+        try:
+            for step in [("groupware", "add_repeat", "k4", "week", 29, 12, 30, 30, None),
+                         ("run",),
+                         ("calendar", "override", "k4", 64, 64, 17, 0, "k4 m55"),
+                         ("run",),
+                         ("calendar", "retitle", "k4", "k4 c94"),
+                         ("groupware", "delete", "k4", False)]:
+                w.do(step)
+            w.expected["k4"] = [o for o in w.shown(w.calendar)["k4"] if o[2] == "k4 c94"]
+            w.do(("run",))
+        except walk.Mismatch as failure:
+            self.fail(str(failure))
+        finally:
+            h.close()
 
 
 def _fixed(name, steps):
