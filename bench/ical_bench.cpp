@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -215,7 +215,8 @@ Medians inOwnProcess(Measure measure) {
     }
     close(channel[1]);
     Medians medians;
-    if (child < 0 || read(channel[0], &medians, sizeof medians) != static_cast<ssize_t>(sizeof medians)) medians = Medians{};
+    if (child < 0 || read(channel[0], &medians, sizeof medians) != static_cast<ssize_t>(sizeof medians))
+        medians = Medians{};
     close(channel[0]);
     if (child > 0) waitpid(child, nullptr, 0);
     return medians;
@@ -444,7 +445,8 @@ int recur(int runs) {
             }
         }));
     }
-    std::printf("%-14s %8.2f ms %7.2f ms %8.3f\n", "recurrence", median(ourT), median(peerT), median(ourT) / median(peerT));
+    std::printf("%-14s %8.2f ms %7.2f ms %8.3f\n", "recurrence", median(ourT), median(peerT),
+                median(ourT) / median(peerT));
     return differences ? 1 : 0;
 }
 
@@ -459,7 +461,8 @@ int main(int argc, char** argv) {
     if (mode == "profile" && argc == 5) return profile(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "instances" && argc == 2) return printInstances();
     if (mode == "recur" && argc == 3) return recur(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: ical_bench check FILE | time FILE RUNS | memory ours|libical FILE | recur RUNS | "
-                         "profile ours|libical FILE RUNS | write FILE | instances\n");
+    std::fprintf(stderr,
+                 "usage: ical_bench check FILE | time FILE RUNS | memory ours|libical FILE | recur RUNS | "
+                 "profile ours|libical FILE RUNS | write FILE | instances\n");
     return 2;
 }

@@ -12,8 +12,8 @@
 #include <Poco/DOM/DOMParser.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <Poco/DOM/NodeIterator.h>
 #include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
 
 #include "api/CybozuAPIMessageEntryResponse.hpp"
 #include "api/CybozuAPIScheduleDeleteResponse.hpp"

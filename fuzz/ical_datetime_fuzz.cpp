@@ -67,10 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < steps; ++i) {
         const int32_t amount = input.ConsumeIntegral<int32_t>();
         switch (input.ConsumeIntegralInRange(0, 6)) {
-            case 0: v.offsetByUnit(input.ConsumeIntegralInRange(-1, 8), amount); checkNormalised(v); break;
-            case 1: v = v.plusDuration(duration); checkNormalised(v); break;
-            case 2: v.setDayOfWeekInMonth(amount, input.ConsumeIntegralInRange(-2, 8)); checkNormalised(v); break;
-            case 3: v.setDayOfWeekInYear(amount, input.ConsumeIntegralInRange(-2, 8)); checkNormalised(v); break;
+            case 0:
+                v.offsetByUnit(input.ConsumeIntegralInRange(-1, 8), amount);
+                checkNormalised(v);
+                break;
+            case 1:
+                v = v.plusDuration(duration);
+                checkNormalised(v);
+                break;
+            case 2:
+                v.setDayOfWeekInMonth(amount, input.ConsumeIntegralInRange(-2, 8));
+                checkNormalised(v);
+                break;
+            case 3:
+                v.setDayOfWeekInYear(amount, input.ConsumeIntegralInRange(-2, 8));
+                checkNormalised(v);
+                break;
             case 4:
                 v.setWeekNo(amount);
                 if (amount != 0) checkNormalised(v);
@@ -82,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!wasUTC) checkNormalised(v);
                 break;
             }
-            default: v.setDay(amount); (void)v.isDayOfWeekInMonth(amount % 7, amount % 6); break;
+            default:
+                v.setDay(amount);
+                (void)v.isDayOfWeekInMonth(amount % 7, amount % 6);
+                break;
         }
         (void)v.compare(a);
         (void)v.difference(a);

@@ -41,7 +41,8 @@ int64_t candidatesPerPeriod(const iCal::CICalendarRecurrence& rule) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string::size_type newline = input.find('\n');
-    const std::string startText = newline == std::string::npos ? std::string("20130401T090000") : input.substr(0, newline);
+    const std::string startText =
+        newline == std::string::npos ? std::string("20130401T090000") : input.substr(0, newline);
     const std::string ruleText = newline == std::string::npos ? input : input.substr(newline + 1);
 
     iCal::CICalendarDateTime start;
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A later window, walked from near its start, gives the tail of the first one (when the first
     // walk stayed within the bounds: hourly steps and slower, below the instance bound).
-    if (rule.getFreq() >= iCal::CICalendarRecurrence::HOURLY && out.size() < iCal::CICalendarRecurrence::kMaxInstances) {
+    if (rule.getFreq() >= iCal::CICalendarRecurrence::HOURLY &&
+        out.size() < iCal::CICalendarRecurrence::kMaxInstances) {
         iCal::CICalendarDateTime mid(start);
         mid.offsetByUnit(iCal::CICalendarDateTime::SECONDS, static_cast<int32_t>(span / 2));
         iCal::CICalendarRecurrence fresh;

@@ -27,18 +27,18 @@ struct ApiTexts {
     std::string badApiKind;
     std::string responseParseFailed;
     // Users.
-    std::string userRowMissingFormat;  // one %d
+    std::string userRowMissingFormat;    // one %d
     std::string userStatusUpdateFormat;  // one %d
     // Local CGI session.
     std::string cgiNameMissing;
     std::string cgiResponseMissing;
     // Sending.
-    std::string accessFailedFormat;       // %d, %s, %s
-    std::string errorResponseFormat;      // %d
-    std::string statusUpdateFailedFormat; // %d
-    std::string noticeFailedFormat;       // %d
+    std::string accessFailedFormat;        // %d, %s, %s
+    std::string errorResponseFormat;       // %d
+    std::string statusUpdateFailedFormat;  // %d
+    std::string noticeFailedFormat;        // %d
     std::string noticeBeforeInit;
-    std::string noAdministratorFormat;    // %d
+    std::string noAdministratorFormat;  // %d
     std::string noticeSubject;
     std::string noticeBody;
     // Operations.

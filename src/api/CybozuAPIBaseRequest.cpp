@@ -34,12 +34,18 @@ struct ApiService {
 
 // Indexed by the request kind (CybozuAPIBaseRequest::kBaseApi, ...).
 const ApiService kServices[] = {
-    {"/base/2008", "PApiBase"},         {"/schedule/2008", "PApiSchedule"},
-    {"/address/2008", "PApiAddress"},   {"/workflow/2008", "PApiWorkflow"},
-    {"/mail/2008", "PApiMail"},         {"/message/2008", "PApiMessage"},
-    {"/notification/2008", "PApiNotification"}, {"/cbwebsrv/2008", "PApiCBWebSrv"},
-    {"/star/2008", "PApiStar"},         {"/todo/2008", "PApiToDo"},
-    {"/memo/2008", "PApiMemo"},         {"/util_api/2008", "PApiUtil"},
+    {"/base/2008", "PApiBase"},
+    {"/schedule/2008", "PApiSchedule"},
+    {"/address/2008", "PApiAddress"},
+    {"/workflow/2008", "PApiWorkflow"},
+    {"/mail/2008", "PApiMail"},
+    {"/message/2008", "PApiMessage"},
+    {"/notification/2008", "PApiNotification"},
+    {"/cbwebsrv/2008", "PApiCBWebSrv"},
+    {"/star/2008", "PApiStar"},
+    {"/todo/2008", "PApiToDo"},
+    {"/memo/2008", "PApiMemo"},
+    {"/util_api/2008", "PApiUtil"},
 };
 
 const ApiService& service(int kind) {

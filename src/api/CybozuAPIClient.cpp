@@ -38,8 +38,9 @@ Poco::Net::Context::Ptr httpsContext(const std::string& settingsPath) {
     params.verificationDepth = 9;
     params.cipherList = kCipherList;
     if (boost::iequals(getIniValue(settingsPath, SettingsKey::SECTION, kHttpsVerify), "false")) {
-        Logger::warn("vesk.ini [SETTINGS]HTTPS_VERIFY is false: the server's certificate and host name are not "
-                     "checked, so the groupware password goes to whoever answers.");
+        Logger::warn(
+            "vesk.ini [SETTINGS]HTTPS_VERIFY is false: the server's certificate and host name are not "
+            "checked, so the groupware password goes to whoever answers.");
         params.verificationMode = Poco::Net::Context::VERIFY_NONE;
         params.loadDefaultCAs = false;
     } else {
@@ -116,7 +117,8 @@ bool CybozuAPIClient::setupSession(const std::string& settingsPath) {
         if (hostUri.getScheme() == "http") {
             session = new Poco::Net::HTTPClientSession(hostUri.getHost(), hostUri.getPort());
         } else if (hostUri.getScheme() == "https") {
-            session = new Poco::Net::HTTPSClientSession(hostUri.getHost(), hostUri.getPort(), httpsContext(settingsPath));
+            session =
+                new Poco::Net::HTTPSClientSession(hostUri.getHost(), hostUri.getPort(), httpsContext(settingsPath));
         } else {
             Logger::error("vesk.ini [SETTINGS]HOST_URI is invalid.: " + value);
             return false;
@@ -126,8 +128,8 @@ bool CybozuAPIClient::setupSession(const std::string& settingsPath) {
     return true;
 }
 
-int CybozuAPIClient::getIntSetting(const std::string& section, const std::string& key,
-                                   const std::string& settingsPath, int defaultValue) {
+int CybozuAPIClient::getIntSetting(const std::string& section, const std::string& key, const std::string& settingsPath,
+                                   int defaultValue) {
     const std::string text = getIniValue(settingsPath, section, key);
     if (text.empty()) return defaultValue;
     errno = 0;
@@ -140,8 +142,7 @@ int CybozuAPIClient::getIntSetting(const std::string& section, const std::string
     return static_cast<int>(value);
 }
 
-int CybozuAPIClient::getProxyPort(const std::string& section, const std::string& key,
-                                  const std::string& settingsPath) {
+int CybozuAPIClient::getProxyPort(const std::string& section, const std::string& key, const std::string& settingsPath) {
     const std::string text = getIniValue(settingsPath, section, key);
     if (text.empty()) return 8080;
     try {
@@ -180,8 +181,8 @@ iCal::CICalendarDateTime CybozuAPIClient::getSyncPeriodDate(const std::string& w
     const auto& keys = begin ? SettingsKey::PERIOD_BEGIN : SettingsKey::PERIOD_END;
     int months = begin ? 1 : 3;
     for (const char* key : keys) {
-        const std::string value = Service::serviceManager.getSystemService().getValue(
-            std::string(SettingsKey::SECTION) + "." + key);
+        const std::string value =
+            Service::serviceManager.getSystemService().getValue(std::string(SettingsKey::SECTION) + "." + key);
         if (!value.empty()) {
             months = boost::lexical_cast<int>(value);
             break;

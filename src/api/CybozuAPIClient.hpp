@@ -124,8 +124,9 @@ private:
     bool fetchSchedules(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIScheduleInfoRequest& request,
                         Entity::CybozuSchedules& schedules);
     // Delete and leave: after the exchange the id leaves the cache.
-    bool removeSchedule(const CybozuAPILogger& log, const OperationTexts& texts, CybozuAPIScheduleRemovalRequest& request,
-                        CybozuAPIBaseResponse& response, const std::string& id, const std::string& typeCode);
+    bool removeSchedule(const CybozuAPILogger& log, const OperationTexts& texts,
+                        CybozuAPIScheduleRemovalRequest& request, CybozuAPIBaseResponse& response,
+                        const std::string& id, const std::string& typeCode);
     void beginOperation();
     bool succeed();
     bool failByAnswer(const std::string& faultCode);

@@ -196,8 +196,8 @@ bool CybozuAPIClient::deleteCybozuSchedule(Entity::DnNUser& user, Entity::Cybozu
     const OperationTexts& texts = apiTexts().remove;
     CybozuAPILogger log(user, texts.begin, texts.end);
     if (!isInSyncPeriodFor(typeCode, date, *schedule))
-        return skipOutsidePeriod(log, typeCode == kWhole ? apiTexts().removeOutsidePeriod
-                                                         : apiTexts().removePartOutsidePeriod);
+        return skipOutsidePeriod(
+            log, typeCode == kWhole ? apiTexts().removeOutsidePeriod : apiTexts().removePartOutsidePeriod);
     CybozuAPIScheduleDeleteRequest request(user, schedule, typeCode, date);
     CybozuAPIScheduleDeleteResponse response;
     return removeSchedule(log, texts, request, response, schedule->id, typeCode);

@@ -35,14 +35,16 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
         // refused without sending it.
         Logger::error(format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
         refuseCredentials(request);
-        throw Poco::DataFormatException(format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
+        throw Poco::DataFormatException(
+            format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
     }
     if (!basicAuthUser.empty()) Poco::Net::HTTPBasicCredentials(basicAuthUser, basicAuthPassword).authenticate(request);
     request.build();
     // The bodies of a large calendar are megabytes: their log texts are made only when written.
     const bool traced = Logger::threshold() <= Logger::TRACE_LEVEL;
     if (traced)
-        Logger::trace(format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
+        Logger::trace(
+            format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
     try {
         std::ostream& out = session->sendRequest(request);
         out << request.getBody();

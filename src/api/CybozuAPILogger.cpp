@@ -7,11 +7,8 @@
 namespace Orvy {
 namespace API {
 
-CybozuAPILogger::CybozuAPILogger(const Entity::DnNUser& user, const std::string& beginText,
-                                 const std::string& end)
-    : userLog(user.usersId),
-      endText(end),
-      startTime(boost::posix_time::microsec_clock::local_time()) {
+CybozuAPILogger::CybozuAPILogger(const Entity::DnNUser& user, const std::string& beginText, const std::string& end)
+    : userLog(user.usersId), endText(end), startTime(boost::posix_time::microsec_clock::local_time()) {
     userLog.debug(beginText);
 }
 

@@ -10,19 +10,17 @@ namespace {
 
 // The fields as they are, no zone conversion: the client hands in date-only values at midnight.
 std::string periodText(const iCal::CICalendarDateTime& t) {
-    return format("%4d-%02d-%02dT%02d:%02d:%02dZ", t.getYear(), t.getMonth(), t.getDay(), t.getHours(),
-                  t.getMinutes(), t.getSeconds());
+    return format("%4d-%02d-%02dT%02d:%02d:%02dZ", t.getYear(), t.getMonth(), t.getDay(), t.getHours(), t.getMinutes(),
+                  t.getSeconds());
 }
 
 }  // namespace
 
-CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,
-                                                           const iCal::CICalendarDateTime& s,
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const iCal::CICalendarDateTime& s,
                                                            const iCal::CICalendarDateTime& e)
     : CybozuAPIBaseRequest(u), start(s), end(e) {}
 
-CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,
-                                                           const std::string& scheduleId)
+CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u, const std::string& scheduleId)
     : CybozuAPIBaseRequest(u), ids{scheduleId} {}
 
 CybozuAPIScheduleInfoRequest::CybozuAPIScheduleInfoRequest(const Entity::DnNUser& u,

@@ -11,7 +11,8 @@ bool CybozuAPIScheduleProfileResponse::readResult(const Poco::XML::Element* soap
     if (const Poco::XML::Element* p =
             findElement(soapBody, "schedule:ScheduleGetProfilesResponse/returns/personal_profile"))
         personalProfile = Entity::CybozuPersonalProfile::read(p);
-    if (const Poco::XML::Element* s = findElement(soapBody, "schedule:ScheduleGetProfilesResponse/returns/system_profile"))
+    if (const Poco::XML::Element* s =
+            findElement(soapBody, "schedule:ScheduleGetProfilesResponse/returns/system_profile"))
         systemProfile = Entity::CybozuSystemProfile::read(s);
     return true;
 }

@@ -10,8 +10,8 @@ namespace API {
 CybozuAPIScheduleRemovalRequest::CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& u,
                                                                  const Entity::CybozuSchedulePtr& s,
                                                                  const std::string& typeCode,
-                                                                 const std::string& localDate,
-                                                                 const char* single, const char* repeat)
+                                                                 const std::string& localDate, const char* single,
+                                                                 const char* repeat)
     : CybozuAPIScheduleChangeRequest(u, s, typeCode, localDate), singleAction(single), repeatAction(repeat) {}
 
 std::string CybozuAPIScheduleRemovalRequest::getAction() const {

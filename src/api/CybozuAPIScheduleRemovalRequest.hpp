@@ -13,8 +13,8 @@ public:
 
 protected:
     CybozuAPIScheduleRemovalRequest(const Entity::DnNUser& u, const Entity::CybozuSchedulePtr& s,
-                                    const std::string& typeCode, const std::string& localDate,
-                                    const char* singleAction, const char* repeatAction);
+                                    const std::string& typeCode, const std::string& localDate, const char* singleAction,
+                                    const char* repeatAction);
 
 private:
     const char* singleAction;

@@ -23,8 +23,8 @@ bool CybozuAPIUserInfoResponse::readResult(const Poco::XML::Element* soapBody) {
 }
 
 bool CybozuAPIUserInfoResponse::isAdministrator(const Poco::XML::Element* user) const {
-    const std::string list = getIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
-                                         SettingsKey::ADMINISTRATORS);
+    const std::string list =
+        getIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION, SettingsKey::ADMINISTRATORS);
     if (list.empty()) return false;
     std::vector<std::string> names;
     boost::split(names, list, boost::is_any_of(","), boost::token_compress_on);

@@ -34,8 +34,7 @@ Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeThread(Poco::XML::Document
     return thread;
 }
 
-Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeAddressee(Poco::XML::Document* document,
-                                                                const Address& address) {
+Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeAddressee(Poco::XML::Document* document, const Address& address) {
     Poco::AutoPtr<Poco::XML::Element> element = document->createElement("addressee");
     element->setAttribute("user_id", address.user_id);
     element->setAttribute("name", address.name);
@@ -44,8 +43,7 @@ Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeAddressee(Poco::XML::Docum
     return element;
 }
 
-Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeContent(Poco::XML::Document* document,
-                                                              const Content& content) {
+Poco::AutoPtr<Poco::XML::Element> CybozuMessage::writeContent(Poco::XML::Document* document, const Content& content) {
     Poco::AutoPtr<Poco::XML::Element> element = document->createElement("content");
     element->setAttribute("body", content.body);
     element->setAttribute("html_body", content.html_body);

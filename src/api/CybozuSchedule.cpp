@@ -38,10 +38,10 @@ Poco::AutoPtr<Element> appendNew(Poco::XML::Document* document, Element* parent,
 
 const char* memberKind(int type) {
     switch (type) {
-    case CybozuSchedule::Member::kUser: return "user";
-    case CybozuSchedule::Member::kOrganization: return "organization";
-    case CybozuSchedule::Member::kFacility: return "facility";
-    default: return nullptr;
+        case CybozuSchedule::Member::kUser: return "user";
+        case CybozuSchedule::Member::kOrganization: return "organization";
+        case CybozuSchedule::Member::kFacility: return "facility";
+        default: return nullptr;
     }
 }
 
@@ -87,7 +87,8 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
     auto info = boost::make_shared<CybozuSchedule::RepeatInfo>();
     if (const Element* c = API::firstChildElement(block, "condition")) {
         Logger::trace(format(API::apiTexts().conditionTraceFormat, c->getAttribute("type"), c->getAttribute("day"),
-                             c->getAttribute("week"), arrowPair(c->getAttribute("start_date"), c->getAttribute("end_date")),
+                             c->getAttribute("week"),
+                             arrowPair(c->getAttribute("start_date"), c->getAttribute("end_date")),
                              arrowPair(c->getAttribute("start_time"), c->getAttribute("end_time"))));
         auto condition = boost::make_shared<CybozuSchedule::RepeatInfo::Condition>();
         condition->type = c->getAttribute("type");
@@ -102,7 +103,8 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
     if (const Element* list = API::firstChildElement(block, "exclusive_datetimes")) {
         Logger::trace("parse schedule_event > repeat_info > exclusive_datetimes");
         for (const Element* e : API::childElements(list, "exclusive_datetime")) {
-            Logger::trace(format(API::apiTexts().exclusiveTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
+            Logger::trace(
+                format(API::apiTexts().exclusiveTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
             auto day = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
             day->start = e->getAttribute("start");
             day->end = e->getAttribute("end");
@@ -116,7 +118,8 @@ void readWhen(const Element* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > when");
     for (const Element* e : API::childElements(block)) {
         if (e->nodeName() == "datetime") {
-            Logger::trace(format(API::apiTexts().datetimeTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
+            Logger::trace(
+                format(API::apiTexts().datetimeTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
             auto entry = boost::make_shared<CybozuSchedule::DateTime>();
             entry->start = e->getAttribute("start");
             entry->end = e->getAttribute("end");

@@ -81,9 +81,18 @@ bool exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::strin
         pollfd fds[3];
         nfds_t n = 0;
         int inAt = -1, outAt = -1, errAt = -1;
-        if (inOpen) { inAt = static_cast<int>(n); fds[n++] = pollfd{in.writeHandle(), POLLOUT, 0}; }
-        if (outOpen) { outAt = static_cast<int>(n); fds[n++] = pollfd{out.readHandle(), POLLIN, 0}; }
-        if (errOpen) { errAt = static_cast<int>(n); fds[n++] = pollfd{err.readHandle(), POLLIN, 0}; }
+        if (inOpen) {
+            inAt = static_cast<int>(n);
+            fds[n++] = pollfd{in.writeHandle(), POLLOUT, 0};
+        }
+        if (outOpen) {
+            outAt = static_cast<int>(n);
+            fds[n++] = pollfd{out.readHandle(), POLLIN, 0};
+        }
+        if (errOpen) {
+            errAt = static_cast<int>(n);
+            fds[n++] = pollfd{err.readHandle(), POLLIN, 0};
+        }
         const int ready = ::poll(fds, n, msLeft(deadline));
         if (ready < 0) {
             if (errno == EINTR) continue;

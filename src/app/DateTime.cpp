@@ -79,7 +79,8 @@ void parseDateTime(const char* format, const char* input, std::tm* record) {
     if (tokens.exist('M')) r.tm_min = number('M');
     if (tokens.exist('S')) r.tm_sec = number('S');
     int month = 0;
-    if (tokens.exist('b') ? monthFromName(tokens['b'], month) : tokens.exist('B') && monthFromName(tokens['B'], month)) {
+    if (tokens.exist('b') ? monthFromName(tokens['b'], month)
+                          : tokens.exist('B') && monthFromName(tokens['B'], month)) {
         r.tm_mon = month;
     }
     // Days of the year and of the week are recomputed below; their texts must still be numbers.

@@ -24,11 +24,11 @@ private:
     int code_;
 };
 
-#define ORVY_DECLARE_EXCEPTION(Class, Base, Text)                                  \
-    class Class : public Base {                                                    \
-    public:                                                                        \
+#define ORVY_DECLARE_EXCEPTION(Class, Base, Text)                                     \
+    class Class : public Base {                                                       \
+    public:                                                                           \
         explicit Class(const std::string& message = std::string()) : Base(message) {} \
-        const char* name() const noexcept override { return Text; }                \
+        const char* name() const noexcept override { return Text; }                   \
     };
 
 ORVY_DECLARE_EXCEPTION(OrvyException, Exception, "OrvyException")

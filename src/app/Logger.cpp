@@ -53,8 +53,8 @@ std::int64_t leadingInteger(const std::string& text, std::int64_t low, std::int6
         ++i;
     }
     // The magnitude in unsigned arithmetic: the most negative value has no positive counterpart.
-    const std::uint64_t limit = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(low)
-                                         : static_cast<std::uint64_t>(high);
+    const std::uint64_t limit =
+        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(low) : static_cast<std::uint64_t>(high);
     std::uint64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const unsigned digit = static_cast<unsigned>(text[i] - '0');

@@ -38,7 +38,7 @@ constexpr const char* PERIOD_BEGIN[] = {"SYNCHRONIZE_PERIOD_DAY_BEGIN", "SYNCRON
                                         "SYNCHRONIZE_PERIOD_BEGIN", "SYNCRONIZE_PERIOD_BEGIN"};  // default 1
 constexpr const char* PERIOD_END[] = {"SYNCHRONIZE_PERIOD_DAY_END", "SYNCRONIZE_PERIOD_DAY_END",
                                       "SYNCHRONIZE_PERIOD_END", "SYNCRONIZE_PERIOD_END"};  // default 3
-constexpr const char* RESYNCHRONIZE[] = {"RESYNCHRONIZE", "RESYNCRONIZE"};  // empty counts as on
+constexpr const char* RESYNCHRONIZE[] = {"RESYNCHRONIZE", "RESYNCRONIZE"};                 // empty counts as on
 }  // namespace SettingsKey
 
 }  // namespace Orvy

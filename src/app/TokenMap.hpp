@@ -11,9 +11,9 @@ class format_separator {
 public:
     struct piece {
         bool directive = false;
-        char letter = '\0';   // directives: the letter of the directive set
+        char letter = '\0';     // directives: the letter of the directive set
         std::size_t width = 0;  // directives: 0 when none was given
-        std::string literal;  // literal runs: "%%" already reduced to "%"
+        std::string literal;    // literal runs: "%%" already reduced to "%"
     };
 
     // `letters`: the directive letters; a "%" runs to the first of them.

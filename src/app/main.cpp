@@ -37,10 +37,9 @@ int main(int argc, char* argv[]) {
         const AppTexts& texts = appTexts();
         po::options_description description(texts.optionsCaption);
         const std::string defaultHome = boost::filesystem::current_path().parent_path().parent_path().string();
-        description.add_options()
-            ("help", texts.helpDescription.c_str())
-            ("HOME,h", po::value<std::string>()->default_value(defaultHome), texts.homeDescription.c_str())
-            ("USERS-ID,u", po::value<int>()->default_value(0), texts.usersIdDescription.c_str());
+        description.add_options()("help", texts.helpDescription.c_str())(
+            "HOME,h", po::value<std::string>()->default_value(defaultHome), texts.homeDescription.c_str())(
+            "USERS-ID,u", po::value<int>()->default_value(0), texts.usersIdDescription.c_str());
         po::store(po::parse_command_line(argc, argv, description), options);
         po::notify(options);
 

@@ -97,10 +97,8 @@ bool AbstractBaseDAO::isPermanent(const sqlitepp::SqliteException& failure) {
         case SQLITE_FULL:
         case SQLITE_CANTOPEN:
         case SQLITE_PROTOCOL:
-        case SQLITE_SCHEMA:
-            return false;
-        default:
-            return true;
+        case SQLITE_SCHEMA: return false;
+        default: return true;
     }
 }
 

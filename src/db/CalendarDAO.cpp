@@ -45,10 +45,9 @@ void CalendarDAO::insert(const Calendar& calendar) { insertVia(*this, tableName(
 void CalendarDAO::update(const Calendar& calendar) { updateVia(*this, tableName(), calendar); }
 
 void CalendarDAO::insertVia(AbstractBaseDAO& on, const std::string& table, const Calendar& calendar) {
-    auto statement = on.createStatement(
-        "INSERT INTO " + table +
-        " (status,users_id,data,cache,register_datetime,update_datetime) "
-        "VALUES(?,?,?,?,datetime('now','localtime'),datetime('now','localtime'))");
+    auto statement = on.createStatement("INSERT INTO " + table +
+                                        " (status,users_id,data,cache,register_datetime,update_datetime) "
+                                        "VALUES(?,?,?,?,datetime('now','localtime'),datetime('now','localtime'))");
     statement->bindInt(1, calendar.status);
     statement->bindInt(2, calendar.users_id);
     statement->bindString(3, calendar.data);

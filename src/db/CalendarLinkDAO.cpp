@@ -150,7 +150,8 @@ std::unique_ptr<sqlitepp::SqliteStatement> CalendarLinkDAO::selectByColumn(const
 }
 
 void CalendarLinkDAO::findLinkIds(const std::string& type, int usersId, IdList& ids) {
-    auto statement = createStatement("SELECT DISTINCT link_id FROM " + tableName() + " WHERE users_id=? AND link_type=?");
+    auto statement =
+        createStatement("SELECT DISTINCT link_id FROM " + tableName() + " WHERE users_id=? AND link_type=?");
     statement->bindInt(1, usersId);
     statement->bindString(2, type);
     auto cursor = createCursor(*statement);
@@ -177,9 +178,9 @@ bool CalendarLinkDAO::existsByStartTz(const IdList& linkIds, const std::string& 
     bool found = false;
     forEachSlice(linkIds, [&](IdList::const_iterator first, IdList::const_iterator last) {
         if (found) return;
-        auto statement = createStatement("SELECT count(*) FROM " + tableName() +
-                                         " WHERE users_id=? AND start_tz=? AND link_id IN (" +
-                                         placeholderList(last - first) + ")");
+        auto statement =
+            createStatement("SELECT count(*) FROM " + tableName() +
+                            " WHERE users_id=? AND start_tz=? AND link_id IN (" + placeholderList(last - first) + ")");
         statement->bindInt(1, usersId);
         statement->bindString(2, startTz);
         int index = 3;

@@ -86,7 +86,7 @@ private:
 
     DB::CalendarLinkDAO* runIntentDAO(int usersId, bool create);
 
-    int runUsersId_ = 0;  // the user whose run is open, 0 when none
+    int runUsersId_ = 0;         // the user whose run is open, 0 when none
     bool intentsNoted_ = false;  // notes may stand in the intent file since it was last emptied
     DB::UsersDAO usersDAO_;
     DB::UserDAO userDAO_;

@@ -19,9 +19,9 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVFreeBusy.hpp"
 #include "ical/CICalendarVJournal.hpp"
-#include "ical/CICalendarVToDo.hpp"
 #include "ical/CICalendarVTimezone.hpp"
 #include "ical/CICalendarVTimezoneElement.hpp"
+#include "ical/CICalendarVToDo.hpp"
 #include "ical/ContentLine.hpp"
 
 namespace iCal {
@@ -355,8 +355,7 @@ void flushText(std::ostream& out, std::string& text) {
 
 }  // namespace
 
-void CICalendar::writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store,
-                                 bool withPrivate) {
+void CICalendar::writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store, bool withPrivate) {
     for (auto& entry : store) {
         entry.second->appendTo(text, withPrivate);
         if (text.size() >= kWriteChunk) flushText(out, text);
@@ -450,7 +449,8 @@ void CICalendar::recordChange(const CICalendarComponent& component, int32_t acti
         return;
     }
     const bool overriddenInstance = !component.isMaster();
-    held->second.setAction(CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
+    held->second.setAction(
+        CICalendarComponentRecord::mergeAction(held->second.getAction(), action, overriddenInstance));
 }
 
 bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,

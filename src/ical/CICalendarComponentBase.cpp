@@ -74,13 +74,9 @@ bool CICalendarComponentBase::loadInteger(const std::string& name, int32_t& numb
     return false;
 }
 
-void CICalendarComponentBase::addProperty(const CICalendarProperty& property) {
-    properties_.insert(property);
-}
+void CICalendarComponentBase::addProperty(const CICalendarProperty& property) { properties_.insert(property); }
 
-void CICalendarComponentBase::addProperty(CICalendarProperty&& property) {
-    properties_.insert(std::move(property));
-}
+void CICalendarComponentBase::addProperty(CICalendarProperty&& property) { properties_.insert(std::move(property)); }
 
 void CICalendarComponentBase::writeProperties(std::ostream& out) {
     for (CICalendarProperty& property : properties_) property.writeTo(out);
@@ -103,7 +99,8 @@ bool CICalendarComponentBase::loadRecurrenceRules(const std::string& name, CICal
     const auto range = properties_.equal_range(name);
     for (auto it = range.first; it != range.second; ++it) {
         const auto* value = dynamic_cast<const CICalendarRecurrenceValue*>(it->getValue());
-        if (value != nullptr && value->isUsable()) (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
+        if (value != nullptr && value->isUsable())
+            (rruleSide ? set.getRules() : set.getExrules()).push_back(value->getValue());
     }
     return range.first != range.second;
 }

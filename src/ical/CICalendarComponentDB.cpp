@@ -32,7 +32,8 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
             const auto ids = recurrenceIds_.find(recur->getUID());
             if (ids != recurrenceIds_.end()) {
                 for (const CICalendarDateTime& rid : ids->second) {
-                    auto* instance = dynamic_cast<CICalendarComponentRecur*>(findOverriddenInstance(recur->getUID(), rid));
+                    auto* instance =
+                        dynamic_cast<CICalendarComponentRecur*>(findOverriddenInstance(recur->getUID(), rid));
                     if (instance != nullptr) instance->setMaster(recur);
                 }
             }

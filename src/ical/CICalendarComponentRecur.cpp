@@ -64,15 +64,18 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
 }
 
 bool CICalendarComponentRecur::loadPeriod(const std::string& name, CICalendarPeriod& period) const {
-    return CICalendarComponent::loadPeriod(name, period) || (masterFallback(name) && linkedMaster()->loadPeriod(name, period));
+    return CICalendarComponent::loadPeriod(name, period) ||
+           (masterFallback(name) && linkedMaster()->loadPeriod(name, period));
 }
 
 bool CICalendarComponentRecur::loadDuration(const std::string& name, CICalendarDuration& duration) const {
-    return CICalendarComponent::loadDuration(name, duration) || (masterFallback(name) && linkedMaster()->loadDuration(name, duration));
+    return CICalendarComponent::loadDuration(name, duration) ||
+           (masterFallback(name) && linkedMaster()->loadDuration(name, duration));
 }
 
 bool CICalendarComponentRecur::loadDateTime(const std::string& name, CICalendarDateTime& dateTime) const {
-    return CICalendarComponent::loadDateTime(name, dateTime) || (masterFallback(name) && linkedMaster()->loadDateTime(name, dateTime));
+    return CICalendarComponent::loadDateTime(name, dateTime) ||
+           (masterFallback(name) && linkedMaster()->loadDateTime(name, dateTime));
 }
 
 bool CICalendarComponentRecur::loadText(const std::string& name, std::string& text) const {
@@ -244,8 +247,9 @@ bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
     // Those instances are the overridden components themselves, expanded on their own.
     starts.erase(std::remove_if(starts.begin(), starts.end(),
                                 [&](const CICalendarDateTime& t) {
-                                    return std::any_of(ids.begin(), ids.end(),
-                                                       [&](const CICalendarDateTime& id) { return id.compare(t) == 0; });
+                                    return std::any_of(ids.begin(), ids.end(), [&](const CICalendarDateTime& id) {
+                                        return id.compare(t) == 0;
+                                    });
                                 }),
                  starts.end());
     std::vector<CICalendarComponent*> overrides;
@@ -314,4 +318,3 @@ bool CICalendarComponentRecur::compareByStart(const CICalendarComponentRecur* a,
 }
 
 }  // namespace iCal
-

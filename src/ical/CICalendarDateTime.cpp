@@ -6,8 +6,8 @@
 #include <ostream>
 #include <tuple>
 
-#include "ical/CalendarTables.hpp"
 #include "ical/CICalendarDuration.hpp"
+#include "ical/CalendarTables.hpp"
 #include "ical/TimezoneOffset.hpp"
 
 namespace iCal {
@@ -84,9 +84,9 @@ int CICalendarDateTime::compare(const CICalendarDateTime& other) const {
         return sign(std::make_tuple(year_, month_, day_), std::make_tuple(other.year_, other.month_, other.day_));
     }
     if (timezone_.equals(other.timezone_)) {
-        return sign(std::make_tuple(year_, month_, day_, hours_, minutes_, seconds_),
-                    std::make_tuple(other.year_, other.month_, other.day_, other.hours_, other.minutes_,
-                                    other.seconds_));
+        return sign(
+            std::make_tuple(year_, month_, day_, hours_, minutes_, seconds_),
+            std::make_tuple(other.year_, other.month_, other.day_, other.hours_, other.minutes_, other.seconds_));
     }
     return sign(getEpochSeconds(), other.getEpochSeconds());
 }
@@ -139,8 +139,8 @@ void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
             if (day_ > 31) normalise();
             const int64_t first = int64_t{year_} * 12 + (int64_t{month_} - 1) + amount;
             int64_t index = first;
-            for (int steps = 1; amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1),
-                                                         floorDiv(index, 12)) < day_;
+            for (int steps = 1;
+                 amount != 0 && daysInMonth(static_cast<int32_t>(floorMod(index, 12) + 1), floorDiv(index, 12)) < day_;
                  ++steps) {
                 if (steps == kMonthSearchLimit) {
                     index = first;

@@ -90,8 +90,7 @@ public:
 
 private:
     // Carries out-of-range fields (given in 64 bits) into range and stores them.
-    void assignNormalised(int64_t year, int64_t month, int64_t day, int64_t hours, int64_t minutes,
-                          int64_t seconds);
+    void assignNormalised(int64_t year, int64_t month, int64_t day, int64_t hours, int64_t minutes, int64_t seconds);
     int64_t dayNumber() const;
     int32_t zoneOffset() const;
     void touch() { epochValid_ = false; }

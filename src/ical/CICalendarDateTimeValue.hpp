@@ -1,7 +1,7 @@
 #pragma once
 // A property value holding a DATE or DATE-TIME.
-#include "ical/CICalendarValue.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarValue.hpp"
 
 namespace iCal {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A property value holding a DURATION.
-#include "ical/CICalendarValue.hpp"
 #include "ical/CICalendarDuration.hpp"
+#include "ical/CICalendarValue.hpp"
 
 namespace iCal {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A property value holding a PERIOD.
-#include "ical/CICalendarValue.hpp"
 #include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarValue.hpp"
 
 namespace iCal {
 

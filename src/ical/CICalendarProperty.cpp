@@ -53,13 +53,9 @@ CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& othe
     return *this;
 }
 
-void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) {
-    parameters_.insert(parameter);
-}
+void CICalendarProperty::addParameter(const CICalendarAttribute& parameter) { parameters_.insert(parameter); }
 
-void CICalendarProperty::addParameter(CICalendarAttribute&& parameter) {
-    parameters_.insert(std::move(parameter));
-}
+void CICalendarProperty::addParameter(CICalendarAttribute&& parameter) { parameters_.insert(std::move(parameter)); }
 
 void CICalendarProperty::removeParameters(const std::string& name) { parameters_.erase(name); }
 

@@ -13,18 +13,30 @@
 namespace iCal {
 namespace {
 
-const std::vector<std::string> kFreqNames = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY",
-                                             "WEEKLY",   "MONTHLY",  "YEARLY"};
-const std::vector<std::string> kPartNames = {"UNTIL=",    "COUNT=",      "INTERVAL=",  "BYSECOND=", "BYMINUTE=",
-                                             "BYHOUR=",   "BYDAY=",      "BYMONTHDAY=", "BYYEARDAY=", "BYWEEKNO=",
-                                             "BYMONTH=",  "BYSETPOS=",   "WKST="};
+const std::vector<std::string> kFreqNames = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
+const std::vector<std::string> kPartNames = {
+    "UNTIL=",      "COUNT=",     "INTERVAL=", "BYSECOND=", "BYMINUTE=", "BYHOUR=", "BYDAY=",
+    "BYMONTHDAY=", "BYYEARDAY=", "BYWEEKNO=", "BYMONTH=",  "BYSETPOS=", "WKST="};
 const std::vector<std::string> kDayNames = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 const std::vector<std::string> kFreqPart = {"FREQ="};
 const std::vector<std::string> kScalePart = {"RSCALE="};
 const std::vector<std::string> kGregorian = {"GREGORIAN"};
 
-enum Part { UNTIL, COUNT, INTERVAL, BYSECOND, BYMINUTE, BYHOUR, BYDAY, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYMONTH,
-            BYSETPOS, WKST };
+enum Part {
+    UNTIL,
+    COUNT,
+    INTERVAL,
+    BYSECOND,
+    BYMINUTE,
+    BYHOUR,
+    BYDAY,
+    BYMONTHDAY,
+    BYYEARDAY,
+    BYWEEKNO,
+    BYMONTH,
+    BYSETPOS,
+    WKST
+};
 
 // Reads a signed decimal number at pos (no digits: 0). False when it does not fit 32 bits.
 bool readNumber(const std::string& text, std::string::size_type& pos, int32_t& value) {
@@ -48,7 +60,8 @@ bool isDateOrDateTime(const std::string& text) {
 int32_t atLeastOne(const std::string& text) {
     std::string::size_type pos = 0;
     int32_t value = 0;
-    if (!readNumber(text, pos, value)) value = text.find('-') == std::string::npos ? std::numeric_limits<int32_t>::max() : 1;
+    if (!readNumber(text, pos, value))
+        value = text.find('-') == std::string::npos ? std::numeric_limits<int32_t>::max() : 1;
     return value < 1 ? 1 : value;
 }
 
@@ -73,7 +86,8 @@ bool readDays(const std::string& text, std::vector<CICalendarRecurrence::DayEntr
     std::string::size_type pos = 0;
     for (;;) {
         int32_t nth = 0;
-        if (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '+' || text[pos] == '-')) {
+        if (pos < text.size() &&
+            (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '+' || text[pos] == '-')) {
             if (!readNumber(text, pos, nth)) return false;
         }
         const int day = text.size() - pos >= 2 ? findName(kDayNames, text.substr(pos, 2)) : -1;
@@ -297,7 +311,8 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
     bool complete = true;
     if (!hit) {
         std::vector<CICalendarDateTime> computed;
-        const recurrence::Outcome outcome = recurrence::expandFrom(*this, start, from, periodStart, periodEnd, computed);
+        const recurrence::Outcome outcome =
+            recurrence::expandFrom(*this, start, from, periodStart, periodEnd, computed);
         if (outcome.capped) {
             complete = false;
             clearCache();
@@ -349,10 +364,10 @@ void CICalendarRecurrence::setInterval(int32_t interval) {
     clearCache();
 }
 
-#define VESK_LIST_SETTER(Name, member, Type)              \
+#define VESK_LIST_SETTER(Name, member, Type)                           \
     void CICalendarRecurrence::Name(const std::vector<Type>& values) { \
-        member = values;                                  \
-        clearCache();                                     \
+        member = values;                                               \
+        clearCache();                                                  \
     }
 VESK_LIST_SETTER(setBySecond, bySecond_, int32_t)
 VESK_LIST_SETTER(setByMinute, byMinute_, int32_t)

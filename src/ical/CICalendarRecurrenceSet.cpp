@@ -21,9 +21,10 @@ bool overlaps(const CICalendarPeriod& p, const CICalendarPeriod& period) {
 void sortUnique(std::vector<CICalendarDateTime>& values) {
     std::stable_sort(values.begin(), values.end(),
                      [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) < 0; });
-    values.erase(std::unique(values.begin(), values.end(),
-                             [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) == 0; }),
-                 values.end());
+    values.erase(
+        std::unique(values.begin(), values.end(),
+                    [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) == 0; }),
+        values.end());
 }
 
 bool collect(const CICalendarDateTime& start, const CICalendarPeriod& period, std::vector<CICalendarRecurrence>& rules,
@@ -63,10 +64,9 @@ public:
     bool excludes(const CICalendarDateTime& t) const {
         if (t.isDateOnly()) return allDays_.count(dayOf(t)) != 0;
         if (dateOnlyDays_.count(dayOf(t)) != 0) return true;
-        const auto at = std::lower_bound(timed_.begin(), timed_.end(), t,
-                                         [](const CICalendarDateTime& x, const CICalendarDateTime& v) {
-                                             return x.compare(v) < 0;
-                                         });
+        const auto at =
+            std::lower_bound(timed_.begin(), timed_.end(), t,
+                             [](const CICalendarDateTime& x, const CICalendarDateTime& v) { return x.compare(v) < 0; });
         return at != timed_.end() && at->compare(t) == 0;
     }
 

@@ -9,7 +9,9 @@ class CICalendarRecurrenceValue : public CICalendarValue {
 public:
     CICalendarRecurrenceValue() = default;
     explicit CICalendarRecurrenceValue(const CICalendarRecurrence& value) : value_(value) {}
-    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarRecurrenceValue>(*this); }
+    std::unique_ptr<CICalendarValue> clone() const override {
+        return std::make_unique<CICalendarRecurrenceValue>(*this);
+    }
     ValueType getType() const override { return TYPE_RECUR; }
     // A rule that does not read whole is written back as read: RSCALE, X- parts and the like
     // would otherwise vanish and the rule silently become another.

@@ -56,8 +56,10 @@ CICalendar& CICalendarTimezoneStore::getBuiltIn() {
 }
 
 CICalendarVTimezone* CICalendarTimezoneStore::findTimezone(const std::string& tzid) {
-    if (auto* stored = dynamic_cast<CICalendarVTimezone*>(getStore().getVTimezoneDB().findComponent(tzid))) return stored;
-    if (tzid == kBuiltInTZID) return dynamic_cast<CICalendarVTimezone*>(getBuiltIn().getVTimezoneDB().findComponent(tzid));
+    if (auto* stored = dynamic_cast<CICalendarVTimezone*>(getStore().getVTimezoneDB().findComponent(tzid)))
+        return stored;
+    if (tzid == kBuiltInTZID)
+        return dynamic_cast<CICalendarVTimezone*>(getBuiltIn().getVTimezoneDB().findComponent(tzid));
     return nullptr;
 }
 
@@ -90,7 +92,8 @@ uint32_t CICalendarTimezoneStore::getGeneration() { return generation; }
 
 void CICalendarTimezoneStore::includeNeededTimezones(CICalendar& calendar) {
     std::set<std::string> tzids;
-    for (CICalendarComponentDB* db : {&calendar.veventDB_, &calendar.vtodoDB_, &calendar.vjournalDB_, &calendar.vfreebusyDB_}) {
+    for (CICalendarComponentDB* db :
+         {&calendar.veventDB_, &calendar.vtodoDB_, &calendar.vjournalDB_, &calendar.vfreebusyDB_}) {
         for (const auto& entry : *db) {
             if (entry.second != nullptr) entry.second->collectTimezoneIds(tzids);
         }

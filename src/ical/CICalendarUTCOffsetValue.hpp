@@ -8,7 +8,9 @@ class CICalendarUTCOffsetValue : public CICalendarValue {
 public:
     CICalendarUTCOffsetValue() = default;
     explicit CICalendarUTCOffsetValue(const int32_t& value) : value_(value) {}
-    std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarUTCOffsetValue>(*this); }
+    std::unique_ptr<CICalendarValue> clone() const override {
+        return std::make_unique<CICalendarUTCOffsetValue>(*this);
+    }
     ValueType getType() const override { return TYPE_UTC_OFFSET; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;

@@ -61,8 +61,9 @@ void CICalendarVTimezoneElement::finishLoading() {
 CICalendarDateTime CICalendarVTimezoneElement::getOnsetBefore(const CICalendarDateTime& t) {
     if (recurrence_.isEmpty() || t.compare(start_) <= 0 || computing_) return start_;
     auto firstNotBefore = [&] {
-        return std::lower_bound(onsets_.begin(), onsets_.end(), t,
-                                [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) < 0; });
+        return std::lower_bound(
+            onsets_.begin(), onsets_.end(), t,
+            [](const CICalendarDateTime& a, const CICalendarDateTime& b) { return a.compare(b) < 0; });
     };
     const bool cacheCovers = t.compare(onsetsUntil_) < 0 && t.compare(onsetsFrom_) > 0 &&
                              (onsetsFrom_.compare(start_) <= 0 || firstNotBefore() != onsets_.begin());

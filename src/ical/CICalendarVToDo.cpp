@@ -36,9 +36,7 @@ void CICalendarVToDo::finishLoading() {
     hasCompleted_ = loadDateTime("COMPLETED", completed_);
 }
 
-std::unique_ptr<CICalendarComponent> CICalendarVToDo::clone() const {
-    return std::make_unique<CICalendarVToDo>(*this);
-}
+std::unique_ptr<CICalendarComponent> CICalendarVToDo::clone() const { return std::make_unique<CICalendarVToDo>(*this); }
 
 bool CICalendarVToDo::addEmbedded(std::unique_ptr<CICalendarComponent>& component) {
     if (!component || component->getComponentType() != eVALARM) return false;

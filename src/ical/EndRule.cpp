@@ -2,8 +2,7 @@
 
 namespace iCal {
 
-void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration,
-                  bool moveEqualEnd) {
+void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration, bool moveEqualEnd) {
     const int order = end.compare(start);
     if (order > 0 || (order == 0 && !moveEqualEnd)) return;
     end = start;

@@ -16,11 +16,27 @@ const std::unordered_map<std::string, Type>& defaultValueTypes() {
         const auto add = [&t](Type type, std::initializer_list<const char*> names) {
             for (const char* name : names) t.emplace(name, type);
         };
-        add(CICalendarValue::TYPE_TEXT,
-            {"CATEGORIES", "CLASS", "COMMENT", "DESCRIPTION", "LOCATION", "RESOURCES", "STATUS", "SUMMARY", "TRANSP",
-             "TZID", "TZNAME", "CONTACT", "RELATED-TO", "UID", "ACTION", "X-WR-CALNAME", "X-WR-CALDESC",
-             "X-MULBERRY-PRIVATE-RURL", "X-MULBERRY-PRIVATE-ETAG", "X-MULBERRY-SPEAK-TEXT",
-             "X-MULBERRY-ALARM-STATUS"});
+        add(CICalendarValue::TYPE_TEXT, {"CATEGORIES",
+                                         "CLASS",
+                                         "COMMENT",
+                                         "DESCRIPTION",
+                                         "LOCATION",
+                                         "RESOURCES",
+                                         "STATUS",
+                                         "SUMMARY",
+                                         "TRANSP",
+                                         "TZID",
+                                         "TZNAME",
+                                         "CONTACT",
+                                         "RELATED-TO",
+                                         "UID",
+                                         "ACTION",
+                                         "X-WR-CALNAME",
+                                         "X-WR-CALDESC",
+                                         "X-MULBERRY-PRIVATE-RURL",
+                                         "X-MULBERRY-PRIVATE-ETAG",
+                                         "X-MULBERRY-SPEAK-TEXT",
+                                         "X-MULBERRY-ALARM-STATUS"});
         add(CICalendarValue::TYPE_DATE_TIME,
             {"COMPLETED", "DTEND", "DUE", "DTSTART", "RECURRENCE-ID", "EXDATE", "RDATE", "CREATED", "DTSTAMP",
              "LAST-MODIFIED", "X-MULBERRY-LAST-TRIGGER"});
@@ -39,13 +55,20 @@ const std::unordered_map<std::string, Type>& defaultValueTypes() {
 
 const std::map<std::string, Type>& valueTypesByName() {
     static const std::map<std::string, Type> table = {
-        {"BINARY", CICalendarValue::TYPE_BINARY},     {"BOOLEAN", CICalendarValue::TYPE_BOOLEAN},
-        {"CAL-ADDRESS", CICalendarValue::TYPE_CAL_ADDRESS}, {"DATE", CICalendarValue::TYPE_DATE},
-        {"DATE-TIME", CICalendarValue::TYPE_DATE_TIME}, {"DURATION", CICalendarValue::TYPE_DURATION},
-        {"FLOAT", CICalendarValue::TYPE_FLOAT},       {"INTEGER", CICalendarValue::TYPE_INTEGER},
-        {"PERIOD", CICalendarValue::TYPE_PERIOD},     {"RECUR", CICalendarValue::TYPE_RECUR},
-        {"TEXT", CICalendarValue::TYPE_TEXT},         {"TIME", CICalendarValue::TYPE_TIME},
-        {"URI", CICalendarValue::TYPE_URI},           {"UTC-OFFSET", CICalendarValue::TYPE_UTC_OFFSET},
+        {"BINARY", CICalendarValue::TYPE_BINARY},
+        {"BOOLEAN", CICalendarValue::TYPE_BOOLEAN},
+        {"CAL-ADDRESS", CICalendarValue::TYPE_CAL_ADDRESS},
+        {"DATE", CICalendarValue::TYPE_DATE},
+        {"DATE-TIME", CICalendarValue::TYPE_DATE_TIME},
+        {"DURATION", CICalendarValue::TYPE_DURATION},
+        {"FLOAT", CICalendarValue::TYPE_FLOAT},
+        {"INTEGER", CICalendarValue::TYPE_INTEGER},
+        {"PERIOD", CICalendarValue::TYPE_PERIOD},
+        {"RECUR", CICalendarValue::TYPE_RECUR},
+        {"TEXT", CICalendarValue::TYPE_TEXT},
+        {"TIME", CICalendarValue::TYPE_TIME},
+        {"URI", CICalendarValue::TYPE_URI},
+        {"UTC-OFFSET", CICalendarValue::TYPE_UTC_OFFSET},
     };
     return table;
 }

@@ -302,11 +302,12 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
             });
     }
     if (l.hasDays) {
-        const bool limits = (!yearly && !monthly && freq != Rule::WEEKLY) ||
-                            ((yearly || monthly) && (l.hasYearDays || l.hasMonthDays));
+        const bool limits =
+            (!yearly && !monthly && freq != Rule::WEEKLY) || ((yearly || monthly) && (l.hasYearDays || l.hasMonthDays));
         if (limits) {
             limit(set, [&](const Fields& f) {
-                return std::any_of(l.days.begin(), l.days.end(), [&](const Rule::DayEntry& e) { return dayMatches(f, e); });
+                return std::any_of(l.days.begin(), l.days.end(),
+                                   [&](const Rule::DayEntry& e) { return dayMatches(f, e); });
             });
         } else if (freq == Rule::WEEKLY || (yearly && l.hasWeekNos)) {
             expand(set, budget, [&](const Fields& f, Set& out) {
@@ -353,10 +354,9 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
     timeStep(l.hasMinutes, l.minutes, freq >= Rule::HOURLY, &Fields::minute);
     timeStep(l.hasSeconds, l.seconds, freq >= Rule::MINUTELY, &Fields::second);
 
-    set.erase(std::remove_if(set.begin(), set.end(),
-                             [&](const Fields& f) {
-                                 return !validDate(f) || (yearly && l.hasWeekNos && f.year != cursor.year);
-                             }),
+    set.erase(std::remove_if(
+                  set.begin(), set.end(),
+                  [&](const Fields& f) { return !validDate(f) || (yearly && l.hasWeekNos && f.year != cursor.year); }),
               set.end());
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
@@ -441,8 +441,8 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
         (l.hasMonths && !contains(l.months, cursor.month)) ||
         (l.hasWeekNos &&
          !weekMatches(weekStartOnOrBefore(dayNumber(cursor), l.weekStart), l.weekStart, l.limitWeekNos)) ||
-        (l.hasMonthDays && !std::any_of(l.monthDays.begin(), l.monthDays.end(),
-                                        [&](int32_t v) { return monthDayMatches(cursor, v); })) ||
+        (l.hasMonthDays &&
+         !std::any_of(l.monthDays.begin(), l.monthDays.end(), [&](int32_t v) { return monthDayMatches(cursor, v); })) ||
         (l.hasDays &&
          !std::any_of(l.days.begin(), l.days.end(), [&](const Rule::DayEntry& e) { return dayMatches(cursor, e); }));
     const int64_t dayStart = dayNumber(cursor) * kDay;

@@ -48,8 +48,8 @@ bool SystemTimezone::getOffset(const std::string& tzid, const CICalendarDateTime
     if (tzid.empty()) return false;
     const icu::BasicTimeZone* zone = zoneFor(tzid);
     if (zone == nullptr) return false;
-    const int64_t local = daysFromCivil(t.getYear(), t.getMonth(), t.getDay()) * 86400 +
-                          int64_t{t.getHours()} * 3600 + int64_t{t.getMinutes()} * 60 + t.getSeconds();
+    const int64_t local = daysFromCivil(t.getYear(), t.getMonth(), t.getDay()) * 86400 + int64_t{t.getHours()} * 3600 +
+                          int64_t{t.getMinutes()} * 60 + t.getSeconds();
     int32_t raw = 0;
     int32_t dst = 0;
     UErrorCode status = U_ZERO_ERROR;

@@ -42,9 +42,7 @@ std::unique_ptr<ServiceManager> LinuxSetupHost::openServiceManager() {
     return ServiceListFile::open(path);
 }
 
-void LinuxSetupHost::outputDebugString(const std::string& text) {
-    err_ << text << std::flush;
-}
+void LinuxSetupHost::outputDebugString(const std::string& text) { err_ << text << std::flush; }
 
 std::string LinuxSetupHost::moduleFileName() {
     std::string buffer(256, '\0');
@@ -73,10 +71,8 @@ std::optional<int> LinuxSetupHost::runAndWait(const std::string& program, const 
 
 void LinuxSetupHost::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
     const char* kind = icon == MessageIcon::Warning ? "warning" : "information";
-    out_ << '[' << kind << ']' << escapeLineBreaks(toUtf8_(caption)) << ": " << escapeLineBreaks(toUtf8_(text))
-         << '\n'
+    out_ << '[' << kind << ']' << escapeLineBreaks(toUtf8_(caption)) << ": " << escapeLineBreaks(toUtf8_(text)) << '\n'
          << std::flush;
 }
 
 }  // namespace platform
-

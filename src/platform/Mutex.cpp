@@ -4,8 +4,7 @@
 
 namespace clx {
 
-system_error::system_error(const std::string& message, unsigned int code)
-    : std::runtime_error(message), code_(code) {}
+system_error::system_error(const std::string& message, unsigned int code) : std::runtime_error(message), code_(code) {}
 
 const char* system_error::long_message() const {
     if (longMessage_.empty()) {

@@ -45,8 +45,7 @@ public:
 
     // Starts the program with these arguments (never through a shell) and waits for it
     // without time-out. The exit code when it started and ended normally; nothing otherwise.
-    virtual std::optional<int> runAndWait(const std::string& program,
-                                          const std::vector<std::string>& arguments) = 0;
+    virtual std::optional<int> runAndWait(const std::string& program, const std::vector<std::string>& arguments) = 0;
 
     // Shows a box with an OK button; text and caption are CP932 bytes.
     virtual void messageBox(const std::string& text, const std::string& caption, MessageIcon icon) = 0;

@@ -6,9 +6,7 @@
 namespace platform {
 namespace {
 
-void realSleep(unsigned int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void realSleep(unsigned int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 SleepFunction& current() {
     static SleepFunction sleeper = realSleep;

@@ -68,11 +68,11 @@ void readRecordXml(const std::string& cache, iCal::CICalendarComponentRecordMap&
         if (isXmlPseudoChild(child.first)) continue;
         const pt::ptree& attributes = child.second.get_child("<xmlattr>");
         const std::string key = attributes.get<std::string>("key");
-        records.emplace(key, iCal::CICalendarComponentRecord(
-                                 recordActionFromText(attributes.get<std::string>("action")),
-                                 attributes.get<std::string>("uid"), attributes.get<int32_t>("seq"),
-                                 attributes.get<std::string>("rid"), attributes.get<std::string>("rurl"),
-                                 attributes.get<std::string>("etag")));
+        records.emplace(
+            key, iCal::CICalendarComponentRecord(
+                     recordActionFromText(attributes.get<std::string>("action")), attributes.get<std::string>("uid"),
+                     attributes.get<int32_t>("seq"), attributes.get<std::string>("rid"),
+                     attributes.get<std::string>("rurl"), attributes.get<std::string>("etag")));
     }
 }
 

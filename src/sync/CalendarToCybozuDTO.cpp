@@ -242,8 +242,8 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
     if (!hasRecurrenceSet(event)) return;
     // Only the UID's master yields instances of its own: the store holds it under its UID key,
     // so the rest of the calendar need not be expanded.
-    auto* master = dynamic_cast<iCal::CICalendarComponentRecur*>(
-        calendar.getVEventDB().findComponent(event.getMasterKey()));
+    auto* master =
+        dynamic_cast<iCal::CICalendarComponentRecur*>(calendar.getVEventDB().findComponent(event.getMasterKey()));
     if (master == nullptr) return;
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
     master->expandInstances(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
@@ -272,8 +272,6 @@ int toCybozuWeek(int weekday, int offset) {
     return week;
 }
 
-
-
 void CalendarToCybozuDTO::appendMembers(const Entity::CybozuSchedulePtr& previous) {
     if (!previous) return;
     for (const auto& member : previous->members) target->members.push_back(member);
@@ -291,8 +289,8 @@ void CalendarToCybozuDTO::mergeFollows(iCal::CICalendarVEvent& event, const Enti
     for (auto it = previous->follows.rbegin(); it != previous->follows.rend(); ++it) {
         if (!text.empty()) text = "\n\n" + text;
         const iCal::CICalendarDateTime date = toDateTime((*it)->getDate());
-        const std::string when = format("%04d-%02d-%02d %02d:%02d:%02d", date.getYear(), date.getMonth(),
-                                        date.getDay(), date.getHours(), date.getMinutes(), date.getSeconds());
+        const std::string when = format("%04d-%02d-%02d %02d:%02d:%02d", date.getYear(), date.getMonth(), date.getDay(),
+                                        date.getHours(), date.getMinutes(), date.getSeconds());
         text = format("[%s(%s)]\n%s", (*it)->name, when, (*it)->text) + text;
     }
     const std::string replacement = begin + "\n" + text + "\n" + end;

@@ -8,12 +8,12 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "platform/Mutex.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/LinkQueries.hpp"
 #include "sync/SyncTexts.hpp"
-#include "platform/Mutex.hpp"
 
 namespace Orvy {
 namespace {
@@ -22,8 +22,7 @@ Service::UserService& users() { return Service::serviceManager.getUserService();
 
 }  // namespace
 
-CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o)
-    : owner(o), userLog(o->getUsersId()) {}
+CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o) : owner(o), userLog(o->getUsersId()) {}
 
 void CybozuOperation::info(const std::string& text) const { userLog.info(text); }
 void CybozuOperation::debug(const std::string& text) const { userLog.debug(text); }
@@ -57,8 +56,8 @@ bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedu
     schedule.reset();
     if (saysScheduleIsGone(client)) return false;
     if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
-        throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid,
-                                        client.getLastFaultCode()));
+        throw OperationException(
+            format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid, client.getLastFaultCode()));
     throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
 }
 
@@ -99,9 +98,8 @@ void CybozuOperation::removeLinksOfMapKeys(int usersId, const std::vector<std::s
         const DB::IdList some = sidsOfKey(usersId, key);
         sids.insert(sids.end(), some.begin(), some.end());
     }
-    Logger::trace(
-        format("USERSID[%d] REMOVE LINK MAPKEYS[%s] SIDS[%s]", usersId, join(mapKeys, ","), join(sids, ",")),
-        std::string(), 0);
+    Logger::trace(format("USERSID[%d] REMOVE LINK MAPKEYS[%s] SIDS[%s]", usersId, join(mapKeys, ","), join(sids, ",")),
+                  std::string(), 0);
     if (mapKeys.empty()) return;
     users().removeCalendarLinksByPearIds(mapKeys, usersId, "CYBOZU");
     users().removeCalendarLinksByLinkIds(mapKeys, usersId, "ICALENDAR");
@@ -199,7 +197,8 @@ void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, 
     saveLinkRows(*conversion.getEvent(), *conversion.getSchedule(), pearType, true);
 }
 
-bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids) {
+bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start,
+                                           const std::vector<std::string>& sids) {
     if (sids.empty()) return false;
     const int usersId = owner->getUsersId();
     clx::unique_lock lock(users().getMutex());
@@ -219,9 +218,9 @@ bool CybozuOperation::withIn(const std::string& sid) {
 
 bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
     try {
-        const bool openEnded =
-            schedule->start_only || (schedule->isRepeat() && schedule->repeat_info &&
-                                     schedule->repeat_info->condition && schedule->repeat_info->condition->end_date.empty());
+        const bool openEnded = schedule->start_only ||
+                               (schedule->isRepeat() && schedule->repeat_info && schedule->repeat_info->condition &&
+                                schedule->repeat_info->condition->end_date.empty());
         const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
         const iCal::CICalendarDateTime end = openEnded ? owner->getPeriodEnd() : OrvyDTO::getScheduleEnd(*schedule);
         trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
@@ -248,8 +247,7 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
-    const std::string key =
-        OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
+    const std::string key = OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }

@@ -128,7 +128,9 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
     info(format("ADDED CALENDAR [ MAPKEY[%s] ]", event.getMapKey()));
 }
 
-void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) { addCybozuSchedules(event, Entity::CybozuSchedulePtr()); }
+void CybozuOperation::addCybozu(iCal::CICalendarVEvent& event) {
+    addCybozuSchedules(event, Entity::CybozuSchedulePtr());
+}
 
 void CybozuOperation::adoptCybozu(iCal::CICalendarVEvent& event) {
     struct Reset {
@@ -150,8 +152,8 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         calendar.setChanged(true);
         calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
     }
-    CalendarToCybozuDTO kind(ConversionMode::AddSingle, &calendar, &event,
-                             boost::make_shared<Entity::CybozuSchedule>(), 0);
+    CalendarToCybozuDTO kind(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
+                             0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,

@@ -28,8 +28,7 @@ int dividedScheduleLimit() {
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || end != text.c_str() + text.size() || errno == ERANGE || value < 0 ||
-        value > INT32_MAX)
+    if (end == text.c_str() || end != text.c_str() + text.size() || errno == ERANGE || value < 0 || value > INT32_MAX)
         return kDefaultDividedScheduleLimit;
     return static_cast<int>(value);
 }
@@ -46,8 +45,8 @@ void CybozuOperation::requireUsableTiming(const iCal::CICalendarVEvent& event) {
 void CybozuOperation::requireSendable(iCal::CICalendarVEvent& event) {
     requireUsableTiming(event);
     iCal::CICalendar& calendar = owner->getCalendar();
-    if (!CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
-                             boost::make_shared<Entity::CybozuSchedule>(), 0)
+    if (!CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
+                             0)
              .isDivisionType())
         return;
     std::vector<iCal::CICalendarComponentExpandedShared> instances;

@@ -114,8 +114,8 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
             return;
         }
         // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event,
-                                       fetched->clone(), minuteUnit());
+        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched->clone(),
+                                       minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
         if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
@@ -197,16 +197,16 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
         // Without an answer about the schedules nothing is known: they must not be replaced on a guess.
         if (!saysScheduleIsGone(client))
-            throw OperationException(format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer",
-                                            join(sids, ",")));
+            throw OperationException(
+                format("CybozuAPIClient::getCybozuSchedulesById() sids[%s] no answer", join(sids, ",")));
         return false;
     }
     if (fetched.scheduleMap.size() != sids.size()) return false;
     auto schedule = fetched.scheduleMap.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();
-        CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event,
-                                       schedule->second->clone(), unit);
+        CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event, schedule->second->clone(),
+                                       unit);
         Entity::CybozuSchedulePtr target = conversion.getTarget();
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();
@@ -288,8 +288,8 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
-    const DB::CalendarLinkListPtr rows =
-        Service::serviceManager.getUserService().getCalendarLinkByPearId(owner->getUsersId(), "CYBOZU", event.getMapKey());
+    const DB::CalendarLinkListPtr rows = Service::serviceManager.getUserService().getCalendarLinkByPearId(
+        owner->getUsersId(), "CYBOZU", event.getMapKey());
     for (const auto& row : *rows) {
         iCal::CICalendarDateTime start;
         start.parse(row->start_tz);
@@ -301,8 +301,8 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
-            info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]",
-                        event.getMapKey(), date.getText()));
+            info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
+                        date.getText()));
             modifyCybozu(event, LinkCardinality::OneToMany);
             return;
         }

@@ -44,7 +44,8 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
         return;
     }
     if (event->hasRecurrenceID()) {
-        auto* master = dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().findComponent(event->getMasterKey()));
+        auto* master =
+            dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().findComponent(event->getMasterKey()));
         if (master == nullptr || master == event) {
             warn(format("EXECUTE REMOVE CALENDAR IRREGURAR [[[ MAPKEY[%s] %s ]]]", mapKey,
                         OrvyDTO::dumpSchedule(*event)));

@@ -13,8 +13,8 @@
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "sync/CybozuOperation.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
+#include "sync/CybozuOperation.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
@@ -200,10 +200,9 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
             operation.removeCybozus(sids);
         }
     } catch (const OrvyException& e) {
-        recordFailure(e,
-                      format("REMOVE CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEY[%s]", e.getMessage(),
-                             join(sids, ","), key),
-                      "0026", "cybozu schedule remove exception.");
+        recordFailure(
+            e, format("REMOVE CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEY[%s]", e.getMessage(), join(sids, ","), key),
+            "0026", "cybozu schedule remove exception.");
     }
 }
 
@@ -253,9 +252,7 @@ void CybozuSyncProcApplication::syncUpdated() {
                     logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
                     operateModifyCalendar(*event, schedule);
                     break;
-                case UpdateDirection::kUnchanged:
-                    checkUpdate(*event, schedule);
-                    break;
+                case UpdateDirection::kUnchanged: checkUpdate(*event, schedule); break;
             }
             // A modification may have replaced or removed the event of this key.
             event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
@@ -305,8 +302,8 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
-                      format("MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(),
-                             join(sids, ","), join(keys, ",")),
+                      format("MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(), join(sids, ","),
+                             join(keys, ",")),
                       "0012", "calendar event mod exception.");
     }
 }

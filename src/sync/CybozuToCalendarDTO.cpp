@@ -153,8 +153,7 @@ void CybozuToCalendarDTO::copyRepeat() {
         rule.setByDay(days);
         start = nextWeekdayIn(start, days);
         takeDay(start);
-    } else if (type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" ||
-               type == "lastweek") {
+    } else if (type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" || type == "lastweek") {
         trace("... is monthly.");
         rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
         const int n = type == "lastweek" ? 9 : type[0] - '0';
@@ -193,7 +192,8 @@ void CybozuToCalendarDTO::copyRepeat() {
     if (!condition.end_date.empty()) {
         iCal::CICalendarDateTime until = toDateTime(condition.getEndDate() + condition.getEndTime());
         until.setDateOnly(false);
-        if (!start.isDateOnly() && end.isDateOnly()) until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+        if (!start.isDateOnly() && end.isDateOnly())
+            until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
         until.setTimezoneID(std::string());
         until.setUTC(true);
         if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
@@ -258,8 +258,8 @@ iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICa
     return day;
 }
 
-iCal::CICalendarDateTime CybozuToCalendarDTO::nextWeekdayIn(const iCal::CICalendarDateTime& date,
-                                                            const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
+iCal::CICalendarDateTime CybozuToCalendarDTO::nextWeekdayIn(
+    const iCal::CICalendarDateTime& date, const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
     iCal::CICalendarDateTime day = date;
     for (int step = 0; step < 7; ++step) {
         for (const auto& entry : days)

@@ -15,8 +15,7 @@ struct OccurrenceOrder {
     bool operator()(const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& a,
                     const std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>& b) const;
 };
-using Occurrences =
-    std::set<std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>, OccurrenceOrder>;
+using Occurrences = std::set<std::pair<iCal::CICalendarDateTime, iCal::CICalendarDateTime>, OccurrenceOrder>;
 
 class CybozuToCalendarDTO : public OrvyDTO {
 public:
@@ -41,7 +40,8 @@ public:
     // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
     static int toICalWeekday(int offset, int n);
     // The n-th (9: the last) weekday `week` of the date's month, as a date.
-    static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week, int offset);
+    static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
+                                                      int offset);
     // The date, or the first later day whose weekday is one of the list.
     static iCal::CICalendarDateTime nextWeekdayIn(const iCal::CICalendarDateTime& date,
                                                   const std::vector<iCal::CICalendarRecurrence::DayEntry>& days);

@@ -6,8 +6,7 @@
 namespace Orvy {
 namespace {
 
-DB::IdList pairedIds(int usersId, const std::string& id, const std::string& firstType,
-                     const std::string& secondType) {
+DB::IdList pairedIds(int usersId, const std::string& id, const std::string& firstType, const std::string& secondType) {
     Service::UserService& users = Service::serviceManager.getUserService();
     DB::IdList ids;
     clx::unique_lock lock(users.getMutex());

@@ -32,8 +32,7 @@ bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b)
 
 iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime& value) {
     const iCal::CICalendarTimezone& zone = value.getTimezone();
-    if (value.isDateOnly() || zone.isFloating() || (!zone.isUTC() && zone.getTimezoneID() == kLocalZone))
-        return value;
+    if (value.isDateOnly() || zone.isFloating() || (!zone.isUTC() && zone.getTimezoneID() == kLocalZone)) return value;
     // The instant by the model's own offsets for the value's zone, then Tokyo's offset at it.
     iCal::CICalendarDateTime wall = value;
     wall.adjustToUTC();
@@ -306,12 +305,13 @@ void OrvyDTO::collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalenda
 
 std::string OrvyDTO::dumpSchedule(const iCal::CICalendarVEvent& event) {
     const bool recurring = hasRecurrenceSet(event);
-    std::string text = format("TYPE[%s] START[%s] END[%s]", recurring ? "REPEAT" : "NORMAL",
-                              event.getStart().getText(), event.getEnd().getText());
+    std::string text = format("TYPE[%s] START[%s] END[%s]", recurring ? "REPEAT" : "NORMAL", event.getStart().getText(),
+                              event.getEnd().getText());
     if (!recurring) return text;
     const iCal::CICalendarRecurrenceSet& set = *event.getRecurrenceSet();
     const int deleted = static_cast<int>(set.getExdates().size());
-    if (set.getRules().empty()) return format("%s RDATE[%d] DELDATE[%d]", text, static_cast<int>(set.getDates().size()), deleted);
+    if (set.getRules().empty())
+        return format("%s RDATE[%d] DELDATE[%d]", text, static_cast<int>(set.getDates().size()), deleted);
     const iCal::CICalendarRecurrence& rule = set.getRules().front();
     return format("%s FREQ[%d] INTERVAL[%d] UNTIL[%s] COUNT[%d] DELDATE[%d]", text, rule.getFreq(), rule.getInterval(),
                   rule.getUseUntil() ? rule.getUntil().getText() : std::string(), rule.getCount(), deleted);

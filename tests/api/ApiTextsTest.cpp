@@ -4,8 +4,8 @@
 #include "api/ApiTexts.hpp"
 #include "api/support/ApiTestHome.hpp"
 
-using Orvy::API::OperationTexts;
 using Orvy::API::apiTexts;
+using Orvy::API::OperationTexts;
 
 TEST(ApiTexts, EveryOperationsFrameLines) {
     struct Case {
@@ -14,16 +14,18 @@ TEST(ApiTexts, EveryOperationsFrameLines) {
         const char* end;
         const char* name;  // of the success and failure lines
     } cases[] = {
-        {apiTexts().user, "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了", "ユーザ情報取得API問い合わせ"},
-        {apiTexts().schedules, "▼個人スケジュール情報取得開始", "▲個人スケジュール情報取得終了", "個人スケジュール情報取得"},
+        {apiTexts().user, "▼ユーザ情報取得API問い合せ開始", "▲ユーザ情報取得API問い合せ終了",
+         "ユーザ情報取得API問い合わせ"},
+        {apiTexts().schedules, "▼個人スケジュール情報取得開始", "▲個人スケジュール情報取得終了",
+         "個人スケジュール情報取得"},
         {apiTexts().add, "▼スケジュール情報登録API問い合わせ開始", "▲スケジュール情報登録API問い合わせ終了",
          "スケジュール情報登録API問い合わせ"},
         {apiTexts().modify, "▼スケジュール情報更新API問い合わせ開始", "▲スケジュール情報更新API問い合わせ終了",
          "スケジュール情報更新API問い合わせ"},
         {apiTexts().remove, "▼スケジュール情報削除API問い合わせ開始", "▲スケジュール情報削除API問い合わせ終了",
          "スケジュール情報削除API問い合わせ"},
-        {apiTexts().leave, "▼スケジュール情報削除(離脱)API問い合わせ開始", "▲スケジュール情報削除(離脱)API問い合わせ終了",
-         "スケジュール情報削除(離脱)API問い合わせ"},
+        {apiTexts().leave, "▼スケジュール情報削除(離脱)API問い合わせ開始",
+         "▲スケジュール情報削除(離脱)API問い合わせ終了", "スケジュール情報削除(離脱)API問い合わせ"},
         {apiTexts().message, "▼伝言登録API問い合わせ開始", "▲伝言登録API問い合わせ終了", "伝言登録API問い合わせ"},
         {apiTexts().systemProfile, "▼システム設定取得開始", "▲システム設定取得終了", "システム設定取得"},
     };

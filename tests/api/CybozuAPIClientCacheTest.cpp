@@ -1,16 +1,16 @@
 // The run-long schedule cache, the deleted ids and the period rule of the operations.
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "api/support/ScheduleFixtures.hpp"
 
+using apitest::dayFromToday;
+using apitest::Transport;
 using Orvy::API::CybozuAPIClient;
 using Orvy::Entity::CybozuSchedule;
 using Orvy::Entity::CybozuSchedulePtr;
-using apitest::Transport;
-using apitest::dayFromToday;
 
 namespace {
 
@@ -35,9 +35,7 @@ CybozuSchedulePtr repeat(const std::string& startDate, const std::string& endDat
 
 class ClientCache : public ::testing::Test {
 protected:
-    int requests(const std::string& action) const {
-        return peer.emulator.requestCount(action);
-    }
+    int requests(const std::string& action) const { return peer.emulator.requestCount(action); }
     std::string added(CybozuSchedulePtr schedule) {
         EXPECT_TRUE(client.addCybozuSchedule(peer.user, schedule));
         return schedule->id;
@@ -65,10 +63,12 @@ TEST_F(ClientCache, LookupsAreAnsweredFromCopies) {
     EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("個人スケジュール情報取得が成功(キャッシュ)")));
 
     // Ids known to the run need no request; unknown ones go in one request.
-    const std::string other = peer.emulator.admin("add-schedule", {"--json",
-        "{\"event_type\": \"normal\", \"detail\": \"x\", \"members\": [{\"type\": \"user\", \"id\": \"12\"}],"
-        " \"datetimes\": [{\"start\": \"" + dayFromToday(4) + "T10:00:00\", \"end\": \"" + dayFromToday(4) +
-        "T11:00:00\"}]}"});
+    const std::string other = peer.emulator.admin(
+        "add-schedule",
+        {"--json",
+         "{\"event_type\": \"normal\", \"detail\": \"x\", \"members\": [{\"type\": \"user\", \"id\": \"12\"}],"
+         " \"datetimes\": [{\"start\": \"" +
+             dayFromToday(4) + "T10:00:00\", \"end\": \"" + dayFromToday(4) + "T11:00:00\"}]}"});
     const std::string otherId = apitest::jsonQuery(other, "data['id']");
     Orvy::Entity::CybozuSchedules some;
     ASSERT_TRUE(client.getCybozuSchedulesById(peer.user, {id, otherId, "99999"}, some));

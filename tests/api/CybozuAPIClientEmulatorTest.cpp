@@ -5,15 +5,15 @@
 #include <string>
 
 #include "api/CybozuAPIClient.hpp"
-#include "app/Exception.hpp"
 #include "api/support/ClientFixtures.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "api/support/ScheduleFixtures.hpp"
+#include "app/Exception.hpp"
 
+using apitest::dayFromToday;
+using apitest::Transport;
 using Orvy::API::CybozuAPIClient;
 using Orvy::Entity::CybozuSchedulePtr;
-using apitest::Transport;
-using apitest::dayFromToday;
 
 namespace {
 
@@ -118,15 +118,17 @@ TEST_P(EmulatorClient, NoticeRefusedForTheAdministratorToo) {
     EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
     EXPECT_EQ(21, apitest::usersStatus(adminRow));
     EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
-    EXPECT_NE(std::string::npos,
-              peer.home.log().find(apitest::sjis("USERSID[" + std::to_string(peer.user.usersId) + "] 通知処理が失敗しました")));
+    EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("USERSID[" + std::to_string(peer.user.usersId) +
+                                                                    "] 通知処理が失敗しました")));
 }
 
 // A stored password that decodes to bytes no request can carry (a damaged value, a wrong key) is
 // never sent: the user is handled as if the groupware had refused it.
 TEST(EmulatorFaultRule, UnusableStoredPasswordIsRefusedWithoutSendingIt) {
-    const std::string cases[] = {std::string("ab\x01" "cd"), std::string("pw\0x", 4), std::string("\x81"),
-                                 std::string("\x81\x20"), std::string("tab\tkey")};
+    const std::string cases[] = {std::string("ab\x01"
+                                             "cd"),
+                                 std::string("pw\0x", 4), std::string("\x81"), std::string("\x81\x20"),
+                                 std::string("tab\tkey")};
     for (const std::string& password : cases) {
         SCOPED_TRACE(::testing::PrintToString(password));
         apitest::GroupwarePeer peer(Transport::LOCAL);

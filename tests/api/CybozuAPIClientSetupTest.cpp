@@ -116,9 +116,17 @@ TEST(CybozuAPIClientSetup, Proxy) {
         {{"DN_PROXY_HOST=proxy.example", "DN_PROXY_PORT=abc"}, "proxy.example", 8080, "", "proxy.example", 8080},
         {{"DN_PROXY_HOST=proxy.example"}, "proxy.example", 8080, "", "proxy.example", 8080},
         {{"DN_PROXY_HOST=proxy.example", "DN_PROXY_PORT=3128", "DN_PROXY_USER=pu", "DN_PROXY_PASSWORD=pp"},
-         "proxy.example", 3128, "pu", "proxy.example", 3128},
+         "proxy.example",
+         3128,
+         "pu",
+         "proxy.example",
+         3128},
         {{"DN_PROXY_URI=http://uri.example:3129", "DN_PROXY_HOST=proxy.example", "DN_PROXY_PORT=3128"},
-         "uri.example", 3129, "", "uri.example", 3129},
+         "uri.example",
+         3129,
+         "",
+         "uri.example",
+         3129},
         {{"DN_PROXY_HOST=proxy.example", "DN_PROXY_PORT=70000"}, "", 0, "", "proxy.example", 70000},
         {{"DN_PROXY_HOST=proxy.example", "DN_PROXY_PORT=-1"}, "", 0, "", "proxy.example", -1},
         {{"DN_PROXY_PORT=3128", "DN_PROXY_USER=pu"}, "", 0, "", "", 3128},
@@ -182,11 +190,8 @@ TEST(CybozuAPIClientSetup, PeriodMonthsRunOverShortMonths) {
         int year, month, day;
         const char* expected;
     } cases[] = {
-        {"begin", 2015, 3, 31, "20150303"},
-        {"begin", 2016, 3, 31, "20160302"},
-        {"end", 2014, 11, 30, "20150302"},
-        {"end", 2015, 11, 30, "20160301"},
-        {"anything", 2015, 1, 15, "20150415"},
+        {"begin", 2015, 3, 31, "20150303"}, {"begin", 2016, 3, 31, "20160302"},    {"end", 2014, 11, 30, "20150302"},
+        {"end", 2015, 11, 30, "20160301"},  {"anything", 2015, 1, 15, "20150415"},
     };
     for (const auto& c : cases) {
         iCal::CICalendarDateTime now(c.year, c.month, c.day, 23, 59, 59);

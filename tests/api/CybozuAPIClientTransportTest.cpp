@@ -1,12 +1,12 @@
 // Transport details against the emulator: headers and keep-alive, basic authentication, proxies,
 // certificate checks, time-outs, and the CGI program's view of a request.
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "api/CybozuAPIClient.hpp"
-#include "app/Exception.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/GroupwarePeer.hpp"
+#include "app/Exception.hpp"
 #include "platform/Sleeper.hpp"
 
 #include <Poco/Exception.h>
@@ -14,8 +14,8 @@
 #include <Poco/Net/StreamSocket.h>
 #include <sys/socket.h>
 
-using Orvy::API::CybozuAPIClient;
 using apitest::Transport;
+using Orvy::API::CybozuAPIClient;
 using Failure = CybozuAPIClient::FailureKind;
 
 TEST(ClientTransport, HttpHeadersOnOneKeptAliveConnection) {
@@ -28,8 +28,9 @@ TEST(ClientTransport, HttpHeadersOnOneKeptAliveConnection) {
     EXPECT_EQ("POST /scripts/cbag/ag.exe?page=PApiBase",
               apitest::jsonQuery(log, "data[0]['transport']['method'] + ' ' + data[0]['transport']['path']"));
     EXPECT_EQ("brelvaro/1.0|BaseGetUsersById|utf-8|application/soap+xml|no-cache|no-cache",
-              apitest::jsonQuery(log, "'|'.join(data[0]['transport']['headers'][k] for k in "
-                                      "('User-Agent', 'action', 'charset', 'Content-Type', 'Cache-Control', 'Pragma'))"));
+              apitest::jsonQuery(log,
+                                 "'|'.join(data[0]['transport']['headers'][k] for k in "
+                                 "('User-Agent', 'action', 'charset', 'Content-Type', 'Cache-Control', 'Pragma'))"));
     EXPECT_EQ("False", apitest::jsonQuery(log, "'Authorization' in data[0]['transport']['headers']"));
     EXPECT_EQ("ok", apitest::jsonQuery(log, "data[1]['outcome']"));
 }
@@ -49,8 +50,8 @@ TEST(ClientTransport, BasicAuthentication) {
         CybozuAPIClient client;
         if (c.accepted) {
             EXPECT_TRUE(client.getCybozuUser(peer.user));
-            EXPECT_EQ("gate", apitest::jsonQuery(peer.requestLog("BaseGetUsersById"),
-                                                 "data[0]['transport']['auth_user']"));
+            EXPECT_EQ("gate",
+                      apitest::jsonQuery(peer.requestLog("BaseGetUsersById"), "data[0]['transport']['auth_user']"));
         } else {
             EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::Exception) << c.settings.back();
             EXPECT_NE(std::string::npos, peer.home.log().find("status: 401"));
@@ -70,8 +71,8 @@ TEST(ClientTransport, ThroughAForwardProxy) {
         } cases[] = {
             {{"DN_PROXY_HOST=127.0.0.1", "DN_PROXY_PORT=" + port, "DN_PROXY_USER=pu", "DN_PROXY_PASSWORD=p-secret"},
              true},
-            {{"DN_PROXY_URI=http://127.0.0.1:" + port, "DN_PROXY_HOST=192.0.2.1", "DN_PROXY_PORT=1",
-              "DN_PROXY_USER=pu", "DN_PROXY_PASSWORD=p-secret"},
+            {{"DN_PROXY_URI=http://127.0.0.1:" + port, "DN_PROXY_HOST=192.0.2.1", "DN_PROXY_PORT=1", "DN_PROXY_USER=pu",
+              "DN_PROXY_PASSWORD=p-secret"},
              true},
             {{"DN_PROXY_HOST=127.0.0.1", "DN_PROXY_PORT=" + port}, false},
         };
@@ -88,8 +89,9 @@ TEST(ClientTransport, ThroughAForwardProxy) {
             EXPECT_EQ(c.accepted, ok) << name;
             EXPECT_EQ(std::string::npos, peer.home.log().find("p-secret")) << name;
         }
-        const std::string proxied = apitest::jsonQuery(peer.requestLog(), "sorted(set(e['outcome'] for e in data "
-                                                                          "if e['face'] == 'proxy'))");
+        const std::string proxied = apitest::jsonQuery(peer.requestLog(),
+                                                       "sorted(set(e['outcome'] for e in data "
+                                                       "if e['face'] == 'proxy'))");
         EXPECT_NE(std::string::npos, proxied.find("http:407")) << proxied;
         EXPECT_NE(std::string::npos, proxied.find(transport == Transport::HTTP ? "forwarded:200" : "tunnel"))
             << proxied;
@@ -163,10 +165,11 @@ TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
     EXPECT_STREQ("batch-cookie", std::getenv("HTTP_COOKIE"));
     ::unsetenv("HTTP_COOKIE");
     const std::string log = peer.requestLog("BaseGetUsersById");
-    EXPECT_EQ("POST||True", apitest::jsonQuery(log, "'|'.join([data[0]['transport']['REQUEST_METHOD'], "
-                                                    "data[0]['transport']['HTTP_COOKIE'], "
-                                                    "str(data[0]['transport']['CONTENT_LENGTH'] == "
-                                                    "str(data[0]['transport']['body_length']))])"));
+    EXPECT_EQ("POST||True", apitest::jsonQuery(log,
+                                               "'|'.join([data[0]['transport']['REQUEST_METHOD'], "
+                                               "data[0]['transport']['HTTP_COOKIE'], "
+                                               "str(data[0]['transport']['CONTENT_LENGTH'] == "
+                                               "str(data[0]['transport']['body_length']))])"));
 }
 
 TEST(ClientTransport, CgiRepliesThatCannotBeRead) {

@@ -15,9 +15,9 @@
 #include "api/CybozuAPIScheduleProfileRequest.hpp"
 #include "api/CybozuAPIUserInfoRequest.hpp"
 #include "api/PasswordMask.hpp"
-#include "app/Clock.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/XmlText.hpp"
+#include "app/Clock.hpp"
 
 using namespace Orvy::API;
 using Orvy::Entity::CybozuSchedule;
@@ -145,8 +145,8 @@ TEST(CybozuAPIRequest, DeleteAndLeaveParameters) {
     } cases[] = {
         {"normal", "2", "20140315", "ScheduleRemoveEvents", "ScheduleLeaveEvents", nullptr, nullptr},
         {"banner", "3", "", "ScheduleRemoveEvents", "ScheduleLeaveEvents", nullptr, nullptr},
-        {"repeat", "1", "20140315", "ScheduleRemoveEventsFromRepeatEvent", "ScheduleLeaveEventsFromRepeatEvent",
-         "this", "2014-03-15"},
+        {"repeat", "1", "20140315", "ScheduleRemoveEventsFromRepeatEvent", "ScheduleLeaveEventsFromRepeatEvent", "this",
+         "2014-03-15"},
         {"repeat", "2", "20140315", "ScheduleRemoveEventsFromRepeatEvent", "ScheduleLeaveEventsFromRepeatEvent",
          "after", "2014-03-15"},
         {"repeat", "3", "", "ScheduleRemoveEventsFromRepeatEvent", "ScheduleLeaveEventsFromRepeatEvent", "all", ""},
@@ -161,8 +161,8 @@ TEST(CybozuAPIRequest, DeleteAndLeaveParameters) {
         CybozuAPIScheduleLeaveRequest leave(user(), schedule, c.typeCode, c.date);
         EXPECT_EQ(c.deleteAction, remove.getAction());
         EXPECT_EQ(c.leaveAction, leave.getAction());
-        for (CybozuAPIBaseRequest* request : {static_cast<CybozuAPIBaseRequest*>(&remove),
-                                              static_cast<CybozuAPIBaseRequest*>(&leave)}) {
+        for (CybozuAPIBaseRequest* request :
+             {static_cast<CybozuAPIBaseRequest*>(&remove), static_cast<CybozuAPIBaseRequest*>(&leave)}) {
             request->build();
             EXPECT_EQ("/scripts/cbag/ag.exe?page=PApiSchedule", request->getURI());
             auto document = apitest::parseXml(request->getBody());
@@ -194,7 +194,8 @@ TEST(CybozuAPIRequest, MessageThread) {
     request.build();
     EXPECT_EQ("/scripts/cbag/ag.exe?page=PApiMessage", request.getURI());
     auto document = apitest::parseXml(request.getBody());
-    EXPECT_EQ("http://wsdl.groupware.example/message/2008", only(document, "MessageCreateThreads")->getAttribute("xmlns"));
+    EXPECT_EQ("http://wsdl.groupware.example/message/2008",
+              only(document, "MessageCreateThreads")->getAttribute("xmlns"));
     const Poco::XML::Element* thread = only(document, "thread");
     ASSERT_NE(nullptr, thread);
     EXPECT_EQ("create_thread", thread->parentNode()->nodeName());

@@ -1,6 +1,6 @@
 #include <Poco/Exception.h>
-#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
+#include <boost/lexical_cast.hpp>
 
 #include "api/CybozuAPIMessageEntryResponse.hpp"
 #include "api/CybozuAPIScheduleDeleteResponse.hpp"
@@ -18,12 +18,15 @@ std::string envelope(const std::string& payload) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\""
            " xmlns:base=\"urn:b\" xmlns:schedule=\"urn:s\" xmlns:other=\"urn:o\">"
-           "<soap:Header/><soap:Body>" + payload + "</soap:Body></soap:Envelope>";
+           "<soap:Header/><soap:Body>" +
+           payload + "</soap:Body></soap:Envelope>";
 }
 
 std::string userAnswer(const std::string& loginName) {
-    return envelope("<base:BaseGetUsersByIdResponse><returns><user key=\"12\" name=\"\xE5\xA4\xAA\xE9\x83\x8E\""
-                    " login_name=\"" + loginName + "\"/></returns></base:BaseGetUsersByIdResponse>");
+    return envelope(
+        "<base:BaseGetUsersByIdResponse><returns><user key=\"12\" name=\"\xE5\xA4\xAA\xE9\x83\x8E\""
+        " login_name=\"" +
+        loginName + "\"/></returns></base:BaseGetUsersByIdResponse>");
 }
 
 const std::string kParseFailed = "レスポンスXMLの解析に失敗しました";
@@ -60,8 +63,9 @@ TEST(CybozuAPIResponse, AnswersWithoutTheExpectedElements) {
          apitest::sjis(kParseFailed)},
         {"fault without diagnosis", envelope("<soap:Fault><soap:Detail><code>10</code></soap:Detail></soap:Fault>"),
          true, "10", "10: "},
-        {"wrong prefix", envelope("<other:BaseGetUsersByIdResponse><returns><user name=\"a\"/></returns>"
-                                  "</other:BaseGetUsersByIdResponse>"),
+        {"wrong prefix",
+         envelope("<other:BaseGetUsersByIdResponse><returns><user name=\"a\"/></returns>"
+                  "</other:BaseGetUsersByIdResponse>"),
          false, "", apitest::sjis(kParseFailed)},
         {"no user", envelope("<base:BaseGetUsersByIdResponse><returns/></base:BaseGetUsersByIdResponse>"), false, "",
          apitest::sjis(kParseFailed)},
@@ -79,7 +83,10 @@ TEST(CybozuAPIResponse, AnswersWithoutTheExpectedElements) {
 
 TEST(CybozuAPIResponse, TextThatIsNotXmlRaises) {
     apitest::ApiTestHome home;
-    const std::string bodies[] = {"", "<soap:Envelope", "not xml at all", "<a><b></a>",
+    const std::string bodies[] = {"",
+                                  "<soap:Envelope",
+                                  "not xml at all",
+                                  "<a><b></a>",
                                   "<soap:Envelope><soap:Body/></soap:Envelope>" /* unbound prefix */,
                                   std::string("<a>\0</a>", 8)};
     for (const auto& body : bodies) {
@@ -94,8 +101,10 @@ TEST(CybozuAPIResponse, EntityDeclarationsAreNotFollowed) {
     apitest::writeFile(home.path() + "/secret.txt", "top secret");
     const std::string body = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + home.path() +
                              "/secret.txt\">]>" +
-                             envelope("<base:BaseGetUsersByIdResponse><returns><user name=\"&x;\"/></returns>"
-                                      "</base:BaseGetUsersByIdResponse>").substr(39);
+                             envelope(
+                                 "<base:BaseGetUsersByIdResponse><returns><user name=\"&x;\"/></returns>"
+                                 "</base:BaseGetUsersByIdResponse>")
+                                 .substr(39);
     CybozuAPIUserInfoResponse response;
     try {
         response.parseBody(body);
@@ -136,12 +145,12 @@ TEST(CybozuAPIResponse, AdministratorsList) {
 TEST(CybozuAPIResponse, Profiles) {
     apitest::ApiTestHome home;
     CybozuAPIScheduleProfileResponse response;
-    response.parseBody(envelope(
-        "<schedule:ScheduleGetProfilesResponse><returns>"
-        "<personal_profile start_time_in_dayview=\"8\" end_time_in_dayview=\"-2\" show_sunday=\"1\" "
-        "show_end_time=\"true\" plan_menu=\"a\" notify_mail=\"0\" notify_mail_address=\"m@x\"/>"
-        "<system_profile event_reserve_unit=\"15\" event_repeat_max_time=\"\" show_holiday=\"true\" "
-        "show_memo=\"1\" plan_menu=\"p\"/></returns></schedule:ScheduleGetProfilesResponse>"));
+    response.parseBody(
+        envelope("<schedule:ScheduleGetProfilesResponse><returns>"
+                 "<personal_profile start_time_in_dayview=\"8\" end_time_in_dayview=\"-2\" show_sunday=\"1\" "
+                 "show_end_time=\"true\" plan_menu=\"a\" notify_mail=\"0\" notify_mail_address=\"m@x\"/>"
+                 "<system_profile event_reserve_unit=\"15\" event_repeat_max_time=\"\" show_holiday=\"true\" "
+                 "show_memo=\"1\" plan_menu=\"p\"/></returns></schedule:ScheduleGetProfilesResponse>"));
     EXPECT_EQ("ok", response.getResult());
     const auto system = response.getSystemProfile();
     ASSERT_TRUE(system);
@@ -187,19 +196,26 @@ TEST(CybozuAPIResponse, ScheduleLists) {
         const char* result;
         std::vector<std::string> ids;
     } cases[] = {
-        {"empty returns", "<schedule:ScheduleGetEventsResponse><returns/></schedule:ScheduleGetEventsResponse>", "ok",
+        {"empty returns",
+         "<schedule:ScheduleGetEventsResponse><returns/></schedule:ScheduleGetEventsResponse>",
+         "ok",
          {}},
         {"by id, others skipped",
          "<schedule:ScheduleGetEventsByIdResponse><returns><schedule_event id=\"3\"/><note/>"
          "<schedule_event id=\"1\"/></returns></schedule:ScheduleGetEventsByIdResponse>",
-         "ok", {"3", "1"}},
-        {"period answer first", "<schedule:ScheduleGetEventsResponse><returns><schedule_event id=\"9\"/></returns>"
-                                "</schedule:ScheduleGetEventsResponse><schedule:ScheduleGetEventsByIdResponse><returns>"
-                                "<schedule_event id=\"8\"/></returns></schedule:ScheduleGetEventsByIdResponse>",
-         "ok", {"9"}},
-        {"wrong prefix", "<other:ScheduleGetEventsResponse><returns><schedule_event id=\"3\"/></returns>"
-                         "</other:ScheduleGetEventsResponse>",
-         "ng", {}},
+         "ok",
+         {"3", "1"}},
+        {"period answer first",
+         "<schedule:ScheduleGetEventsResponse><returns><schedule_event id=\"9\"/></returns>"
+         "</schedule:ScheduleGetEventsResponse><schedule:ScheduleGetEventsByIdResponse><returns>"
+         "<schedule_event id=\"8\"/></returns></schedule:ScheduleGetEventsByIdResponse>",
+         "ok",
+         {"9"}},
+        {"wrong prefix",
+         "<other:ScheduleGetEventsResponse><returns><schedule_event id=\"3\"/></returns>"
+         "</other:ScheduleGetEventsResponse>",
+         "ng",
+         {}},
         {"no returns", "<schedule:ScheduleGetEventsResponse/>", "ng", {}},
     };
     for (const auto& c : cases) {
@@ -226,22 +242,27 @@ TEST(CybozuAPIResponse, EntryAnswers) {
         const char* schedule;  // id, or null for none
         const char* original;
     } cases[] = {
-        {"add", "<schedule:ScheduleAddEventsResponse><returns><schedule_event id=\"21\" version=\"5\"/></returns>"
-                "</schedule:ScheduleAddEventsResponse>",
+        {"add",
+         "<schedule:ScheduleAddEventsResponse><returns><schedule_event id=\"21\" version=\"5\"/></returns>"
+         "</schedule:ScheduleAddEventsResponse>",
          "ok", "21", nullptr},
-        {"modify", "<schedule:ScheduleModifyEventsResponse><returns><schedule_event id=\"22\"/></returns>"
-                   "</schedule:ScheduleModifyEventsResponse>",
+        {"modify",
+         "<schedule:ScheduleModifyEventsResponse><returns><schedule_event id=\"22\"/></returns>"
+         "</schedule:ScheduleModifyEventsResponse>",
          "ok", "22", nullptr},
-        {"modify repeat", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result><original id=\"23\"/>"
-                          "<modified id=\"24\"/></result></returns></schedule:ScheduleModifyRepeatEventsResponse>",
+        {"modify repeat",
+         "<schedule:ScheduleModifyRepeatEventsResponse><returns><result><original id=\"23\"/>"
+         "<modified id=\"24\"/></result></returns></schedule:ScheduleModifyRepeatEventsResponse>",
          "ok", "24", "23"},
-        {"modify repeat without original", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
-                                           "<modified id=\"24\"/></result></returns>"
-                                           "</schedule:ScheduleModifyRepeatEventsResponse>",
+        {"modify repeat without original",
+         "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
+         "<modified id=\"24\"/></result></returns>"
+         "</schedule:ScheduleModifyRepeatEventsResponse>",
          "ok", "24", nullptr},
-        {"modify repeat without modified", "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
-                                           "<original id=\"23\"/></result></returns>"
-                                           "</schedule:ScheduleModifyRepeatEventsResponse>",
+        {"modify repeat without modified",
+         "<schedule:ScheduleModifyRepeatEventsResponse><returns><result>"
+         "<original id=\"23\"/></result></returns>"
+         "</schedule:ScheduleModifyRepeatEventsResponse>",
          "ng", nullptr, nullptr},
         {"add without schedule", "<schedule:ScheduleAddEventsResponse><returns/></schedule:ScheduleAddEventsResponse>",
          "ng", nullptr, nullptr},
@@ -299,8 +320,8 @@ TEST(CybozuAPIResponse, DeeplyNestedAnswersAreRefusedBeforeParsing) {
 TEST(CybozuAPIResponse, HugeAnswer) {
     apitest::ApiTestHome home;
     std::string events;
-    for (int i = 0; i < 20000; ++i) events += "<schedule_event id=\"" + std::to_string(i) + "\" detail=\"" +
-                                              std::string(200, 'x') + "\"/>";
+    for (int i = 0; i < 20000; ++i)
+        events += "<schedule_event id=\"" + std::to_string(i) + "\" detail=\"" + std::string(200, 'x') + "\"/>";
     CybozuAPIScheduleInfoResponse response;
     response.parseBody(envelope("<schedule:ScheduleGetEventsResponse><returns>" + events +
                                 "</returns></schedule:ScheduleGetEventsResponse>"));

@@ -8,10 +8,10 @@
 
 #include "api/CybozuDateText.hpp"
 #include "api/CybozuSchedule.hpp"
-#include "app/Exception.hpp"
-#include "ical/CICalendarDateTime.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/XmlText.hpp"
+#include "app/Exception.hpp"
+#include "ical/CICalendarDateTime.hpp"
 
 using Orvy::Entity::CybozuSchedule;
 using Orvy::Entity::CybozuSchedulePtr;
@@ -94,7 +94,7 @@ TEST(CybozuScheduleXml, AttributeEdgeCases) {
         const char* id;
         bool allday;
     } cases[] = {
-        {"<schedule_event allday='1'/>", "", false},      // no id: empty, not "-1"
+        {"<schedule_event allday='1'/>", "", false},  // no id: empty, not "-1"
         {"<schedule_event id='3' allday='TRUE'/>", "3", false},
         {"<schedule_event id='4' allday='true'/>", "4", true},
     };
@@ -147,12 +147,16 @@ TEST(CybozuScheduleXml, TraceLinesFollowTheBlockOrder) {
     read(kFullSchedule);
     const std::string log = home.log();
     const std::vector<std::string> inOrder = {
-        "parse schedule_event(12)", "parse schedule_event > members",
-        "parse schedule_event > members > member(user:7)", "parse schedule_event > customer",
+        "parse schedule_event(12)",
+        "parse schedule_event > members",
+        "parse schedule_event > members > member(user:7)",
+        "parse schedule_event > customer",
         "parse schedule_event > repeat_info > condition(type:week, day:, week:1, " +
             apitest::sjis("2014-03-01 → 2014-06-30[09:00:00 → 10:00:00])"),
-        "parse schedule_event > when", apitest::sjis("parse schedule_event > when > date(2014-03-02 → 2014-03-02)"),
-        "parse schedule_event > follows", "parse schedule_event > follow(5)"};
+        "parse schedule_event > when",
+        apitest::sjis("parse schedule_event > when > date(2014-03-02 → 2014-03-02)"),
+        "parse schedule_event > follows",
+        "parse schedule_event > follow(5)"};
     std::string::size_type at = 0;
     for (const auto& line : inOrder) {
         const auto found = log.find(line, at);

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "api/DnNLocalSession.hpp"
-#include "app/Exception.hpp"
 #include "api/support/ApiTestHome.hpp"
+#include "app/Exception.hpp"
 
 using Orvy::API::DnNLocalSession;
 
@@ -153,8 +153,7 @@ TEST(DnNLocalSession, OutputWithoutEmptyLineIsRefused) {
         }
         const std::string log = home.log();
         EXPECT_NE(std::string::npos, log.find("[E][vesk_dn.exe] - " + message)) << c.name;
-        EXPECT_EQ(c.warns, log.find("[W][vesk_dn.exe] - error message: Status: 200 OK") != std::string::npos)
-            << c.name;
+        EXPECT_EQ(c.warns, log.find("[W][vesk_dn.exe] - error message: Status: 200 OK") != std::string::npos) << c.name;
         EXPECT_TRUE(noChildLeft()) << c.name;
     }
 }
@@ -213,7 +212,8 @@ TEST(DnNLocalSession, ProgramThatDoesNotEndInTimeIsEndedAndTheExchangeFails) {
         session.setTimeout(Poco::Timespan(1, 0));
         EXPECT_THROW(runExchange(session), Poco::TimeoutException) << c.name;
         EXPECT_NE(std::string::npos, home.log().find("[E][vesk_dn.exe] - error: the CGI program did not end within 1 "
-                                                     "seconds: " + home.path() + "/ag.exe"))
+                                                     "seconds: " +
+                                                     home.path() + "/ag.exe"))
             << c.name;
         EXPECT_TRUE(noChildLeft()) << c.name;
     }

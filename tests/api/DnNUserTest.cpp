@@ -1,6 +1,6 @@
 // The user's users-row status as the fault rule reads and sets it, and the schedule list.
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "api/CybozuSchedules.hpp"
 #include "api/DnNUser.hpp"
@@ -18,7 +18,8 @@ DnNUser userOf(int usersId) {
 }
 
 std::string missingRowLine(int usersId) {
-    return apitest::sjis("[E][vesk_dn.exe] - USERSID[" + std::to_string(usersId) + "] ユーザアカウントの取得が失敗しました");
+    return apitest::sjis("[E][vesk_dn.exe] - USERSID[" + std::to_string(usersId) +
+                         "] ユーザアカウントの取得が失敗しました");
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "app/UserLog.hpp"
 #include "support/FrameFixtures.hpp"
 
-using Orvy::Logger;
 using frametest::exists;
 using frametest::readFile;
 using frametest::writeFile;
+using Orvy::Logger;
 
 namespace {
 
@@ -247,7 +247,6 @@ TEST_F(Logging, UserLogPutsTheUsersIdBeforeEveryLevel) {
     nobody.info("before the user is known");
     const std::string tag = std::string("][vesk_dn.exe] - ");
     EXPECT_EQ(log(), std::string(kStamp) + "[T" + tag + "USERSID[7] t\r\n" + kStamp + "[D" + tag + "USERSID[7] d\r\n" +
-                         kStamp + "[I" + tag + "USERSID[7] i\r\n" + kStamp + "[W" + tag + "USERSID[7] w\r\n" +
-                         kStamp + "[E" + tag + "USERSID[7] e\r\n" + kStamp + "[I" + tag +
-                         "before the user is known\r\n");
+                         kStamp + "[I" + tag + "USERSID[7] i\r\n" + kStamp + "[W" + tag + "USERSID[7] w\r\n" + kStamp +
+                         "[E" + tag + "USERSID[7] e\r\n" + kStamp + "[I" + tag + "before the user is known\r\n");
 }

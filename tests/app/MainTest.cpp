@@ -54,8 +54,8 @@ std::string sjis(const char* utf8) { return Orvy::utf8ToSjis(utf8); }
 
 TEST_F(Main, HelpPrintsTheOptionsInCp932AndTouchesNothing) {
     writeSettings("LOG_LEVEL=TRACE\nFILE_PATH=vesk_dn.log\n");
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"--help"}, {"--help", "-u", "5", "-h", home}, {"-h", home, "--help"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"--help"}, {"--help", "-u", "5", "-h", home}, {"-h", home, "--help"}}) {
         const auto result = run(arguments);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "");

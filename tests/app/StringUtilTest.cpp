@@ -35,11 +35,7 @@ TEST(Join, SkipsEmptyItemsSoNoSeparatorDoublesOrDangles) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"", "a", "", "b"}, "a,b"},
-        {{"a", "b", "c"}, "a,b,c"},
-        {{"", ""}, ""},
-        {{}, ""},
-        {{"a", ""}, "a"},
+        {{"", "a", "", "b"}, "a,b"}, {{"a", "b", "c"}, "a,b,c"}, {{"", ""}, ""}, {{}, ""}, {{"a", ""}, "a"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(join(c.items, ","), c.expected);

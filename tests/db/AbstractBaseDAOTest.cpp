@@ -234,8 +234,10 @@ TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
     const std::string log = frametest::readFile(folder.file("dao.log"));
     Orvy::Logger::reset();
     EXPECT_EQ(1u, countOf(log, "[W][")) << log;
-    EXPECT_NE(log.find("DATABASE RETRY FILE[" + folder.file("p") + "] MESSAGE[SqliteCursor::checkResult() : database is locked]"),
-              std::string::npos) << log;
+    EXPECT_NE(log.find("DATABASE RETRY FILE[" + folder.file("p") +
+                       "] MESSAGE[SqliteCursor::checkResult() : database is locked]"),
+              std::string::npos)
+        << log;
 }
 
 // Failures that waiting cannot mend are raised at the first attempt, naming the file.
@@ -246,15 +248,14 @@ TEST_F(TableAccess, PermanentFailuresAreRaisedAtOnceNamingTheFile) {
         std::function<void(ProbeDAO& dao)> act;
         int code;
     };
-    const auto notADatabase = [](const std::string& path) {
-        frametest::writeFile(path, std::string(4096, 'x'));
-    };
+    const auto notADatabase = [](const std::string& path) { frametest::writeFile(path, std::string(4096, 'x')); };
     const auto corrupt = [](const std::string& path) {
         {
             dbtest::RawDb raw(path);
             raw.exec("PRAGMA page_size=1024");
             raw.exec("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE)");
-            for (int i = 0; i < 200; ++i) raw.exec("INSERT INTO probe(k) VALUES('" + std::string(40, 'a' + i % 26) + std::to_string(i) + "')");
+            for (int i = 0; i < 200; ++i)
+                raw.exec("INSERT INTO probe(k) VALUES('" + std::string(40, 'a' + i % 26) + std::to_string(i) + "')");
         }
         std::string bytes = frametest::readFile(path);
         for (std::size_t at = 1024 + 8; at < 2048; ++at) bytes[at] = '\xff';  // the table's root page
@@ -274,7 +275,8 @@ TEST_F(TableAccess, PermanentFailuresAreRaisedAtOnceNamingTheFile) {
         {"corrupt", corrupt, select, SQLITE_CORRUPT},
         {"schema mismatch", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, other TEXT)"),
          [](ProbeDAO& target) { target.insert("a"); }, SQLITE_ERROR},
-        {"constraint", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE); INSERT INTO probe(k) VALUES('a')"),
+        {"constraint",
+         withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE); INSERT INTO probe(k) VALUES('a')"),
          [](ProbeDAO& target) { target.insert("a"); }, SQLITE_CONSTRAINT},
         {"read-only", withTable("CREATE TABLE probe(id INTEGER PRIMARY KEY, k TEXT UNIQUE)"),
          [](ProbeDAO& target) {

@@ -40,21 +40,24 @@ protected:
     void addUser(int status, const std::string& url, bool withUserRow, bool withCredentials) {
         boost::filesystem::create_directories(file("data/users/5"));
         dbtest::RawDb users(file("data/users/users"));
-        users.exec("CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger INTEGER "
-                   "NOT NULL DEFAULT 0, dn_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, update_datetime "
-                   "TEXT NOT NULL, version_no INTEGER DEFAULT 1)");
+        users.exec(
+            "CREATE TABLE users (  id INTEGER PRIMARY KEY, status INTEGER NOT NULL DEFAULT 0, trigger INTEGER "
+            "NOT NULL DEFAULT 0, dn_user_id INTEGER NOT NULL, register_datetime TEXT NOT NULL, update_datetime "
+            "TEXT NOT NULL, version_no INTEGER DEFAULT 1)");
         users.exec("INSERT INTO users VALUES(5," + std::to_string(status) + ",0,8,'x','x',1)");
         if (withUserRow) {
             dbtest::RawDb user(file("data/users/5/user"));
-            user.exec("CREATE TABLE user(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER, calendar_id TEXT, "
-                      "calendar_password TEXT, calendar_url TEXT, calendar_auth_type INTEGER, version_no INTEGER)");
+            user.exec(
+                "CREATE TABLE user(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER, calendar_id TEXT, "
+                "calendar_password TEXT, calendar_url TEXT, calendar_auth_type INTEGER, version_no INTEGER)");
             user.exec("INSERT INTO user VALUES(1,10,5,'','','" + url + "',1,NULL)");
         }
         if (withCredentials) {
             dbtest::RawDb credentials(file("data/users/5/cybozu_user"));
-            credentials.exec("CREATE TABLE cybozu_user (id INTEGER PRIMARY KEY, users_id INTEGER, cb_user_id INTEGER, "
-                             "login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, stoken TEXT, "
-                             "authority INTEGER)");
+            credentials.exec(
+                "CREATE TABLE cybozu_user (id INTEGER PRIMARY KEY, users_id INTEGER, cb_user_id INTEGER, "
+                "login_id TEXT, password TEXT, name TEXT, mail_address TEXT, rss_id TEXT, stoken TEXT, "
+                "authority INTEGER)");
             credentials.exec("INSERT INTO cybozu_user(users_id,login_id,password) VALUES(5,'u','')");
         }
     }

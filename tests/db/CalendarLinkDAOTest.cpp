@@ -37,8 +37,9 @@ protected:
     // Remaining link ids of the file, in row order.
     std::string remaining() {
         dbtest::RawDb raw(folder.file("calendar_link"));
-        return raw.text("SELECT group_concat(users_id || ':' || link_type || ':' || link_id, ' ') FROM "
-                        "(SELECT * FROM calendar_link ORDER BY id)");
+        return raw.text(
+            "SELECT group_concat(users_id || ':' || link_type || ':' || link_id, ' ') FROM "
+            "(SELECT * FROM calendar_link ORDER BY id)");
     }
 
     dbtest::DbTempFolder folder;
@@ -75,7 +76,8 @@ TEST_F(CalendarLinkTable, EmptyTextsAreStoredAsEmptyTextsNotNull) {
 
 TEST_F(CalendarLinkTable, NullColumnsReadAsEmptyAndZero) {
     dbtest::RawDb raw(folder.file("calendar_link"));
-    raw.exec("INSERT INTO calendar_link(users_id,link_id,link_type,pear_id,pear_type) VALUES(5,'k','ICALENDAR','p','CYBOZU')");
+    raw.exec(
+        "INSERT INTO calendar_link(users_id,link_id,link_type,pear_id,pear_type) VALUES(5,'k','ICALENDAR','p','CYBOZU')");
     auto found = dao.findByLinkId(5, "ICALENDAR", "k");
     EXPECT_EQ("", found->start_tz);
     EXPECT_EQ(0, found->version_no);
@@ -231,8 +233,9 @@ TEST_F(CalendarLinkTable, TableWithMissingColumnsRaisesOutOfRangeOnRead) {
     dbtest::DbTempFolder other;
     {
         dbtest::RawDb raw(other.file("calendar_link"));
-        raw.exec("CREATE TABLE calendar_link(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER, link_id TEXT, "
-                 "link_type TEXT, pear_id TEXT)");
+        raw.exec(
+            "CREATE TABLE calendar_link(id INTEGER PRIMARY KEY, status INTEGER, users_id INTEGER, link_id TEXT, "
+            "link_type TEXT, pear_id TEXT)");
         raw.exec("INSERT INTO calendar_link VALUES(1,10,5,'k','ICALENDAR','p')");
     }
     CalendarLinkDAO short_;
@@ -256,8 +259,9 @@ const char* const kLinkTableSql =
     "update_tz TEXT, start_tz TEXT, end_tz TEXT, version_no INTEGER)";
 
 std::string indexes(dbtest::RawDb& raw) {
-    return raw.text("SELECT group_concat(name || '=' || sql, ' | ') FROM (SELECT name, sql FROM sqlite_master "
-                    "WHERE type='index' AND tbl_name='calendar_link' ORDER BY name)");
+    return raw.text(
+        "SELECT group_concat(name || '=' || sql, ' | ') FROM (SELECT name, sql FROM sqlite_master "
+        "WHERE type='index' AND tbl_name='calendar_link' ORDER BY name)");
 }
 
 const char* const kIndexes =
@@ -278,8 +282,9 @@ TEST(CalendarLinkIndexes, FileMadeWithoutThemGetsThemAndKeepsItsRows) {
     {
         dbtest::RawDb raw(folder.file("calendar_link"));
         raw.exec(kLinkTableSql);
-        raw.exec("INSERT INTO calendar_link (status,users_id,link_id,link_type,pear_id,pear_type) "
-                 "VALUES(10,5,'k','ICALENDAR','p','CYBOZU'), (10,5,'p','CYBOZU','k','ICALENDAR')");
+        raw.exec(
+            "INSERT INTO calendar_link (status,users_id,link_id,link_type,pear_id,pear_type) "
+            "VALUES(10,5,'k','ICALENDAR','p','CYBOZU'), (10,5,'p','CYBOZU','k','ICALENDAR')");
     }
     CalendarLinkDAO dao;
     dao.setPath(folder.file("calendar_link"));

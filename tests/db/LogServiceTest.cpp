@@ -115,7 +115,8 @@ TEST_F(LogService, LogFileThatIsNotADatabaseRaisesAtOnceNamingTheFileAndWritesNo
 TEST_F(LogService, FailedSwitchToAnotherUserKeepsTheNextRowsInTheirOwnFile) {
     Orvy::ScopedClock clock(tokyoNoon(2014, 2, 10));
     service.error("a", "1", 5, 30);
-    frametest::writeFile(logFile("201402", "system"), "plain text, no database header at all, but long enough for sqlite");
+    frametest::writeFile(logFile("201402", "system"),
+                         "plain text, no database header at all, but long enough for sqlite");
     EXPECT_THROW(service.error("b", "2", 0, 30), sqlitepp::SqliteException);
     pauses.clear();
     service.error("c", "3", 5, 30);
@@ -129,7 +130,8 @@ TEST_F(LogService, EmptyProgramNameIsStoredAsNull) {
     Orvy::Service::serviceManager.setProgramName("");
     service.warning("", "", 5, 30);
     dbtest::RawDb raw(logFile("201402", "5"));
-    EXPECT_EQ("<null>|||5", raw.text("SELECT ifnull(process,'<null>')||'|'||code||'|'||message||'|'||user_id FROM log"));
+    EXPECT_EQ("<null>|||5",
+              raw.text("SELECT ifnull(process,'<null>')||'|'||code||'|'||message||'|'||user_id FROM log"));
     EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code IS NOT NULL AND message IS NOT NULL"));
 }
 

@@ -5,8 +5,8 @@
 #include "db/Path.hpp"
 #include "support/FrameFixtures.hpp"
 
-using Orvy::DB::Path;
 using frametest::exists;
+using Orvy::DB::Path;
 
 namespace {
 

@@ -44,7 +44,8 @@ TEST(SystemTable, TwoRowsForOneCodeRaiseTheJapaneseMessage) {
     dbtest::DbTempFolder folder;
     {
         dbtest::RawDb raw(folder.file("system"));
-        raw.exec("CREATE TABLE system(id INTEGER PRIMARY KEY, status INTEGER, code TEXT, value TEXT, version_no INTEGER)");
+        raw.exec(
+            "CREATE TABLE system(id INTEGER PRIMARY KEY, status INTEGER, code TEXT, value TEXT, version_no INTEGER)");
         raw.exec("INSERT INTO system(code,value) VALUES('SETTINGS.RESYNCHRONIZE','0'),('SETTINGS.RESYNCHRONIZE','1')");
     }
     Orvy::DB::SystemDAO dao;

@@ -97,8 +97,9 @@ TEST_F(UserTables, CredentialsRowWithLowestIdAndItsPasswordDeciphered) {
     EXPECT_EQ(0, dao.findByUsersId(5)->id);
     dbtest::RawDb raw(folder.file("cybozu_user"));
     raw.exec("INSERT INTO cybozu_user VALUES(4,5,30,'later','','n2','m2','r2','s2',0)");
-    raw.exec("INSERT INTO cybozu_user VALUES(2,5,31,'login',CAST(X'4ed232d4eef6' AS TEXT),'name','mail','rss','stoken',"
-             "1)");
+    raw.exec(
+        "INSERT INTO cybozu_user VALUES(2,5,31,'login',CAST(X'4ed232d4eef6' AS TEXT),'name','mail','rss','stoken',"
+        "1)");
     raw.exec("INSERT INTO cybozu_user VALUES(3,6,32,'other','','n','m','r','s',0)");
     auto user = dao.findByUsersId(5);
     EXPECT_EQ(2, user->id);

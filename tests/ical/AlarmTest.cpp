@@ -75,11 +75,12 @@ TEST(Alarm, ActionKindsAndData) {
         EXPECT_EQ(c.dataKind, read.alarm->getActionData().getKind()) << c.lines;
     }
     ReadAlarm audio(cases[0].lines);
-    EXPECT_EQ("Wake up",
-              dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmAudio&>(audio.alarm->getActionData()).getSpeakText());
+    EXPECT_EQ(
+        "Wake up",
+        dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmAudio&>(audio.alarm->getActionData()).getSpeakText());
     ReadAlarm display(cases[1].lines);
-    EXPECT_EQ("Look",
-              dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmDisplay&>(display.alarm->getActionData()).getDescription());
+    EXPECT_EQ("Look", dynamic_cast<const CICalendarVAlarm::CICalendarVAlarmDisplay&>(display.alarm->getActionData())
+                          .getDescription());
 }
 
 TEST(Alarm, EmailAttendeesInOrderOnlyCalAddresses) {

@@ -42,7 +42,8 @@ TEST(CalendarParse, RefusedVersionOrCalscaleStopsAndKeepsWhatWasRead) {
     for (const char* refused : {"VERSION:1.0", "CALSCALE:JULIAN", "VERSION;VALUE=INTEGER:2"}) {
         CICalendar calendar;
         const std::string text = "BEGIN:VCALENDAR\r\nX-BEFORE:1\r\nBEGIN:VEVENT\r\nUID:kept\r\nEND:VEVENT\r\n" +
-                                 std::string(refused) + "\r\nBEGIN:VEVENT\r\nUID:after\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+                                 std::string(refused) +
+                                 "\r\nBEGIN:VEVENT\r\nUID:after\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
         EXPECT_FALSE(parseInto(calendar, text)) << refused;
         EXPECT_NE(nullptr, calendar.findComponent("u:kept")) << refused;
         EXPECT_EQ(nullptr, calendar.findComponent("u:after")) << refused;
@@ -75,9 +76,9 @@ TEST(CalendarParse, IncompleteTextIsAFailureKeepingWhatWasRead) {
 
 TEST(CalendarParse, FixedPropertiesAndLinesThatAreNotComponents) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, crlf({"BEGIN:VCALENDAR", "PRODID:-//Other//EN", "VERSION:2.0",
-                                          "CALSCALE:GREGORIAN", "X-WR-CALNAME:Home", "BEGIN:VEVENT ", "UID:nope",
-                                          "not a property line", "END:VCALENDAR"})));
+    ASSERT_TRUE(parseInto(
+        calendar, crlf({"BEGIN:VCALENDAR", "PRODID:-//Other//EN", "VERSION:2.0", "CALSCALE:GREGORIAN",
+                        "X-WR-CALNAME:Home", "BEGIN:VEVENT ", "UID:nope", "not a property line", "END:VCALENDAR"})));
     EXPECT_EQ(1u, calendar.getProperties().count("VERSION"));
     EXPECT_EQ(1u, calendar.getProperties().count("CALSCALE"));
     EXPECT_EQ("Home", calendar.getCalName());
@@ -115,14 +116,21 @@ TEST(CalendarParse, SeveralCalendarsReadIntoOne) {
 
 TEST(CalendarWrite, OrderOfPropertiesAndStoresWithCrlf) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"X-B:b", "BEGIN:VFREEBUSY", "UID:fb", "END:VFREEBUSY",
-                                                  "BEGIN:VJOURNAL", "UID:j", "END:VJOURNAL", "BEGIN:VTODO", "UID:t",
-                                                  "END:VTODO", "BEGIN:VEVENT", "UID:e2", "END:VEVENT", "BEGIN:VEVENT",
-                                                  "UID:e1", "END:VEVENT", "METHOD:PUBLISH"})));
-    EXPECT_EQ(crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", "METHOD:PUBLISH", kProdid, "VERSION:2.0", "X-B:b",
-                    "BEGIN:VEVENT", "UID:e1", "END:VEVENT", "BEGIN:VEVENT", "UID:e2", "END:VEVENT", "BEGIN:VTODO",
-                    "UID:t", "END:VTODO", "BEGIN:VJOURNAL", "UID:j", "END:VJOURNAL", "BEGIN:VFREEBUSY", "UID:fb",
-                    "END:VFREEBUSY", "END:VCALENDAR"}),
+    ASSERT_TRUE(parseInto(
+        calendar, calendarText({"X-B:b", "BEGIN:VFREEBUSY", "UID:fb", "END:VFREEBUSY", "BEGIN:VJOURNAL", "UID:j",
+                                "END:VJOURNAL", "BEGIN:VTODO", "UID:t", "END:VTODO", "BEGIN:VEVENT", "UID:e2",
+                                "END:VEVENT", "BEGIN:VEVENT", "UID:e1", "END:VEVENT", "METHOD:PUBLISH"})));
+    EXPECT_EQ(crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN",
+                    "METHOD:PUBLISH",  kProdid,
+                    "VERSION:2.0",     "X-B:b",
+                    "BEGIN:VEVENT",    "UID:e1",
+                    "END:VEVENT",      "BEGIN:VEVENT",
+                    "UID:e2",          "END:VEVENT",
+                    "BEGIN:VTODO",     "UID:t",
+                    "END:VTODO",       "BEGIN:VJOURNAL",
+                    "UID:j",           "END:VJOURNAL",
+                    "BEGIN:VFREEBUSY", "UID:fb",
+                    "END:VFREEBUSY",   "END:VCALENDAR"}),
               written(calendar));
 }
 
@@ -153,8 +161,7 @@ TEST(CalendarWrite, PropertiesAndParametersOfAnyCountInNameOrder) {
         }
         event += "X-LIST" + parameters + ":v\r\nEND:VEVENT\r\n";
         CICalendar calendar;
-        ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "END:VCALENDAR\r\n"))
-            << count;
+        ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "END:VCALENDAR\r\n")) << count;
         auto* read = find<CICalendarVEvent>(calendar, "u:u");
         ASSERT_NE(nullptr, read) << count;
         EXPECT_EQ(static_cast<size_t>(2 * count + 2), read->getProperties().size()) << count;
@@ -180,10 +187,10 @@ TEST(CalendarWrite, OneComponentWithItsInstances) {
                                                   "END:VEVENT", "BEGIN:VEVENT", "UID:other", "END:VEVENT"})));
     std::ostringstream out;
     calendar.writeComponent(out, *calendar.findComponent("u:m"));
-    EXPECT_EQ(crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", kProdid, "VERSION:2.0", "BEGIN:VEVENT", "UID:m",
-                    "END:VEVENT", "BEGIN:VEVENT", "RECURRENCE-ID:20240101T000000", "UID:m", "END:VEVENT",
-                    "END:VCALENDAR"}),
-              out.str());
+    EXPECT_EQ(
+        crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", kProdid, "VERSION:2.0", "BEGIN:VEVENT", "UID:m", "END:VEVENT",
+              "BEGIN:VEVENT", "RECURRENCE-ID:20240101T000000", "UID:m", "END:VEVENT", "END:VCALENDAR"}),
+        out.str());
 }
 
 TEST(CalendarEditing, AddFindRemoveAndRecords) {
@@ -209,9 +216,9 @@ TEST(CalendarEditing, AddFindRemoveAndRecords) {
 
 TEST(CalendarEditing, RemovedThenReAddedInstanceCountsAsChanged) {
     CICalendar calendar;
-    const std::string instance = calendarText({"BEGIN:VEVENT", "UID:r", "SEQUENCE:6",
-                                               "X-MULBERRY-PRIVATE-RURL:http://h/r.ics", "X-MULBERRY-PRIVATE-ETAG:t1",
-                                               "RECURRENCE-ID:20240105T100000Z", "END:VEVENT"});
+    const std::string instance =
+        calendarText({"BEGIN:VEVENT", "UID:r", "SEQUENCE:6", "X-MULBERRY-PRIVATE-RURL:http://h/r.ics",
+                      "X-MULBERRY-PRIVATE-ETAG:t1", "RECURRENCE-ID:20240105T100000Z", "END:VEVENT"});
     ASSERT_TRUE(parseInto(calendar, instance));
     const std::string key = "r:r20240105T100000Z";
     calendar.removeComponent(calendar.findComponent(key));
@@ -246,8 +253,9 @@ TEST(CalendarRegistry, ComponentsFindTheirCalendarByReference) {
 // Found by fuzzing: such a line would be written back as a fold of the line before it.
 TEST(CalendarParse, LineStartingWithABlankAfterAnEmptyLineIsSkipped) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nX-A:1\r\n\r\n\tX-B:2\r\n\r\n\fX-D:4\r\nBEGIN:VEVENT\r\nUID:u\r\n\r\n "
-                                    "X-C:3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    ASSERT_TRUE(parseInto(calendar,
+                          "BEGIN:VCALENDAR\r\nX-A:1\r\n\r\n\tX-B:2\r\n\r\n\fX-D:4\r\nBEGIN:VEVENT\r\nUID:u\r\n\r\n "
+                          "X-C:3\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
     EXPECT_EQ(1u, calendar.getProperties().count("X-A"));
     EXPECT_EQ(4u, calendar.getProperties().size());
     EXPECT_EQ(1u, calendar.findComponent("u:u")->getProperties().size());

@@ -23,8 +23,13 @@ std::unique_ptr<CICalendarComponent> event(const std::string& uid, int32_t seque
     return made;
 }
 
-const char* const kMasterLines[] = {"BEGIN:VEVENT", "UID:s1", "SUMMARY:Master", "DESCRIPTION:Master text",
-                                    "DTSTART:20240108T090000", "DTEND:20240108T100000", "RRULE:FREQ=WEEKLY",
+const char* const kMasterLines[] = {"BEGIN:VEVENT",
+                                    "UID:s1",
+                                    "SUMMARY:Master",
+                                    "DESCRIPTION:Master text",
+                                    "DTSTART:20240108T090000",
+                                    "DTEND:20240108T100000",
+                                    "RRULE:FREQ=WEEKLY",
                                     "END:VEVENT"};
 const char* const kInstanceLines[] = {"BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20240115T090000",
                                       "DTSTART:20240115T110000", "END:VEVENT"};
@@ -88,10 +93,9 @@ TEST(ComponentStore, InstanceIsLinkedInEitherOrderOfArrival) {
 
 TEST(ComponentStore, InstanceWithoutStartStartsAtItsRecurrenceId) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s2", "DTSTART:20240108T090000",
-                                                  "DURATION:PT30M", "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT",
-                                                  "UID:s2", "RECURRENCE-ID:20240110T090000", "SUMMARY:Own",
-                                                  "END:VEVENT"})));
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s2", "DTSTART:20240108T090000", "DURATION:PT30M",
+                                                  "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT", "UID:s2",
+                                                  "RECURRENCE-ID:20240110T090000", "SUMMARY:Own", "END:VEVENT"})));
     auto* instance = find<CICalendarVEvent>(calendar, "r:s220240110T090000");
     ASSERT_NE(nullptr, instance);
     EXPECT_EQ("20240110T090000", instance->getStart().getText());
@@ -127,9 +131,9 @@ TEST(ComponentStore, RemovedMasterLeavesNoDanglingInstanceLink) {
             case How::removeComponent: calendar.removeComponent(calendar.findComponent("u:s1")); break;
             case How::removeComponentByKey: ASSERT_TRUE(calendar.removeComponentByKey("u:s1")); break;
             case How::replacedByHigherSequence:
-                ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s1", "SEQUENCE:1",
-                                                              "SUMMARY:New master", "DTSTART:20240108T090000",
-                                                              "RRULE:FREQ=WEEKLY", "END:VEVENT"})));
+                ASSERT_TRUE(
+                    parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s1", "SEQUENCE:1", "SUMMARY:New master",
+                                                      "DTSTART:20240108T090000", "RRULE:FREQ=WEEKLY", "END:VEVENT"})));
                 break;
         }
         const CICalendarComponent* master = calendar.findComponent("u:s1");
@@ -164,11 +168,11 @@ TEST(ComponentStore, CopyOfAnInstanceOutlivesItsMaster) {
 // index; handing it out twice made callers copy it twice or free it and then read it again.
 TEST(ComponentStore, ReplacedInstanceIsHandedOutOnce) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:d1", "DTSTART:20240108T090000",
-                                                  "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:d1",
-                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:First", "END:VEVENT",
-                                                  "BEGIN:VEVENT", "UID:d1", "SEQUENCE:1",
-                                                  "RECURRENCE-ID:20240115T090000", "SUMMARY:Second", "END:VEVENT"})));
+    ASSERT_TRUE(
+        parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:d1", "DTSTART:20240108T090000", "RRULE:FREQ=WEEKLY",
+                                          "END:VEVENT", "BEGIN:VEVENT", "UID:d1", "RECURRENCE-ID:20240115T090000",
+                                          "SUMMARY:First", "END:VEVENT", "BEGIN:VEVENT", "UID:d1", "SEQUENCE:1",
+                                          "RECURRENCE-ID:20240115T090000", "SUMMARY:Second", "END:VEVENT"})));
     std::vector<CICalendarDateTime> ids;
     calendar.getVEventDB().getRecurrenceIds("d1", ids);
     EXPECT_EQ(2u, ids.size());  // the index keeps every addition
@@ -188,8 +192,9 @@ TEST(ComponentStore, ReplacedInstanceIsHandedOutOnce) {
 // An overridden instance is one occurrence: the master's rule must not make it recur, and
 // linking it again must not repeat its own dates.
 TEST(ComponentStore, InstanceRecurrenceSetHoldsOnlyItsOwnValues) {
-    const char* const instanceLines[] = {"BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20240115T090000",
-                                         "DTSTART:20240115T110000", "RDATE:20240301T110000", "END:VEVENT"};
+    const char* const instanceLines[] = {
+        "BEGIN:VEVENT",          "UID:s1",    "RECURRENCE-ID:20240115T090000", "DTSTART:20240115T110000",
+        "RDATE:20240301T110000", "END:VEVENT"};
     for (const std::string& text :
          {lines({kMasterLines, instanceLines}, {8, 6}), lines({instanceLines, kMasterLines}, {6, 8})}) {
         CICalendar calendar;

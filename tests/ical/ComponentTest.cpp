@@ -50,10 +50,10 @@ TEST(ComponentUID, InitUidSetsMemberPropertyAndKey) {
 
 TEST(ComponentPrivate, RurlAndEtagTravelOnlyWithPrivate) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:p1", "X-MULBERRY-PRIVATE-ETAG:\"42\"",
-                                                  "DTSTART:20240101T100000Z", "X-MULBERRY-PRIVATE-RURL:http://h/a.ics",
-                                                  "SUMMARY:S", "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT5M",
-                                                  "END:VALARM", "END:VEVENT"})));
+    ASSERT_TRUE(parseInto(
+        calendar, calendarText({"BEGIN:VEVENT", "UID:p1", "X-MULBERRY-PRIVATE-ETAG:\"42\"", "DTSTART:20240101T100000Z",
+                                "X-MULBERRY-PRIVATE-RURL:http://h/a.ics", "SUMMARY:S", "BEGIN:VALARM", "ACTION:DISPLAY",
+                                "TRIGGER:-PT5M", "END:VALARM", "END:VEVENT"})));
     CICalendarComponent* event = calendar.findComponent("u:p1");
     ASSERT_NE(nullptr, event);
     EXPECT_EQ("http://h/a.ics", event->getRURL());
@@ -92,11 +92,11 @@ TEST(ComponentLoaders, ValueClassMustMatch) {
 
 TEST(ComponentTimezones, CollectsLocalSingleValuesOnly) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:z1", "DTSTART;TZID=Europe/Oslo:20240101T100000",
-                                                  "DTEND;TZID=Asia/Tokyo:20240101T110000",
-                                                  "RECURRENCE-ID;TZID=Zone/Date;VALUE=DATE:20240101",
-                                                  "DTSTAMP:20240101T000000Z", "EXDATE;TZID=Zone/List:20240108T100000",
-                                                  "END:VEVENT"})));
+    ASSERT_TRUE(parseInto(
+        calendar,
+        calendarText({"BEGIN:VEVENT", "UID:z1", "DTSTART;TZID=Europe/Oslo:20240101T100000",
+                      "DTEND;TZID=Asia/Tokyo:20240101T110000", "RECURRENCE-ID;TZID=Zone/Date;VALUE=DATE:20240101",
+                      "DTSTAMP:20240101T000000Z", "EXDATE;TZID=Zone/List:20240108T100000", "END:VEVENT"})));
     std::set<std::string> tzids;
     calendar.findComponent("r:z120240101")->collectTimezoneIds(tzids);
     EXPECT_EQ((std::set<std::string>{"Asia/Tokyo", "Europe/Oslo"}), tzids);

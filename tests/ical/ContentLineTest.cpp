@@ -98,8 +98,8 @@ TEST(ContentLineWrite, InvalidUTF8StillFolds) {
 }
 
 TEST(TextEscape, RoundTrip) {
-    const std::string texts[] = {"a;b,c", "back\\slash", "line\nbreak\r", "\\n literal", "", "plain",
-                                 "\xE3\x81\x82\\;"};
+    const std::string texts[] = {"a;b,c", "back\\slash", "line\nbreak\r",  "\\n literal",
+                                 "",      "plain",       "\xE3\x81\x82\\;"};
     for (const auto& text : texts) EXPECT_EQ(text, iCal::unescapeText(escaped(text))) << text;
     EXPECT_EQ("a\\;b\\,c\\\\d\\ne\\rf", escaped("a;b,c\\d\ne\rf"));
 }
@@ -113,8 +113,8 @@ TEST(TextEscape, EveryBackslashIsDoubled) {
 // "\N" lost both bytes, and so did every unknown escape.
 TEST(TextEscape, UnescapeRules) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a\\nb", "a\nb"}, {"a\\Nb", "a\nb"}, {"a\\rb", "a\rb"},  {"a\\,b\\;c", "a,b;c"},
-        {"a\\\\b", "a\\b"}, {"a\\xb", "axb"},  {"a\\:b", "a:b"},   {"end\\", "end"},
+        {"a\\nb", "a\nb"},  {"a\\Nb", "a\nb"}, {"a\\rb", "a\rb"}, {"a\\,b\\;c", "a,b;c"},
+        {"a\\\\b", "a\\b"}, {"a\\xb", "axb"},  {"a\\:b", "a:b"},  {"end\\", "end"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, iCal::unescapeText(c.first)) << c.first;
 }

@@ -57,12 +57,9 @@ TEST(DateTimeParse, FormDependsOnTextLength) {
     };
     // Time fields of a date text keep what the value held (11:22:33).
     const Case cases[] = {
-        {"20130405", true, false, 11, 22, 33},
-        {"20130405T", true, false, 11, 22, 33},
-        {"20130405T1234", true, false, 11, 22, 33},
-        {"20130405T123456", false, false, 12, 34, 56},
-        {"20130405T123456Z", false, true, 12, 34, 56},
-        {"20130405T123456X", false, false, 12, 34, 56},
+        {"20130405", true, false, 11, 22, 33},         {"20130405T", true, false, 11, 22, 33},
+        {"20130405T1234", true, false, 11, 22, 33},    {"20130405T123456", false, false, 12, 34, 56},
+        {"20130405T123456Z", false, true, 12, 34, 56}, {"20130405T123456X", false, false, 12, 34, 56},
     };
     for (const auto& c : cases) {
         CICalendarDateTime v = dt(2000, 1, 1, 11, 22, 33);
@@ -115,7 +112,7 @@ TEST(DateTimeText, FormsByDateOnlyAndZone) {
 
 // The writer appends the same text getText gives, beyond four-digit years too.
 TEST(DateTimeText, AppendedTextIsTheText) {
-    const iCal::CICalendarDateTime cases[] = {date(2013, 4, 5), dt(2013, 4, 5, 9, 8, 7, &kUTC), dt(5, 1, 1, 1, 2, 3),
+    const iCal::CICalendarDateTime cases[] = {date(2013, 4, 5),  dt(2013, 4, 5, 9, 8, 7, &kUTC),  dt(5, 1, 1, 1, 2, 3),
                                               date(12345, 6, 7), dt(10000, 1, 1, 0, 0, 0, &kUTC), date(-44, 3, 15)};
     for (const auto& t : cases) {
         std::string out = "x";
@@ -236,9 +233,9 @@ TEST(DateTimeArithmetic, DifferenceOfFloatingValuesCountsAsUTC) {
 }
 
 TEST(CalendarTables, LeapYearRule) {
-    const std::pair<int, bool> cases[] = {{1700, true}, {1752, true}, {1800, false}, {1900, false}, {2000, true},
-                                          {2012, true}, {2013, false}, {2100, false}, {0, true},     {-4, true},
-                                          {-1, false}};
+    const std::pair<int, bool> cases[] = {{1700, true}, {1752, true}, {1800, false}, {1900, false},
+                                          {2000, true}, {2012, true}, {2013, false}, {2100, false},
+                                          {0, true},    {-4, true},   {-1, false}};
     for (const auto& c : cases) EXPECT_EQ(c.second, iCal::isLeapYear(c.first)) << c.first;
     EXPECT_EQ(29, iCal::daysInMonth(2, 2012));
     EXPECT_EQ(28, iCal::daysInMonth(2, 1900));
@@ -265,9 +262,9 @@ TEST(CalendarTables, DayNumbersFollowTheLeapYearRule) {
 }
 
 TEST(DateTimeEpoch, AgreesWithTheSystemCalendarAfter1752) {
-    const int cases[][6] = {{1970, 1, 1, 0, 0, 0},    {2013, 4, 5, 12, 34, 56}, {1753, 1, 1, 0, 0, 0},
-                            {1800, 3, 1, 0, 0, 0},    {1900, 2, 28, 23, 0, 0},  {1900, 3, 1, 0, 0, 0},
-                            {2100, 3, 1, 0, 0, 0},    {2400, 2, 29, 6, 0, 0},   {1969, 12, 31, 23, 59, 59}};
+    const int cases[][6] = {{1970, 1, 1, 0, 0, 0}, {2013, 4, 5, 12, 34, 56}, {1753, 1, 1, 0, 0, 0},
+                            {1800, 3, 1, 0, 0, 0}, {1900, 2, 28, 23, 0, 0},  {1900, 3, 1, 0, 0, 0},
+                            {2100, 3, 1, 0, 0, 0}, {2400, 2, 29, 6, 0, 0},   {1969, 12, 31, 23, 59, 59}};
     for (const auto& c : cases) {
         const CICalendarDateTime v = dt(c[0], c[1], c[2], c[3], c[4], c[5], &kUTC);
         EXPECT_EQ(timegmOf(c[0], c[1], c[2], c[3], c[4], c[5]), v.getEpochSeconds()) << v.getText();
@@ -377,15 +374,19 @@ TEST(DateTimeWeekdays, WeekNumbersAgreeBothWays) {
 // compare() is no strict weak ordering (a date equals every time of its day), so sorted
 // containers use the total order.
 TEST(DateTimeOrder, TotalOrderForContainers) {
-    std::vector<CICalendarDateTime> values = {
-        dt(2013, 4, 5, 10), dt(2013, 4, 5, 9, 0, 0, &kTokyo), date(2013, 4, 5), dt(2013, 4, 5, 9, 0, 0, &kUTC),
-        date(2013, 4, 4),   dt(2013, 4, 5, 9),                dt(2013, 4, 6, 0, 0, 0, &kUTC)};
+    std::vector<CICalendarDateTime> values = {dt(2013, 4, 5, 10),
+                                              dt(2013, 4, 5, 9, 0, 0, &kTokyo),
+                                              date(2013, 4, 5),
+                                              dt(2013, 4, 5, 9, 0, 0, &kUTC),
+                                              date(2013, 4, 4),
+                                              dt(2013, 4, 5, 9),
+                                              dt(2013, 4, 6, 0, 0, 0, &kUTC)};
     std::sort(values.begin(), values.end(), iCal::CICalendarDateTimeOrder());
     std::vector<std::string> texts;
     for (const auto& v : values) texts.push_back(v.getText() + v.getTimezoneID());
-    const std::vector<std::string> expected = {"20130404",         "20130405",         "20130405T090000",
-                                               "20130405T090000Z", "20130405T090000Asia/Tokyo",
-                                               "20130405T100000",  "20130406T000000Z"};
+    const std::vector<std::string> expected = {
+        "20130404",        "20130405",        "20130405T090000", "20130405T090000Z", "20130405T090000Asia/Tokyo",
+        "20130405T100000", "20130406T000000Z"};
     EXPECT_EQ(expected, texts);
     // Equivalent in the order means equal by compare; same-zone pairs keep compare's order.
     const iCal::CICalendarDateTimeOrder less;
@@ -414,9 +415,8 @@ TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
         const char* expected;
     };
     const Case cases[] = {
-        {dt(1700, 2, 29), 4800, "21000301T000000"},   // no leap year ahead: the first step stands
-        {dt(1700, 2, 29), 2400, "19000301T000000"},
-        {dt(1100, 2, 29, 8), 9600, "19000301T080000"},
+        {dt(1700, 2, 29), 4800, "21000301T000000"},  // no leap year ahead: the first step stands
+        {dt(1700, 2, 29), 2400, "19000301T000000"},  {dt(1100, 2, 29, 8), 9600, "19000301T080000"},
         {dt(2000, 2, 29), 1200, "24000229T000000"},  // found after four steps
         {dt(2000, 2, 29), 900, "32000229T000000"},   // found after sixteen steps
         {dt(1700, 2, 29), -4800, "13000229T000000"},
@@ -437,9 +437,9 @@ TEST(DateTimeWeekdays, PositionIgnoresUncarriedTimeFields) {
         const char* expected;
     };
     const Case cases[] = {
-        {false, 1, 1, 24, "20130402T000000"},  {false, -1, 5, 24, "20130427T000000"},
-        {false, 2, 2, -1, "20130408T230000"},  {true, 1, 2, 24, "20130102T000000"},
-        {true, -1, 2, 48, "20140102T000000"},  {true, 1, 1, -24, "20130106T000000"},
+        {false, 1, 1, 24, "20130402T000000"}, {false, -1, 5, 24, "20130427T000000"},
+        {false, 2, 2, -1, "20130408T230000"}, {true, 1, 2, 24, "20130102T000000"},
+        {true, -1, 2, 48, "20140102T000000"}, {true, 1, 1, -24, "20130106T000000"},
     };
     for (const auto& c : cases) {
         CICalendarDateTime v = dt(2013, 4, 17);

@@ -67,9 +67,9 @@ TEST(DurationText, ZeroIsWrittenPT0S) {
 
 TEST(DurationText, WrittenFromSeconds) {
     const std::pair<int64_t, const char*> cases[] = {
-        {-3600, "-PT1H"},       {1209600, "P2W"},         {691200, "P8D"},     {90061, "P1DT1H1M1S"},
-        {3605, "PT1H0M5S"},     {5400, "PT1H30M"},        {59, "PT59S"},       {-604800, "-P1W"},
-        {86400 + 5, "P1DT5S"},  {86400 + 3600, "P1DT1H"}, {300, "PT5M"},       {0, "PT0S"},
+        {-3600, "-PT1H"},      {1209600, "P2W"},         {691200, "P8D"}, {90061, "P1DT1H1M1S"},
+        {3605, "PT1H0M5S"},    {5400, "PT1H30M"},        {59, "PT59S"},   {-604800, "-P1W"},
+        {86400 + 5, "P1DT5S"}, {86400 + 3600, "P1DT1H"}, {300, "PT5M"},   {0, "PT0S"},
     };
     for (const auto& c : cases) {
         CICalendarDuration d;

@@ -127,10 +127,10 @@ TEST(FaithfulValues, UnusableTimesAreNotLoadedAndTheEventSaysSo) {
 // An overridden instance whose RECURRENCE-ID does not read took the master's key and replaced it.
 TEST(FaithfulValues, InstanceWithUnusableRecurrenceIdKeepsItsOwnPlace) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s", "SEQUENCE:1", "DTSTART:20240101T090000Z",
-                                                  "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT", "UID:s",
-                                                  "SEQUENCE:2", "RECURRENCE-ID:2024-01-02", "DTSTART:20240102T100000Z",
-                                                  "END:VEVENT"})));
+    ASSERT_TRUE(
+        parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:s", "SEQUENCE:1", "DTSTART:20240101T090000Z",
+                                          "RRULE:FREQ=DAILY", "END:VEVENT", "BEGIN:VEVENT", "UID:s", "SEQUENCE:2",
+                                          "RECURRENCE-ID:2024-01-02", "DTSTART:20240102T100000Z", "END:VEVENT"})));
     auto* master = find<CICalendarVEvent>(calendar, "u:s");
     ASSERT_NE(nullptr, master);
     EXPECT_NE(nullptr, master->getRecurrenceSet());
@@ -159,9 +159,9 @@ TEST(FaithfulRules, RuleWithoutUsableFreqOrUntilAddsNoInstances) {
     }
     // Beside a usable rule, only the usable one makes instances; an unusable EXRULE removes none.
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:h", "DTSTART:20240101T090000",
-                                                  "RRULE:FREQ=DAILY;COUNT=2", "RRULE:", "EXRULE:FREQ=DAIL",
-                                                  "END:VEVENT"})));
+    ASSERT_TRUE(
+        parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:h", "DTSTART:20240101T090000",
+                                          "RRULE:FREQ=DAILY;COUNT=2", "RRULE:", "EXRULE:FREQ=DAIL", "END:VEVENT"})));
     EXPECT_EQ((std::vector<std::string>{"20240101T090000", "20240102T090000"}),
               instanceStarts(calendar, period("20230101T000000", "20300101T000000")));
 }
@@ -169,11 +169,10 @@ TEST(FaithfulRules, RuleWithoutUsableFreqOrUntilAddsNoInstances) {
 // Three events without UID became one.
 TEST(FaithfulComponents, EventsWithoutUidEachGetOne) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "SUMMARY:a", "DTSTART:20240101T090000Z",
-                                                  "END:VEVENT", "BEGIN:VEVENT", "SUMMARY:b",
-                                                  "DTSTART:20240102T090000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:",
-                                                  "SUMMARY:c", "DTSTART:20240103T090000Z", "END:VEVENT",
-                                                  "BEGIN:VTODO", "SUMMARY:t", "END:VTODO"})));
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "SUMMARY:a", "DTSTART:20240101T090000Z", "END:VEVENT",
+                                                  "BEGIN:VEVENT", "SUMMARY:b", "DTSTART:20240102T090000Z", "END:VEVENT",
+                                                  "BEGIN:VEVENT", "UID:", "SUMMARY:c", "DTSTART:20240103T090000Z",
+                                                  "END:VEVENT", "BEGIN:VTODO", "SUMMARY:t", "END:VTODO"})));
     std::set<std::string> summaries, uids;
     for (const auto& entry : calendar.getVEventDB()) {
         auto* event = dynamic_cast<CICalendarVEvent*>(entry.second);
@@ -195,11 +194,10 @@ TEST(FaithfulComponents, EventsWithoutUidEachGetOne) {
 
 // A VAVAILABILITY or an X- component had its properties hoisted to the calendar.
 TEST(FaithfulComponents, UnknownComponentsAreKeptWhole) {
-    const std::string availability =
-        crlf({"BEGIN:VAVAILABILITY", "UID:av-1", "DTSTAMP:20240101T000000Z", "DTSTART:20240101T000000Z",
-              "BEGIN:AVAILABLE", "UID:av-1-a", "DTSTART:20240101T090000Z", "DTEND:20240101T170000Z",
-              "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "SUMMARY:Office\\, hours;a", "END:AVAILABLE",
-              "END:VAVAILABILITY"});
+    const std::string availability = crlf(
+        {"BEGIN:VAVAILABILITY", "UID:av-1", "DTSTAMP:20240101T000000Z", "DTSTART:20240101T000000Z", "BEGIN:AVAILABLE",
+         "UID:av-1-a", "DTSTART:20240101T090000Z", "DTEND:20240101T170000Z", "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR",
+         "SUMMARY:Office\\, hours;a", "END:AVAILABLE", "END:VAVAILABILITY"});
     const std::string xComponent = crlf({"BEGIN:X-UNKNOWN", "X-VALUE;X-P=\"a:b\":1,2\\;3", "END:X-UNKNOWN"});
     const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Work\r\n" + availability +
                              crlf({"BEGIN:VEVENT", "UID:e", "DTSTART:20240101T090000Z", "END:VEVENT"}) + xComponent +
@@ -226,16 +224,15 @@ TEST(FaithfulFraming, BrokenFramingIsNotACalendarThatWasRead) {
         std::vector<const char*> lines;
     };
     const Case broken[] = {
-        {"END:VEVENT missing before the next event",
-         {"BEGIN:VEVENT", "UID:a", "BEGIN:VEVENT", "UID:b", "END:VEVENT"}},
+        {"END:VEVENT missing before the next event", {"BEGIN:VEVENT", "UID:a", "BEGIN:VEVENT", "UID:b", "END:VEVENT"}},
         {"a VEVENT inside a VEVENT", {"BEGIN:VEVENT", "UID:a", "BEGIN:VEVENT", "UID:b", "END:VEVENT", "END:VEVENT"}},
         {"END of another kind", {"BEGIN:VEVENT", "UID:a", "END:VTODO"}},
         {"END:VEVENT without BEGIN", {"UID:a", "SUMMARY:lost", "END:VEVENT"}},
         {"alarm without END", {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VEVENT"}},
         {"alarm inside an alarm",
          {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "BEGIN:VALARM", "END:VALARM", "END:VALARM", "END:VEVENT"}},
-        {"event inside an alarm", {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "BEGIN:VEVENT", "END:VEVENT", "END:VALARM",
-                                   "END:VEVENT"}},
+        {"event inside an alarm",
+         {"BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "BEGIN:VEVENT", "END:VEVENT", "END:VALARM", "END:VEVENT"}},
         {"nested component without END", {"BEGIN:VEVENT", "UID:a", "BEGIN:X-PART", "END:VEVENT"}},
         {"unknown component without END", {"BEGIN:X-THING", "X-A:1", "BEGIN:VEVENT", "UID:a", "END:VEVENT"}},
         {"unknown component closed by another", {"BEGIN:X-THING", "BEGIN:X-PART", "END:X-THING", "END:X-PART"}},
@@ -287,9 +284,9 @@ TEST(FaithfulComponents, NestedBlocksAreKeptWholeByTheirComponent) {
     const std::string one = crlf({"BEGIN:X-ONE", "X-A:1", "BEGIN:X-INNER", "X-B:2", "END:X-INNER", "END:X-ONE"});
     const std::string two = crlf({"BEGIN:X-TWO", "X-A:9", "END:X-TWO"});
     const std::string text =
-        crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", "PRODID:-//vesk.quorvance.example//Brelvaro//EN",
-              "VERSION:2.0", "BEGIN:VEVENT", "DTSTART:20240101T090000Z", "SUMMARY:S", "UID:e", "BEGIN:VALARM",
-              "ACTION:DISPLAY", "TRIGGER:-PT5M"}) +
+        crlf({"BEGIN:VCALENDAR", "CALSCALE:GREGORIAN", "PRODID:-//vesk.quorvance.example//Brelvaro//EN", "VERSION:2.0",
+              "BEGIN:VEVENT", "DTSTART:20240101T090000Z", "SUMMARY:S", "UID:e", "BEGIN:VALARM", "ACTION:DISPLAY",
+              "TRIGGER:-PT5M"}) +
         alarmBlock + crlf({"END:VALARM"}) + one + two + crlf({"END:VEVENT", "END:VCALENDAR"});
     CICalendar calendar;
     ASSERT_TRUE(parseInto(calendar, text));

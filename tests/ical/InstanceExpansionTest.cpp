@@ -38,11 +38,11 @@ std::string instances(CICalendar& calendar, const CICalendarPeriod& p) {
 
 TEST(InstanceExpansion, WeeklySeriesWithOneOverriddenInstance) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:w", "SUMMARY:weekly", "DTSTART:20130401T100000", "DTEND:20130401T110000",
-        "RRULE:FREQ=WEEKLY", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:w", "SUMMARY:moved", "RECURRENCE-ID:20130408T100000", "DTSTART:20130409T150000",
-        "DTEND:20130409T153000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:w", "SUMMARY:weekly", "DTSTART:20130401T100000",
+                                          "DTEND:20130401T110000", "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT",
+                                          "UID:w", "SUMMARY:moved", "RECURRENCE-ID:20130408T100000",
+                                          "DTSTART:20130409T150000", "DTEND:20130409T153000", "END:VEVENT"})));
     EXPECT_EQ(instances(calendar, period("20130401T000000", "20130429T000000")),
               "20130401T100000-20130401T110000 weekly\n"
               "20130409T150000-20130409T153000 moved\n"
@@ -52,11 +52,12 @@ TEST(InstanceExpansion, WeeklySeriesWithOneOverriddenInstance) {
 
 TEST(InstanceExpansion, ThisAndFutureMovesTheLaterInstances) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:f", "SUMMARY:daily", "DTSTART:20130401T100000", "DTEND:20130401T110000",
-        "RRULE:FREQ=DAILY;COUNT=5", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:f", "SUMMARY:later", "RECURRENCE-ID;RANGE=THISANDFUTURE:20130403T100000",
-        "DTSTART:20130403T120000", "DTEND:20130403T123000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:f", "SUMMARY:daily", "DTSTART:20130401T100000",
+                                "DTEND:20130401T110000", "RRULE:FREQ=DAILY;COUNT=5", "END:VEVENT", "BEGIN:VEVENT",
+                                "UID:f", "SUMMARY:later", "RECURRENCE-ID;RANGE=THISANDFUTURE:20130403T100000",
+                                "DTSTART:20130403T120000", "DTEND:20130403T123000", "END:VEVENT"})));
     EXPECT_EQ(instances(calendar, period("20130401T000000", "20130501T000000")),
               "20130401T100000-20130401T110000 daily\n"
               "20130402T100000-20130402T110000 daily\n"
@@ -67,11 +68,12 @@ TEST(InstanceExpansion, ThisAndFutureMovesTheLaterInstances) {
 
 TEST(InstanceExpansion, ThisAndPriorMovesTheEarlierInstances) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:p", "SUMMARY:daily", "DTSTART:20130401T100000", "DTEND:20130401T110000",
-        "RRULE:FREQ=DAILY;COUNT=4", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:p", "SUMMARY:earlier", "RECURRENCE-ID;RANGE=THISANDPRIOR:20130403T100000",
-        "DTSTART:20130403T090000", "DTEND:20130403T100000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:p", "SUMMARY:daily", "DTSTART:20130401T100000",
+                                "DTEND:20130401T110000", "RRULE:FREQ=DAILY;COUNT=4", "END:VEVENT", "BEGIN:VEVENT",
+                                "UID:p", "SUMMARY:earlier", "RECURRENCE-ID;RANGE=THISANDPRIOR:20130403T100000",
+                                "DTSTART:20130403T090000", "DTEND:20130403T100000", "END:VEVENT"})));
     EXPECT_EQ(instances(calendar, period("20130401T000000", "20130501T000000")),
               "20130401T090000-20130401T100000 earlier\n"
               "20130402T090000-20130402T100000 earlier\n"
@@ -81,15 +83,14 @@ TEST(InstanceExpansion, ThisAndPriorMovesTheEarlierInstances) {
 
 TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:s", "SUMMARY:s", "DTSTART:20130401T100000", "DTEND:20130401T110000",
-        "RRULE:FREQ=DAILY;COUNT=4",
-        // an RDATE equal to an RRULE instance is one instance
-        "RDATE:20130402T100000,20130410T080000",
-        // a DATE EXDATE removes the timed instance of its day
-        "EXDATE;VALUE=DATE:20130403",
-        "RDATE;VALUE=PERIOD:20130420T090000/PT1H",
-        "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:s", "SUMMARY:s", "DTSTART:20130401T100000",
+                                          "DTEND:20130401T110000", "RRULE:FREQ=DAILY;COUNT=4",
+                                          // an RDATE equal to an RRULE instance is one instance
+                                          "RDATE:20130402T100000,20130410T080000",
+                                          // a DATE EXDATE removes the timed instance of its day
+                                          "EXDATE;VALUE=DATE:20130403", "RDATE;VALUE=PERIOD:20130420T090000/PT1H",
+                                          "END:VEVENT"})));
     EXPECT_EQ(instances(calendar, period("20130301T000000", "20130501T000000")),
               "20130401T100000-20130401T110000 s\n"
               "20130402T100000-20130402T110000 s\n"
@@ -136,10 +137,11 @@ TEST(InstanceExpansion, DateExclusionBesideTimedOneOfItsDay) {
 
 TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:a", "SUMMARY:timed", "DTSTART:20130401T100000", "DTEND:20130401T110000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:b", "SUMMARY:allday", "DTSTART;VALUE=DATE:20130405", "DTEND;VALUE=DATE:20130406",
-        "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:a", "SUMMARY:timed", "DTSTART:20130401T100000",
+                                "DTEND:20130401T110000", "END:VEVENT", "BEGIN:VEVENT", "UID:b", "SUMMARY:allday",
+                                "DTSTART;VALUE=DATE:20130405", "DTEND;VALUE=DATE:20130406", "END:VEVENT"})));
     EXPECT_EQ(instances(calendar, period("20130401T110000", "20130402T000000")), "");
     EXPECT_EQ(instances(calendar, period("20130331T000000", "20130401T100000")), "");
     // all-day instances first, whatever their dates
@@ -151,17 +153,44 @@ TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
 // DTSTAMP. All-day instances come before them, by date.
 TEST(InstanceExpansion, InstanceOrder) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:a", "SUMMARY:short-late-stamp", "DTSTAMP:20130102T000000Z", "DTSTART:20130401T100000",
-        "DTEND:20130401T110000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:b", "SUMMARY:long", "DTSTAMP:20130103T000000Z", "DTSTART:20130401T100000",
-        "DTEND:20130401T120000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:c", "SUMMARY:short-early-stamp", "DTSTAMP:20130101T000000Z",
-        "DTSTART:20130401T100000", "DTEND:20130401T110000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:d", "SUMMARY:earlier", "DTSTAMP:20130105T000000Z", "DTSTART:20130401T090000",
-        "DTEND:20130401T093000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:e", "SUMMARY:allday-late", "DTSTART;VALUE=DATE:20130410", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:f", "SUMMARY:allday-early", "DTSTART;VALUE=DATE:20130402", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({"BEGIN:VEVENT",
+                                                                      "UID:a",
+                                                                      "SUMMARY:short-late-stamp",
+                                                                      "DTSTAMP:20130102T000000Z",
+                                                                      "DTSTART:20130401T100000",
+                                                                      "DTEND:20130401T110000",
+                                                                      "END:VEVENT",
+                                                                      "BEGIN:VEVENT",
+                                                                      "UID:b",
+                                                                      "SUMMARY:long",
+                                                                      "DTSTAMP:20130103T000000Z",
+                                                                      "DTSTART:20130401T100000",
+                                                                      "DTEND:20130401T120000",
+                                                                      "END:VEVENT",
+                                                                      "BEGIN:VEVENT",
+                                                                      "UID:c",
+                                                                      "SUMMARY:short-early-stamp",
+                                                                      "DTSTAMP:20130101T000000Z",
+                                                                      "DTSTART:20130401T100000",
+                                                                      "DTEND:20130401T110000",
+                                                                      "END:VEVENT",
+                                                                      "BEGIN:VEVENT",
+                                                                      "UID:d",
+                                                                      "SUMMARY:earlier",
+                                                                      "DTSTAMP:20130105T000000Z",
+                                                                      "DTSTART:20130401T090000",
+                                                                      "DTEND:20130401T093000",
+                                                                      "END:VEVENT",
+                                                                      "BEGIN:VEVENT",
+                                                                      "UID:e",
+                                                                      "SUMMARY:allday-late",
+                                                                      "DTSTART;VALUE=DATE:20130410",
+                                                                      "END:VEVENT",
+                                                                      "BEGIN:VEVENT",
+                                                                      "UID:f",
+                                                                      "SUMMARY:allday-early",
+                                                                      "DTSTART;VALUE=DATE:20130402",
+                                                                      "END:VEVENT"})));
     std::vector<CICalendarComponentExpandedShared> out;
     calendar.getExpandedVEvents(period("20130301T000000", "20130501T000000"), out);
     std::string order;
@@ -175,9 +204,9 @@ namespace {
 
 TEST(VEventRecurrence, SetRecurrenceWritesPropertiesThatReadBack) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:r", "SUMMARY:r", "DTSTART:20130401T100000", "DTEND:20130401T110000",
-        "RRULE:FREQ=YEARLY", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:r", "SUMMARY:r", "DTSTART:20130401T100000",
+                                          "DTEND:20130401T110000", "RRULE:FREQ=YEARLY", "END:VEVENT"})));
     auto* event = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:r");
     ASSERT_NE(event, nullptr);
     iCal::CICalendarRecurrenceSet set;
@@ -208,9 +237,10 @@ namespace {
 // An expansion that the work bound cuts short says so, for the calendar and for the event.
 TEST(InstanceExpansion, ACutShortExpansionIsReported) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:flood", "DTSTART:20130401T000000", "RRULE:FREQ=SECONDLY", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:daily", "DTSTART:20130401T090000", "RRULE:FREQ=DAILY", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:flood", "DTSTART:20130401T000000", "RRULE:FREQ=SECONDLY",
+                                          "END:VEVENT", "BEGIN:VEVENT", "UID:daily", "DTSTART:20130401T090000",
+                                          "RRULE:FREQ=DAILY", "END:VEVENT"})));
     std::vector<iCal::CICalendarComponentExpandedShared> out;
     EXPECT_FALSE(calendar.getExpandedVEvents(period("20130401T000000", "20130403T000000"), out));
     auto* flood = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:flood");

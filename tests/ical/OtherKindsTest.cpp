@@ -15,13 +15,29 @@ using icaltest::parseInto;
 
 TEST(VToDo, DueDurationStatusAndCompletion) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VTODO", "UID:t1", "DTSTART:20240110T100000",
-                                                  "DUE:20240112T170000", "PRIORITY:2", "PERCENT-COMPLETE:100",
-                                                  "STATUS:COMPLETED", "COMPLETED:20240111T080000Z", "BEGIN:VALARM",
-                                                  "ACTION:DISPLAY", "END:VALARM", "END:VTODO", "BEGIN:VTODO",
-                                                  "UID:t2", "DTSTART:20240110T100000", "DURATION:PT30M",
-                                                  "STATUS:in-process", "END:VTODO", "BEGIN:VTODO", "UID:t3",
-                                                  "DTSTART:20240110T100000", "STATUS:IN-PROCESS", "END:VTODO"})));
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VTODO",
+                                                  "UID:t1",
+                                                  "DTSTART:20240110T100000",
+                                                  "DUE:20240112T170000",
+                                                  "PRIORITY:2",
+                                                  "PERCENT-COMPLETE:100",
+                                                  "STATUS:COMPLETED",
+                                                  "COMPLETED:20240111T080000Z",
+                                                  "BEGIN:VALARM",
+                                                  "ACTION:DISPLAY",
+                                                  "END:VALARM",
+                                                  "END:VTODO",
+                                                  "BEGIN:VTODO",
+                                                  "UID:t2",
+                                                  "DTSTART:20240110T100000",
+                                                  "DURATION:PT30M",
+                                                  "STATUS:in-process",
+                                                  "END:VTODO",
+                                                  "BEGIN:VTODO",
+                                                  "UID:t3",
+                                                  "DTSTART:20240110T100000",
+                                                  "STATUS:IN-PROCESS",
+                                                  "END:VTODO"})));
     auto* due = find<CICalendarVToDo>(calendar, "u:t1");
     ASSERT_NE(nullptr, due);
     EXPECT_EQ("20240112T170000", due->getEnd().getText());

@@ -62,7 +62,8 @@ TEST(PropertyParse, NameParametersAndValue) {
 
 // An empty parameter value failed the whole line, so the attendee was lost.
 TEST(PropertyParse, EmptyParameterValuesAreValues) {
-    for (const char* line : {"ATTENDEE;CN=:mailto:a@x", "ATTENDEE;CN=\"\":mailto:a@x", "ATTENDEE;CN=;RSVP=TRUE:mailto:a@x"}) {
+    for (const char* line :
+         {"ATTENDEE;CN=:mailto:a@x", "ATTENDEE;CN=\"\":mailto:a@x", "ATTENDEE;CN=;RSVP=TRUE:mailto:a@x"}) {
         const CICalendarProperty p = read(line);
         EXPECT_TRUE(p.hasParameter("CN")) << line;
         EXPECT_EQ("", p.getParameterValue("CN")) << line;
@@ -79,9 +80,9 @@ TEST(PropertyParse, BackslashInQuotedParameterIsLiteral) {
 }
 
 TEST(PropertyParse, MalformedLinesFail) {
-    const char* lines[] = {"SUMMARY no colon", ":value", "\"\":value", "X;P=\"a\"b:v", "X;P=\"abc:v",
-                           "X;P:v",            "X;=a:v", "\"X\"Y:v",  "X;P=a",       "X;P=\"a\",\"b",
-                           "X",                "",       "X;P=a;",    "X;\"P\"x=a:v"};
+    const char* lines[] = {"SUMMARY no colon", ":value",      "\"\":value", "X;P=\"a\"b:v",  "X;P=\"abc:v", "X;P:v",
+                           "X;=a:v",           "\"X\"Y:v",    "X;P=a",      "X;P=\"a\",\"b", "X",           "",
+                           "X;P=a;",           "X;\"P\"x=a:v"};
     for (const char* line : lines) {
         CICalendarProperty p;
         EXPECT_FALSE(p.parse(line)) << line;
@@ -129,8 +130,7 @@ TEST(PropertyValue, DefaultTypesDropRedundantValue) {
     EXPECT_EQ("SUMMARY:x", rewritten("SUMMARY;VALUE=TEXT:x"));
     EXPECT_EQ("SUMMARY:x", rewritten("SUMMARY;VALUE=NONSENSE:x"));
     EXPECT_EQ("RDATE;VALUE=DATE:20130101,20130102", rewritten("RDATE;VALUE=DATE:20130101,20130102"));
-    EXPECT_EQ("RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30M",
-              rewritten("RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30M"));
+    EXPECT_EQ("RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30M", rewritten("RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30M"));
 }
 
 TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
@@ -151,22 +151,26 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
 
 // Minutes or seconds above 59 gave 0, so a VTIMEZONE written back moved its zone to UTC.
 TEST(PropertyValue, UTCOffsets) {
-    const std::pair<const char*, int> reads[] = {{"+0900", 32400}, {"-0130", -5400}, {"+0000", 0},
-                                                 {"+093015", 34215}, {"+090", 0},    {"+09000", 0},
-                                                 {"+0960", 36000},  {"-090060", -32460}, {"+09a0", 0},
-                                                 {"x0100", -3600}};
+    const std::pair<const char*, int> reads[] = {
+        {"+0900", 32400}, {"-0130", -5400}, {"+0000", 0},        {"+093015", 34215}, {"+090", 0},
+        {"+09000", 0},    {"+0960", 36000}, {"-090060", -32460}, {"+09a0", 0},       {"x0100", -3600}};
     for (const auto& c : reads) {
-        EXPECT_EQ(c.second, valueOf<iCal::CICalendarUTCOffsetValue>(read(std::string("TZOFFSETFROM:") + c.first)).getValue())
+        EXPECT_EQ(c.second,
+                  valueOf<iCal::CICalendarUTCOffsetValue>(read(std::string("TZOFFSETFROM:") + c.first)).getValue())
             << c.first;
     }
-    const std::pair<int, const char*> writes[] = {{0, "+0000"}, {-5400, "-0130"}, {34215, "+093015"},
-                                                  {32400, "+0900"}, {-1, "-000001"}, {36000, "+1000"}};
+    const std::pair<int, const char*> writes[] = {{0, "+0000"},     {-5400, "-0130"}, {34215, "+093015"},
+                                                  {32400, "+0900"}, {-1, "-000001"},  {36000, "+1000"}};
     for (const auto& c : writes) EXPECT_EQ(c.second, iCal::CICalendarUTCOffsetValue(c.first).getText()) << c.first;
 }
 
 TEST(PropertyValue, Integers) {
-    const std::pair<const char*, int> cases[] = {{"3", 3},   {" -12abc", -12},           {"+7", 7},
-                                                 {"x", 0},   {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    const std::pair<const char*, int> cases[] = {{"3", 3},
+                                                 {" -12abc", -12},
+                                                 {"+7", 7},
+                                                 {"x", 0},
+                                                 {"99999999999", 2147483647},
+                                                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.second, valueOf<iCal::CICalendarIntegerValue>(read(std::string("SEQUENCE:") + c.first)).getValue())
             << c.first;
@@ -260,10 +264,21 @@ TEST(PropertyValue, CreatedByType) {
         int madeType;
         const char* text;
     };
-    const Case cases[] = {{0, 0, ""},      {1, 1, ""},         {2, 2, ""},  {3, 4, "19700101T000000"},
-                          {4, 4, "19700101T000000"}, {5, 5, "PT0S"}, {6, 6, ""},   {7, 7, ""},
-                          {8, 8, "0"},     {9, 9, "19700101T000000/19700101T000000"}, {10, 10, "FREQ=YEARLY"},
-                          {11, 11, ""},    {12, 12, ""},       {13, 13, ""}, {14, 14, "+0000"},
+    const Case cases[] = {{0, 0, ""},
+                          {1, 1, ""},
+                          {2, 2, ""},
+                          {3, 4, "19700101T000000"},
+                          {4, 4, "19700101T000000"},
+                          {5, 5, "PT0S"},
+                          {6, 6, ""},
+                          {7, 7, ""},
+                          {8, 8, "0"},
+                          {9, 9, "19700101T000000/19700101T000000"},
+                          {10, 10, "FREQ=YEARLY"},
+                          {11, 11, ""},
+                          {12, 12, ""},
+                          {13, 13, ""},
+                          {14, 14, "+0000"},
                           {99, 99, ""}};
     for (const auto& c : cases) {
         const auto value = CICalendarValue::createValue(static_cast<CICalendarValue::ValueType>(c.type));

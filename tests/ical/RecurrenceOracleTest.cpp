@@ -56,8 +56,7 @@ std::string besideThisFile(const std::string& name) {
 TEST(RecurrenceOracle, AgreesWithDateutilOnSeededRules) {
     const std::string script = besideThisFile("recurrence_oracle.py");
     const int kRules = 3000;
-    const std::string command =
-        "python3 '" + script + "' --seed 20130401 --count " + std::to_string(kRules);
+    const std::string command = "python3 '" + script + "' --seed 20130401 --count " + std::to_string(kRules);
     std::string output;
     const int status = runOracle(command, output);
     if (status == 77) GTEST_SKIP() << "python3-dateutil is not installed";

@@ -31,8 +31,7 @@ std::string expand(CICalendarRecurrence& rule, const std::string& start, const s
     return texts(out);
 }
 
-std::string expand(const std::string& text, const std::string& start, const std::string& from,
-                   const std::string& to) {
+std::string expand(const std::string& text, const std::string& start, const std::string& from, const std::string& to) {
     CICalendarRecurrence rule;
     rule.parse(text);
     return expand(rule, start, from, to);
@@ -112,8 +111,7 @@ TEST(RecurrenceExpand, DaysThatDoNotExistAreSkipped) {
 
 // A day reached twice in one period is one instance and counts once toward COUNT.
 TEST(RecurrenceExpand, CandidatesReachedTwiceCountOnce) {
-    EXPECT_EQ(expand("FREQ=MONTHLY;COUNT=4;BYMONTHDAY=31,-1", "20130131T090000", "20130101T000000",
-                     "20140101T000000"),
+    EXPECT_EQ(expand("FREQ=MONTHLY;COUNT=4;BYMONTHDAY=31,-1", "20130131T090000", "20130101T000000", "20140101T000000"),
               "20130131T090000,20130228T090000,20130331T090000,20130430T090000");
     EXPECT_EQ(expand("FREQ=MONTHLY;COUNT=3;BYDAY=FR;BYSETPOS=1,1,-5", "20130301T090000", "20130101T000000",
                      "20140101T000000"),
@@ -122,33 +120,32 @@ TEST(RecurrenceExpand, CandidatesReachedTwiceCountOnce) {
 
 // Under WEEKLY a week may straddle two months: BYMONTH holds for the days, not the week.
 TEST(RecurrenceExpand, WeeklyMonthLimitHoldsForEachDay) {
-    EXPECT_EQ(expand("FREQ=WEEKLY;COUNT=4;BYMONTH=9;BYDAY=MO,TH", "19550901T090000", "19550101T000000",
-                     "19560101T000000"),
-              "19550901T090000,19550905T090000,19550908T090000,19550912T090000");
+    EXPECT_EQ(
+        expand("FREQ=WEEKLY;COUNT=4;BYMONTH=9;BYDAY=MO,TH", "19550901T090000", "19550101T000000", "19560101T000000"),
+        "19550901T090000,19550905T090000,19550908T090000,19550912T090000");
     EXPECT_EQ(expand("FREQ=WEEKLY;BYMONTH=1;BYDAY=FR", "20131227T090000", "20131201T000000", "20140111T000000"),
               "20131227T090000,20140103T090000,20140110T090000");
 }
 
 // Week numbers per RFC 5545: weeks begin on WKST, week 1 has at least four days of the year.
 TEST(RecurrenceExpand, WeekNumbersFollowWeekStart) {
-    EXPECT_EQ(expand("FREQ=YEARLY;COUNT=3;BYWEEKNO=20;BYDAY=MO", "19970512T090000", "19970101T000000",
-                     "20000101T000000"),
-              "19970512T090000,19980511T090000,19990517T090000");
+    EXPECT_EQ(
+        expand("FREQ=YEARLY;COUNT=3;BYWEEKNO=20;BYDAY=MO", "19970512T090000", "19970101T000000", "20000101T000000"),
+        "19970512T090000,19980511T090000,19990517T090000");
     // 2012 begins on a Sunday: with WKST=SU that Sunday's week is week 1, with MO it is not.
     EXPECT_EQ(expand("FREQ=YEARLY;COUNT=2;BYWEEKNO=1;BYDAY=SU,MO;WKST=SU", "20120101T090000", "20120101T000000",
                      "20120201T000000"),
               "20120101T090000,20120102T090000");
-    EXPECT_EQ(expand("FREQ=YEARLY;COUNT=3;BYWEEKNO=1;BYDAY=SU,MO", "20120102T090000", "20120101T000000",
-                     "20130201T000000"),
-              "20120102T090000,20120108T090000,20121231T090000");
+    EXPECT_EQ(
+        expand("FREQ=YEARLY;COUNT=3;BYWEEKNO=1;BYDAY=SU,MO", "20120102T090000", "20120101T000000", "20130201T000000"),
+        "20120102T090000,20120108T090000,20121231T090000");
 }
 
 // Below YEARLY, BYWEEKNO limits with week numbers from 1 on; negative numbers (counted from the
 // year's end) only expand a YEARLY rule.
 TEST(RecurrenceExpand, WeekNumberLimitsTakePositiveNumbersOnly) {
     const ExpandCase cases[] = {
-        {"FREQ=DAILY;COUNT=3;BYWEEKNO=-1", "20131201T090000", "20130101T000000", "20150101T000000",
-         "20131201T090000"},
+        {"FREQ=DAILY;COUNT=3;BYWEEKNO=-1", "20131201T090000", "20130101T000000", "20150101T000000", "20131201T090000"},
         {"FREQ=WEEKLY;COUNT=3;BYWEEKNO=-1;BYDAY=MO", "20131202T090000", "20130101T000000", "20150101T000000",
          "20131202T090000"},
         {"FREQ=DAILY;COUNT=3;BYWEEKNO=1,-1", "20131230T090000", "20130101T000000", "20150101T000000",
@@ -165,12 +162,12 @@ TEST(RecurrenceExpand, WeekNumberLimitsTakePositiveNumbersOnly) {
 // the rule text keeps them.
 TEST(RecurrenceExpand, OutOfRangeValuesAreIgnored) {
     const char* rules[] = {
-        "FREQ=YEARLY;COUNT=3;BYMONTH=13",          "FREQ=DAILY;COUNT=3;BYHOUR=25",
-        "FREQ=YEARLY;COUNT=3;BYYEARDAY=99999",     "FREQ=YEARLY;COUNT=3;BYYEARDAY=-2147483648",
-        "FREQ=MONTHLY;COUNT=3;BYDAY=99MO",         "FREQ=YEARLY;COUNT=3;BYDAY=-2147483648SU",
-        "FREQ=MONTHLY;COUNT=3;BYMONTHDAY=0",       "FREQ=YEARLY;COUNT=3;BYDAY=MO;BYWEEKNO=54",
-        "FREQ=DAILY;COUNT=3;BYSECOND=60",          "FREQ=YEARLY;COUNT=3;BYMONTH=1,2;BYSETPOS=-2147483648",
-        "FREQ=YEARLY;INTERVAL=2147483647",         "FREQ=SECONDLY;INTERVAL=2147483647",
+        "FREQ=YEARLY;COUNT=3;BYMONTH=13",      "FREQ=DAILY;COUNT=3;BYHOUR=25",
+        "FREQ=YEARLY;COUNT=3;BYYEARDAY=99999", "FREQ=YEARLY;COUNT=3;BYYEARDAY=-2147483648",
+        "FREQ=MONTHLY;COUNT=3;BYDAY=99MO",     "FREQ=YEARLY;COUNT=3;BYDAY=-2147483648SU",
+        "FREQ=MONTHLY;COUNT=3;BYMONTHDAY=0",   "FREQ=YEARLY;COUNT=3;BYDAY=MO;BYWEEKNO=54",
+        "FREQ=DAILY;COUNT=3;BYSECOND=60",      "FREQ=YEARLY;COUNT=3;BYMONTH=1,2;BYSETPOS=-2147483648",
+        "FREQ=YEARLY;INTERVAL=2147483647",     "FREQ=SECONDLY;INTERVAL=2147483647",
         "FREQ=MONTHLY;INTERVAL=2147483647",
     };
     for (const char* text : rules) {
@@ -208,8 +205,7 @@ TEST(RecurrenceExpand, WorkIsBounded) {
     // Without BY lists each step is one instance: COUNT needs no walk over the earlier ones.
     EXPECT_EQ(expand("FREQ=SECONDLY;COUNT=1000000", "20130101T000000", "20130112T134637", "20130112T134642"),
               "20130112T134637,20130112T134638,20130112T134639");
-    EXPECT_EQ(expand("FREQ=MINUTELY;INTERVAL=7;COUNT=200000", "20120101T000000", "20140830T045000",
-                     "20140831T000000"),
+    EXPECT_EQ(expand("FREQ=MINUTELY;INTERVAL=7;COUNT=200000", "20120101T000000", "20140830T045000", "20140831T000000"),
               "20140830T045200,20140830T045900,20140830T050600,20140830T051300");
     // (a date-only start makes hourly steps repeat days, which count once)
     EXPECT_EQ(expand("FREQ=HOURLY;COUNT=3", "20130101", "20130102T000000", "20130201T000000"), "20130102,20130103");
@@ -359,8 +355,7 @@ TEST(RecurrenceParse, FreqAnywhereAnyCaseAndUnknownPartsSkipped) {
 TEST(RecurrenceFields, SettersDropTheCache) {
     CICalendarRecurrence rule;
     rule.parse("FREQ=DAILY;COUNT=2");
-    EXPECT_EQ(expand(rule, "20130401T090000", "20130101T000000", "20140101T000000"),
-              "20130401T090000,20130402T090000");
+    EXPECT_EQ(expand(rule, "20130401T090000", "20130101T000000", "20140101T000000"), "20130401T090000,20130402T090000");
     rule.setFreq(CICalendarRecurrence::WEEKLY);
     rule.setByDay({{0, 1}, {0, 3}});
     rule.setCount(3);

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarTimezoneStore.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVTimezone.hpp"
 #include "ical/CICalendarVTimezoneElement.hpp"
-#include "ical/CICalendarPeriod.hpp"
 #include "ical/CalendarTestText.hpp"
 
 using iCal::CICalendar;
@@ -23,13 +23,16 @@ namespace {
 std::string zoneText(const std::string& tzid, const std::string& standardOffset, const std::string& daylightOffset) {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n";
     if (!daylightOffset.empty()) {
-        text += "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
-                "TZOFFSETFROM:" + standardOffset + "\r\nTZOFFSETTO:" + daylightOffset +
-                "\r\nTZNAME:DST\r\nEND:DAYLIGHT\r\n";
+        text +=
+            "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+            "TZOFFSETFROM:" +
+            standardOffset + "\r\nTZOFFSETTO:" + daylightOffset + "\r\nTZNAME:DST\r\nEND:DAYLIGHT\r\n";
     }
-    text += "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
-            "TZOFFSETFROM:" + (daylightOffset.empty() ? standardOffset : daylightOffset) +
-            "\r\nTZOFFSETTO:" + standardOffset + "\r\nTZNAME:STD\r\nEND:STANDARD\r\n";
+    text +=
+        "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+        "TZOFFSETFROM:" +
+        (daylightOffset.empty() ? standardOffset : daylightOffset) + "\r\nTZOFFSETTO:" + standardOffset +
+        "\r\nTZNAME:STD\r\nEND:STANDARD\r\n";
     return text + "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
 }
 
@@ -67,11 +70,12 @@ TEST(Timezone, SecondVTimezoneForTheSameTZIDIsIgnored) {
 
 TEST(Timezone, ObservancesOnlyInAVTimezone) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VTIMEZONE", "TZID:Test/Mixed", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM",
-        "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETTO:+0200", "END:STANDARD", "END:VTIMEZONE",
-        "BEGIN:VEVENT", "UID:e", "DTSTART:20130101T000000", "BEGIN:STANDARD", "DTSTART:19700101T000000",
-        "END:STANDARD", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VTIMEZONE", "TZID:Test/Mixed", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM",
+                                "BEGIN:STANDARD", "DTSTART:19700101T000000", "TZOFFSETTO:+0200", "END:STANDARD",
+                                "END:VTIMEZONE", "BEGIN:VEVENT", "UID:e", "DTSTART:20130101T000000", "BEGIN:STANDARD",
+                                "DTSTART:19700101T000000", "END:STANDARD", "END:VEVENT"})));
     auto* zone = icaltest::find<iCal::CICalendarVTimezone>(calendar, "Test/Mixed");
     ASSERT_NE(zone, nullptr);
     ASSERT_EQ(zone->getEmbedded().size(), 1u);
@@ -86,9 +90,10 @@ TEST(Timezone, WrittenCalendarCarriesTheVTimezonesItNames) {
     CICalendar source;
     ASSERT_TRUE(icaltest::parseInto(source, zoneText("Test/Written", "+0300", "")));
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:a", "DTSTART;TZID=Test/Written:20130401T100000", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:b", "DTSTART;TZID=Test/Unsupplied:20130401T100000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:a", "DTSTART;TZID=Test/Written:20130401T100000",
+                                          "END:VEVENT", "BEGIN:VEVENT", "UID:b",
+                                          "DTSTART;TZID=Test/Unsupplied:20130401T100000", "END:VEVENT"})));
     const std::string text = icaltest::written(calendar);
     EXPECT_NE(text.find("BEGIN:VTIMEZONE\r\nTZID:Test/Written\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("TZID:Test/Unsupplied\r\n"), std::string::npos) << text;
@@ -112,8 +117,9 @@ TEST(Timezone, TokyoIsBuiltIn) {
     EXPECT_EQ(out.back().getText(), "20130403T090000");
 
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:t", "DTSTART;TZID=Asia/Tokyo:20130401T090000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:t", "DTSTART;TZID=Asia/Tokyo:20130401T090000", "END:VEVENT"})));
     const std::string text = icaltest::written(calendar);
     EXPECT_NE(text.find("BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\n"), std::string::npos) << text;
     if (CICalendarTimezoneStore::getStore().getVTimezoneDB().findComponent("Asia/Tokyo") == nullptr) {
@@ -131,12 +137,14 @@ TEST(Timezone, ParsedTokyoReplacesTheBuiltInOne) {
     if (CICalendarTimezoneStore::getStore().getVTimezoneDB().findComponent("Asia/Tokyo") != nullptr)
         GTEST_SKIP() << "an earlier test of this process supplied Asia/Tokyo";
     CICalendar supplier;
-    ASSERT_TRUE(icaltest::parseInto(supplier, icaltest::calendarText({
-        "BEGIN:VTIMEZONE", "TZID:Asia/Tokyo", "BEGIN:STANDARD", "DTSTART:18880101T000000", "TZOFFSETFROM:+091859",
-        "TZOFFSETTO:+0900", "TZNAME:JST-supplied", "END:STANDARD", "END:VTIMEZONE"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        supplier, icaltest::calendarText({"BEGIN:VTIMEZONE", "TZID:Asia/Tokyo", "BEGIN:STANDARD",
+                                          "DTSTART:18880101T000000", "TZOFFSETFROM:+091859", "TZOFFSETTO:+0900",
+                                          "TZNAME:JST-supplied", "END:STANDARD", "END:VTIMEZONE"})));
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:t", "DTSTART;TZID=Asia/Tokyo:20130401T090000", "END:VEVENT"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:t", "DTSTART;TZID=Asia/Tokyo:20130401T090000", "END:VEVENT"})));
     const std::string text = icaltest::written(calendar);
     EXPECT_NE(text.find("TZNAME:JST-supplied"), std::string::npos) << text;
     EXPECT_EQ(offsetAt("Asia/Tokyo", "18991231T000000"), 9 * 3600);
@@ -145,12 +153,12 @@ TEST(Timezone, ParsedTokyoReplacesTheBuiltInOne) {
 // An observance that steps by seconds from 1970 costs a search near the asked time only.
 TEST(Timezone, ObservanceStepsAreBounded) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VTIMEZONE", "TZID:Test/Busy",
-        "BEGIN:STANDARD", "DTSTART:19700101T000000", "RRULE:FREQ=SECONDLY;INTERVAL=2", "TZOFFSETTO:+0100",
-        "END:STANDARD",
-        "BEGIN:DAYLIGHT", "DTSTART:19700101T000001", "RRULE:FREQ=SECONDLY;INTERVAL=2", "TZOFFSETTO:+0200",
-        "END:DAYLIGHT", "END:VTIMEZONE"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VTIMEZONE", "TZID:Test/Busy", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+                                "RRULE:FREQ=SECONDLY;INTERVAL=2", "TZOFFSETTO:+0100", "END:STANDARD", "BEGIN:DAYLIGHT",
+                                "DTSTART:19700101T000001", "RRULE:FREQ=SECONDLY;INTERVAL=2", "TZOFFSETTO:+0200",
+                                "END:DAYLIGHT", "END:VTIMEZONE"})));
     // an even second is a STANDARD onset, in effect from that second on
     EXPECT_EQ(offsetAt("Test/Busy", "20130401T090000"), 3600);
     EXPECT_EQ(offsetAt("Test/Busy", "20130401T090001"), 7200);
@@ -160,14 +168,14 @@ TEST(Timezone, ObservanceStepsAreBounded) {
 // as local times, so looking up the offset does not ask the zone for itself without end.
 TEST(Timezone, ObservanceNamingItsOwnZoneEnds) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VTIMEZONE", "TZID:Test/Self",
-        "BEGIN:DAYLIGHT", "DTSTART;TZID=Test/Self:20000402T020000",
-        "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20300101T000000Z", "RDATE;TZID=Test/Self:19990101T000000",
-        "TZOFFSETTO:+0200", "END:DAYLIGHT",
-        "BEGIN:STANDARD", "DTSTART;TZID=Test/Self:20001029T020000",
-        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20300101T000000Z", "TZOFFSETTO:+0100", "END:STANDARD",
-        "END:VTIMEZONE"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText(
+            {"BEGIN:VTIMEZONE", "TZID:Test/Self", "BEGIN:DAYLIGHT", "DTSTART;TZID=Test/Self:20000402T020000",
+             "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20300101T000000Z", "RDATE;TZID=Test/Self:19990101T000000",
+             "TZOFFSETTO:+0200", "END:DAYLIGHT", "BEGIN:STANDARD", "DTSTART;TZID=Test/Self:20001029T020000",
+             "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20300101T000000Z", "TZOFFSETTO:+0100", "END:STANDARD",
+             "END:VTIMEZONE"})));
     EXPECT_EQ(offsetAt("Test/Self", "20130715T120000"), 7200);
     EXPECT_EQ(offsetAt("Test/Self", "20131215T120000"), 3600);
 }
@@ -177,18 +185,34 @@ TEST(Timezone, ObservanceNamingItsOwnZoneEnds) {
 // observance's offset.
 TEST(Timezone, UtcUntilOfAZoneEastOfUtcKeepsTheLastOnset) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VTIMEZONE", "TZID:Test/East",
-        "BEGIN:STANDARD", "DTSTART:20000326T030000",
-        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20070324T160000Z", "TZOFFSETFROM:+1100", "TZOFFSETTO:+1000",
-        "END:STANDARD",
-        "BEGIN:STANDARD", "DTSTART:20080406T030000", "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU", "TZOFFSETFROM:+1100",
-        "TZOFFSETTO:+1000", "END:STANDARD",
-        "BEGIN:DAYLIGHT", "DTSTART:20001029T020000",
-        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061028T160000Z", "TZOFFSETFROM:+1000", "TZOFFSETTO:+1100",
-        "END:DAYLIGHT",
-        "BEGIN:DAYLIGHT", "DTSTART:20071007T020000", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU", "TZOFFSETFROM:+1000",
-        "TZOFFSETTO:+1100", "END:DAYLIGHT", "END:VTIMEZONE"})));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VTIMEZONE",
+                                          "TZID:Test/East",
+                                          "BEGIN:STANDARD",
+                                          "DTSTART:20000326T030000",
+                                          "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20070324T160000Z",
+                                          "TZOFFSETFROM:+1100",
+                                          "TZOFFSETTO:+1000",
+                                          "END:STANDARD",
+                                          "BEGIN:STANDARD",
+                                          "DTSTART:20080406T030000",
+                                          "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU",
+                                          "TZOFFSETFROM:+1100",
+                                          "TZOFFSETTO:+1000",
+                                          "END:STANDARD",
+                                          "BEGIN:DAYLIGHT",
+                                          "DTSTART:20001029T020000",
+                                          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061028T160000Z",
+                                          "TZOFFSETFROM:+1000",
+                                          "TZOFFSETTO:+1100",
+                                          "END:DAYLIGHT",
+                                          "BEGIN:DAYLIGHT",
+                                          "DTSTART:20071007T020000",
+                                          "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU",
+                                          "TZOFFSETFROM:+1000",
+                                          "TZOFFSETTO:+1100",
+                                          "END:DAYLIGHT",
+                                          "END:VTIMEZONE"})));
     const struct {
         const char* local;
         int32_t offset;
@@ -199,7 +223,6 @@ TEST(Timezone, UtcUntilOfAZoneEastOfUtcKeepsTheLastOnset) {
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt("Test/East", c.local), c.offset) << c.local;
 }
-
 
 // RFC 5545 3.3.5: a local time skipped by the spring change takes the offset before it; the
 // hour repeated in autumn is its first (daylight) occurrence; the change's own local time in
@@ -213,12 +236,12 @@ TEST(Timezone, ShiftedLocalTimesFollowRfc5545) {
         const char* local;
         int32_t hours;
     } cases[] = {
-        {"Test/Shifted", "20130310T015959", -5},      {"Test/Shifted", "20130310T020000", -5},
-        {"Test/Shifted", "20130310T023000", -5},      {"Test/Shifted", "20130310T030000", -4},
-        {"Test/Shifted", "20131103T010000", -4},      {"Test/Shifted", "20131103T015959", -4},
-        {"Test/Shifted", "20131103T020000", -5},      {"Test/Shifted", "20131103T023000", -5},
-        {"America/Toronto", "20250309T023000", -5},   {"America/Toronto", "20250309T030000", -4},
-        {"America/Toronto", "20251102T013000", -4},   {"America/Toronto", "20251102T020000", -5},
+        {"Test/Shifted", "20130310T015959", -5},    {"Test/Shifted", "20130310T020000", -5},
+        {"Test/Shifted", "20130310T023000", -5},    {"Test/Shifted", "20130310T030000", -4},
+        {"Test/Shifted", "20131103T010000", -4},    {"Test/Shifted", "20131103T015959", -4},
+        {"Test/Shifted", "20131103T020000", -5},    {"Test/Shifted", "20131103T023000", -5},
+        {"America/Toronto", "20250309T023000", -5}, {"America/Toronto", "20250309T030000", -4},
+        {"America/Toronto", "20251102T013000", -4}, {"America/Toronto", "20251102T020000", -5},
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.hours * 3600) << c.tzid << " " << c.local;
 }
@@ -263,9 +286,9 @@ TEST(Timezone, FilesOwnZonesCountFromTheStart) {
         "DTSTART;TZID=Test/Berlin:20240109T120000\r\nEND:VEVENT\r\n";
     const std::string text =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + berlinZone("Test/Berlin") + "END:VCALENDAR\r\n";
-    const std::vector<std::string> expected = {
-        "20240108T090000Z/20240108T100000Z", "20240109T110000Z/20240109T120000Z",
-        "20240110T090000Z/20240110T100000Z", "20240701T080000Z/20240701T090000Z"};
+    const std::vector<std::string> expected = {"20240108T090000Z/20240108T100000Z", "20240109T110000Z/20240109T120000Z",
+                                               "20240110T090000Z/20240110T100000Z",
+                                               "20240701T080000Z/20240701T090000Z"};
     CICalendar first;
     ASSERT_TRUE(icaltest::parseInto(first, text));
     EXPECT_EQ(utcInstants(first), expected);
@@ -278,16 +301,16 @@ TEST(Timezone, FilesOwnZonesCountFromTheStart) {
 // text brings with its zone: worked out once that zone is known too.
 TEST(Timezone, InstanceReadBeforeItsMasterAndZoneTakesTheirLength) {
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:later", "RECURRENCE-ID;TZID=Test/Later:20240109T100000",
-        "DTSTART;TZID=Test/Later:20240109T120000", "END:VEVENT"})));
-    ASSERT_TRUE(icaltest::parseInto(calendar,
-                                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + berlinZone("Test/Later") +
-                                        "BEGIN:VEVENT\r\nUID:later\r\nDTSTART;TZID=Test/Later:20240108T100000\r\n"
-                                        "DTEND:20240108T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n"
-                                        "END:VCALENDAR\r\n"));
-    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240108T090000Z/20240108T100000Z",
-                                                                "20240109T110000Z/20240109T120000Z"}));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:later", "RECURRENCE-ID;TZID=Test/Later:20240109T100000",
+                                          "DTSTART;TZID=Test/Later:20240109T120000", "END:VEVENT"})));
+    ASSERT_TRUE(
+        icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + berlinZone("Test/Later") +
+                                          "BEGIN:VEVENT\r\nUID:later\r\nDTSTART;TZID=Test/Later:20240108T100000\r\n"
+                                          "DTEND:20240108T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n"
+                                          "END:VCALENDAR\r\n"));
+    EXPECT_EQ(utcInstants(calendar),
+              (std::vector<std::string>{"20240108T090000Z/20240108T100000Z", "20240109T110000Z/20240109T120000Z"}));
 }
 
 // A TZID that no VTIMEZONE defines takes the system's zone data (IANA and Windows names), so an
@@ -298,23 +321,23 @@ TEST(Timezone, NamedZonesWithoutVTimezoneUseSystemZoneData) {
         const char* local;
         int32_t offset;
     } cases[] = {
-        {"America/Denver", "20240115T120000", -7 * 3600}, {"America/Denver", "20240715T120000", -6 * 3600},
+        {"America/Denver", "20240115T120000", -7 * 3600},   {"America/Denver", "20240715T120000", -6 * 3600},
         {"Europe/Berlin", "20240715T120000", 2 * 3600},     {"Tokyo Standard Time", "20240715T120000", 9 * 3600},
         {"Romance Standard Time", "20240115T120000", 3600}, {"Nowhere/Atlantis", "20240715T120000", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(offsetAt(c.tzid, c.local), c.offset) << c.tzid;
 
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({
-        "BEGIN:VEVENT", "UID:weekly", "DTSTART;TZID=America/Denver:20240702T090000",
-        "DTEND;TZID=America/Denver:20240702T100000", "RRULE:FREQ=WEEKLY;COUNT=4",
-        "EXDATE:20240709T150000Z", "END:VEVENT",
-        "BEGIN:VEVENT", "UID:weekly", "RECURRENCE-ID:20240716T150000Z",
-        "DTSTART;TZID=America/Denver:20240716T150000", "DTEND;TZID=America/Denver:20240716T160000",
-        "END:VEVENT"})));
-    EXPECT_EQ(utcInstants(calendar), (std::vector<std::string>{"20240702T150000Z/20240702T160000Z",
-                                                                "20240716T210000Z/20240716T220000Z",
-                                                                "20240723T150000Z/20240723T160000Z"}));
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar,
+        icaltest::calendarText({"BEGIN:VEVENT", "UID:weekly", "DTSTART;TZID=America/Denver:20240702T090000",
+                                "DTEND;TZID=America/Denver:20240702T100000", "RRULE:FREQ=WEEKLY;COUNT=4",
+                                "EXDATE:20240709T150000Z", "END:VEVENT", "BEGIN:VEVENT", "UID:weekly",
+                                "RECURRENCE-ID:20240716T150000Z", "DTSTART;TZID=America/Denver:20240716T150000",
+                                "DTEND;TZID=America/Denver:20240716T160000", "END:VEVENT"})));
+    EXPECT_EQ(utcInstants(calendar),
+              (std::vector<std::string>{"20240702T150000Z/20240702T160000Z", "20240716T210000Z/20240716T220000Z",
+                                        "20240723T150000Z/20240723T160000Z"}));
     // written as read: no VTIMEZONE is made up for a zone the file only names
     const std::string text = icaltest::written(calendar);
     EXPECT_EQ(text.find("BEGIN:VTIMEZONE"), std::string::npos) << text;

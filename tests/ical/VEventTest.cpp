@@ -16,8 +16,8 @@ namespace {
 // One VEVENT with the UID "e" and the given lines, read through a calendar.
 struct ReadEvent {
     explicit ReadEvent(const std::string& lines) {
-        EXPECT_TRUE(parseInto(calendar, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\n" + lines +
-                                            "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+        EXPECT_TRUE(parseInto(
+            calendar, "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\n" + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n"));
         event = dynamic_cast<CICalendarVEvent*>(calendar.findComponent("u:e"));
         if (event == nullptr) {
             for (auto& entry : calendar.getVEventDB()) event = dynamic_cast<CICalendarVEvent*>(entry.second);
@@ -125,10 +125,10 @@ TEST(VEventEditing, SummaryDescriptionLocationAndTiming) {
 
 TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText({"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM",
-                                                            "BEGIN:VEVENT", "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY",
-                                                            "END:VALARM", "BEGIN:VTODO", "X-IN:todo", "END:VTODO",
-                                                            "END:VEVENT"})));
+    ASSERT_TRUE(
+        parseInto(calendar, icaltest::calendarText({"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM", "BEGIN:VEVENT",
+                                                    "UID:a", "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM",
+                                                    "BEGIN:VTODO", "X-IN:todo", "END:VTODO", "END:VEVENT"})));
     auto* event = find<CICalendarVEvent>(calendar, "u:a");
     ASSERT_NE(nullptr, event);
     ASSERT_EQ(1u, event->getEmbedded().size());
@@ -148,10 +148,10 @@ TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
 
 TEST(VEventCopy, CopiesFollowTheMasterAndAssignmentKeepsStatus) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:m", "SUMMARY:M", "STATUS:CANCELLED",
-                                                            "BEGIN:VALARM", "ACTION:DISPLAY", "END:VALARM",
-                                                            "END:VEVENT", "BEGIN:VEVENT", "UID:m",
-                                                            "RECURRENCE-ID:20240101T000000", "END:VEVENT"})));
+    ASSERT_TRUE(parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:m", "SUMMARY:M", "STATUS:CANCELLED", "BEGIN:VALARM",
+                                          "ACTION:DISPLAY", "END:VALARM", "END:VEVENT", "BEGIN:VEVENT", "UID:m",
+                                          "RECURRENCE-ID:20240101T000000", "END:VEVENT"})));
     auto* master = find<CICalendarVEvent>(calendar, "u:m");
     auto* instance = find<CICalendarVEvent>(calendar, "r:m20240101T000000");
     CICalendarVEvent masterCopy(*master);
@@ -251,17 +251,19 @@ TEST(VEventRecurrence, PeriodValuesKeepTheirEnd) {
 
 TEST(CalendarExpansion, AllDayFirstAndOutputNotCleared) {
     CICalendar calendar;
-    ASSERT_TRUE(parseInto(calendar, icaltest::calendarText(
-                                        {"BEGIN:VEVENT", "UID:w", "DTSTART:20240101T090000", "DTEND:20240101T100000",
-                                         "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:w",
-                                         "RECURRENCE-ID:20240108T090000", "DTSTART:20240108T120000",
-                                         "DTEND:20240108T130000", "END:VEVENT", "BEGIN:VEVENT", "UID:d",
-                                         "DTSTART;VALUE=DATE:20240120", "DTEND;VALUE=DATE:20240121", "END:VEVENT"})));
+    ASSERT_TRUE(parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:w", "DTSTART:20240101T090000", "DTEND:20240101T100000",
+                                          "RRULE:FREQ=WEEKLY", "END:VEVENT", "BEGIN:VEVENT", "UID:w",
+                                          "RECURRENCE-ID:20240108T090000", "DTSTART:20240108T120000",
+                                          "DTEND:20240108T130000", "END:VEVENT", "BEGIN:VEVENT", "UID:d",
+                                          "DTSTART;VALUE=DATE:20240120", "DTEND;VALUE=DATE:20240121", "END:VEVENT"})));
     std::vector<iCal::CICalendarComponentExpandedShared> out;
-    const iCal::CICalendarPeriod firstWeek(CICalendarDateTime(2024, 1, 1, 0, 0, 0), CICalendarDateTime(2024, 1, 8, 0, 0, 0));
+    const iCal::CICalendarPeriod firstWeek(CICalendarDateTime(2024, 1, 1, 0, 0, 0),
+                                           CICalendarDateTime(2024, 1, 8, 0, 0, 0));
     calendar.getExpandedVEvents(firstWeek, out);
     ASSERT_EQ(1u, out.size());
-    const iCal::CICalendarPeriod period(CICalendarDateTime(2024, 1, 1, 0, 0, 0), CICalendarDateTime(2024, 1, 29, 0, 0, 0));
+    const iCal::CICalendarPeriod period(CICalendarDateTime(2024, 1, 1, 0, 0, 0),
+                                        CICalendarDateTime(2024, 1, 29, 0, 0, 0));
     calendar.getExpandedVEvents(period, out);
     std::vector<std::string> starts;
     for (const auto& instance : out) starts.push_back(instance->getInstanceStart().getText());

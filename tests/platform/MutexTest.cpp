@@ -11,9 +11,7 @@ TEST(Mutex, NestedLocksInOneThreadDoNotBlockAndReleaseOneLevelEach) {
     clx::basic_mutex<-1> m;
     std::atomic<bool> acquired{false};
     std::optional<clx::unique_lock> outer(std::in_place, m);
-    {
-        clx::unique_lock inner(m);
-    }
+    { clx::unique_lock inner(m); }
     // Still held once: another thread has to wait.
     std::thread other([&] {
         clx::unique_lock l(m);

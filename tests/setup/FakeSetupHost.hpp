@@ -19,7 +19,7 @@ public:
     // By the package's file name; a missing name means the installer could not start.
     std::map<std::string, std::optional<int>> exitCodes;
 
-    std::vector<std::string> events;        // "box warning|information <caption>|<text>", "run <program> <args...>"
+    std::vector<std::string> events;  // "box warning|information <caption>|<text>", "run <program> <args...>"
     std::vector<std::vector<std::string>> runArguments;
     std::string debugOutput;
     int enumerations = 0;
@@ -45,8 +45,8 @@ public:
     }
 
     static std::string boxEvent(platform::MessageIcon icon, const std::string& caption, const std::string& text) {
-        return std::string("box ") + (icon == platform::MessageIcon::Warning ? "warning " : "information ") +
-               caption + "|" + text;
+        return std::string("box ") + (icon == platform::MessageIcon::Warning ? "warning " : "information ") + caption +
+               "|" + text;
     }
 
 private:

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeSetupHost.hpp"
 #include "setup/InstallerLauncher.hpp"
 #include "setup/SetupTexts.hpp"
-#include "FakeSetupHost.hpp"
 
 using platform::MessageIcon;
 using platform::ServiceEntry;
@@ -38,7 +38,7 @@ std::string eventOf(Step step) {
 struct FlowCase {
     const char* name;
     bool serviceRegistered;
-    std::optional<int> firstExit;   // nothing: the installer cannot be started
+    std::optional<int> firstExit;  // nothing: the installer cannot be started
     std::optional<int> secondExit;
     std::vector<Step> expected;
 };
@@ -47,9 +47,11 @@ const int kFailed = 1603;
 const int kCancelled = 1602;
 
 const FlowCase kFlowCases[] = {
-    {"NoServiceBothSucceed", false, 0, 0,
-     {Step::RunFirst, Step::Thanks, Step::RunSecond, Step::DoneInitialSettings}},
-    {"ServiceBothSucceed", true, 0, 0,
+    {"NoServiceBothSucceed", false, 0, 0, {Step::RunFirst, Step::Thanks, Step::RunSecond, Step::DoneInitialSettings}},
+    {"ServiceBothSucceed",
+     true,
+     0,
+     0,
      {Step::Warning, Step::RunFirst, Step::Thanks, Step::RunSecond, Step::DoneRestartService}},
     {"ServiceFirstFails", true, kFailed, 0, {Step::Warning, Step::RunFirst}},
     {"NoServiceFirstFails", false, kFailed, 0, {Step::RunFirst}},
@@ -103,9 +105,9 @@ TEST(LauncherFlow, PackagePathIsOneWholeArgument) {
     host.module = folder + "/setup";
     host.exitCodes = {{"setup1.msi", 0}, {"setup2.msi", 0}};
     setup::InstallerLauncher(host).run();
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{"/I", folder + "/msi/setup1.msi"},
-                                                     {"/I", folder + "/msi/setup2.msi"}}),
-              host.runArguments);
+    EXPECT_EQ(
+        (std::vector<std::vector<std::string>>{{"/I", folder + "/msi/setup1.msi"}, {"/I", folder + "/msi/setup2.msi"}}),
+        host.runArguments);
 }
 
 struct ServiceCase {
@@ -123,8 +125,10 @@ const ServiceCase kServiceCases[] = {
     {"TrailingBlank", {{Status::Complete, {{"vesk_neo_srv ", "B"}}}}, false, 1},
     {"LongerName", {{Status::Complete, {{"vesk_neo_srv2", "B"}}}}, false, 1},
     {"EnumerationFails", {{Status::Failed, {}}}, false, 1},
-    {"FoundAfterMoreData", {{Status::MoreData, {{"a", "A"}}}, {Status::Complete, {{"a", "A"}, {"vesk_neo_srv", "B"}}}},
-     true, 2},
+    {"FoundAfterMoreData",
+     {{Status::MoreData, {{"a", "A"}}}, {Status::Complete, {{"a", "A"}, {"vesk_neo_srv", "B"}}}},
+     true,
+     2},
     {"FoundInThePartOfMoreData", {{Status::MoreData, {{"vesk_neo_srv", "B"}}}, {Status::Complete, {}}}, true, 1},
     {"MoreDataThenFailure", {{Status::MoreData, {{"a", "A"}}}, {Status::Failed, {}}}, false, 2},
     {"MoreDataThenAbsent", {{Status::MoreData, {}}, {Status::Complete, {{"a", "A"}}}}, false, 2},

@@ -34,7 +34,9 @@ struct ListCase {
 
 const ListCase kListCases[] = {
     {"Empty", "", {}},
-    {"TabSeparated", "a\tAlpha\nvesk_neo_srv\tBrelvaro service\n", {{"a", "Alpha"}, {"vesk_neo_srv", "Brelvaro service"}}},
+    {"TabSeparated",
+     "a\tAlpha\nvesk_neo_srv\tBrelvaro service\n",
+     {{"a", "Alpha"}, {"vesk_neo_srv", "Brelvaro service"}}},
     {"LastLineWithoutLineEnd", "a\tAlpha", {{"a", "Alpha"}}},
     {"CrLfLineEnds", "a\tAlpha\r\nb\tBeta\r\n", {{"a", "Alpha"}, {"b", "Beta"}}},
     {"BlankLinesSkipped", "\n\na\tAlpha\n\n", {{"a", "Alpha"}}},
@@ -67,10 +69,7 @@ TEST(LinuxSetupHost, ServiceManagerOpensOnlyOnAReadableListFile) {
         std::optional<std::string> variable;
         bool opens;
     } cases[] = {
-        {std::nullopt, false},
-        {std::string(), false},
-        {folder / "missing", false},
-        {folder.path(), false},  // a folder
+        {std::nullopt, false}, {std::string(), false}, {folder / "missing", false}, {folder.path(), false},  // a folder
         {file, true},
     };
     for (const auto& c : cases) {

@@ -44,9 +44,10 @@ int runRedirected(const boost::filesystem::path& program, const boost::filesyste
 // serves when VESK_BINARY_DIR does not reach the test.
 boost::filesystem::path builtSetup() {
     const char* binaryDir = std::getenv("VESK_BINARY_DIR");
-    const boost::filesystem::path build = binaryDir != nullptr && *binaryDir != '\0'
-                                              ? boost::filesystem::path(binaryDir)
-                                              : boost::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    const boost::filesystem::path build =
+        binaryDir != nullptr && *binaryDir != '\0'
+            ? boost::filesystem::path(binaryDir)
+            : boost::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
     return build / "setup" / "setup";
 }
 

@@ -94,11 +94,10 @@ TEST(SyncConversion, MonthEndOccurrencesStopAtTheRepeatsEndDate) {
         for (const auto& o : occurrences) texts.push_back(o.first.getText() + "-" + o.second.getText().substr(9));
         return texts;
     };
-    EXPECT_EQ(starts(""), std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000",
-                                                    "20140430T170000-180000", "20140531T170000-180000",
-                                                    "20140630T170000-180000"}));
-    EXPECT_EQ(starts("2014-04-15"),
-              std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000"}));
+    EXPECT_EQ(starts(""),
+              std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000", "20140430T170000-180000",
+                                        "20140531T170000-180000", "20140630T170000-180000"}));
+    EXPECT_EQ(starts("2014-04-15"), std::vector<std::string>({"20140131T170000-180000", "20140331T170000-180000"}));
 }
 
 TEST(SyncConversion, CommentsAreMergedLiterallyIntoOneBlock) {
@@ -117,8 +116,9 @@ TEST(SyncConversion, CommentsAreMergedLiterallyIntoOneBlock) {
     previous->follows.push_back(follow);
     Orvy::CalendarToCybozuDTO::mergeFollows(event, previous);
     const std::string once = event.getDescription();
-    EXPECT_EQ(once, "Agenda\n\n=== comments begin ===\n[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n"
-                    "=== comments end ===\n");
+    EXPECT_EQ(once,
+              "Agenda\n\n=== comments begin ===\n[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n"
+              "=== comments end ===\n");
     Orvy::CalendarToCybozuDTO::mergeFollows(event, previous);
     EXPECT_EQ(event.getDescription(),
               "Agenda\n\n=== comments begin ===\n[Sato(2014-03-01 09:00:00)]\ncosts $& \\1 as quoted\n\n"
@@ -199,7 +199,8 @@ TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
                                                                .line(c.rule)
                                                                .lastModified("")
                                                                .text());
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, boost::make_shared<CybozuSchedule>(), 0);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event,
+                                             boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
     }
 }

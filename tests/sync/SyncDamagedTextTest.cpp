@@ -119,7 +119,8 @@ TEST(SyncDamagedText, TheLimitOfADividedSeriesIsASetting) {
     for (const Case& c : {Case{"2", "2", 2u}, Case{"2", "3", 0u}, Case{"2 days", "3", 3u}}) {
         SCOPED_TRACE(std::string(c.limit) + " " + c.count);
         SyncHome home({std::string("DIVIDED_SCHEDULE_LIMIT=") + c.limit});
-        home.putCalendarEvents(vevent("daily@client", "Daily", 1, std::string("RRULE:FREQ=DAILY;COUNT=") + c.count + "\r\n"));
+        home.putCalendarEvents(
+            vevent("daily@client", "Daily", 1, std::string("RRULE:FREQ=DAILY;COUNT=") + c.count + "\r\n"));
         home.sync();
         EXPECT_EQ(home.liveSchedules().size(), c.schedules);
         EXPECT_EQ(hasRow(home, "11000021", "cybozu schedule add exception."), c.schedules == 0);

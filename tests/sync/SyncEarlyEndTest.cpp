@@ -11,8 +11,8 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "sync/CalendarRowText.hpp"
 #include "support/DbTempFolder.hpp"
+#include "sync/CalendarRowText.hpp"
 #include "sync/support/SyncHome.hpp"
 
 namespace synctest {
@@ -171,7 +171,8 @@ TEST(SyncEarlyEnd, ACalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
     });
     home.sync();
     EXPECT_EQ(pauses, 2);
-    EXPECT_EQ(home.liveSchedules(), std::vector<std::string>({"Alpha|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00"}));
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Alpha|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00"}));
     EXPECT_EQ(home.links().size(), 2u);
     const std::string log = home.log();
     const std::size_t warn = log.find("[W][vesk_dn.exe] - DATABASE RETRY FILE[");
@@ -187,7 +188,8 @@ TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResync
     ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the schedule, the run died before its link";
 
     home.sync();
-    EXPECT_EQ(home.liveSchedules(), std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
     EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
     EXPECT_EQ(home.links().size(), 2u);
     EXPECT_NE(home.log().find("PREVIOUS RUN ENDED EARLY"), std::string::npos);
@@ -207,7 +209,8 @@ TEST_P(KilledRun, TheNextRunConvergesWithNothingLostOrDoubled) {
     const SyncHome& prepared = preparedHome();
     SyncHome home;
     copyPrepared(prepared, home);
-    std::vector<std::string> inject = {"inject", "--action", "*", "--kind", "kill_caller", "--value", std::to_string(n)};
+    std::vector<std::string> inject = {"inject",  "--action",       "*", "--kind", "kill_caller",
+                                       "--value", std::to_string(n)};
     if (afterAction) inject.push_back("--after-action");
     home.emulator(inject);
     const int code = runProgram(home);

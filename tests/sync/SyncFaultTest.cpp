@@ -93,8 +93,8 @@ TEST(SyncFault, AFaultAnswerToTheLookupOfALinkedScheduleRemovesNothing) {
         home.emulator({"modify-schedule", "--id", sid, "--json",
                        "{\"datetimes\": [{\"start\": \"" + isoDay(200) + "T10:00:00\", \"end\": \"" + isoDay(200) +
                            "T11:00:00\"}]}"});
-        home.emulator({"inject", "--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", fault,
-                       "--always"});
+        home.emulator(
+            {"inject", "--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", fault, "--always"});
         home.sync();
         EXPECT_EQ(summaries(home), std::vector<std::string>({"Quarterly review"}));
         EXPECT_EQ(home.links().size(), 2u);
@@ -169,7 +169,8 @@ TEST(SyncFault, AFailedItemWritesAWarnLineAndARowAndTheRunGoesOn) {
 }
 
 TEST(SyncFault, AFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
-    const std::pair<const char*, const char*> cases[] = {{"soap_fault", " fault[10099]]"}, {"malformed", " no answer]"}};
+    const std::pair<const char*, const char*> cases[] = {{"soap_fault", " fault[10099]]"},
+                                                         {"malformed", " no answer]"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         SyncHome home;
@@ -178,7 +179,8 @@ TEST(SyncFault, AFailedAddSaysWhetherTheGroupwareRefusedOrDidNotAnswer) {
         home.sync();
         EXPECT_TRUE(hasRow(home, "11000021", 40,
                            std::string("cybozu schedule add exception. [Operation Exception: "
-                                       "CybozuAPIClient::addCybozuSchedule(7)") + c.second));
+                                       "CybozuAPIClient::addCybozuSchedule(7)") +
+                               c.second));
     }
 }
 
@@ -222,16 +224,23 @@ TEST(SyncFault, TheCalendarRowIsStoredAfterAFailedRun) {
         const char* errorType;
     };
     const Case cases[] = {
-        {"log-in refused", {"set-password", "--login", "hanako", "--password", "changed"},
-         "Application Initialize Exception [", "Application Initialize Exception"},
-        {"period not fetched", {"inject", "--action", "ScheduleGetEvents", "--kind", "malformed", "--always"},
+        {"log-in refused",
+         {"set-password", "--login", "hanako", "--password", "changed"},
+         "Application Initialize Exception [",
+         "Application Initialize Exception"},
+        {"period not fetched",
+         {"inject", "--action", "ScheduleGetEvents", "--kind", "malformed", "--always"},
          "Application Initialize Exception [CybozuAPIClient::getCybozuSchedules() user_id[7]",
          "Application Initialize Exception"},
         // An HTTP error status leaves the operation as the root exception class.
         {"no reply to the period query",
-         {"inject", "--action", "ScheduleGetEvents", "--kind", "close", "--always"}, "OrvyException [", "OrvyException"},
+         {"inject", "--action", "ScheduleGetEvents", "--kind", "close", "--always"},
+         "OrvyException [",
+         "OrvyException"},
         {"period answered with 500",
-         {"inject", "--action", "ScheduleGetEvents", "--kind", "http_status", "--always"}, "Exception", "Exception"},
+         {"inject", "--action", "ScheduleGetEvents", "--kind", "http_status", "--always"},
+         "Exception",
+         "Exception"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,8 +51,10 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
          "s3"},
         {"the moved instance itself", "DTSTART:20240115T120000\r\nDTEND:20240115T130000\r\nSUMMARY:Weekly\r\n", ""},
         {"another time", "DTSTART:20240108T100000\r\nDTEND:20240108T113000\r\nSUMMARY:Weekly\r\n", ""},
-        {"a series coming in", "DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Weekly\r\n"
-                               "RRULE:FREQ=WEEKLY;COUNT=5\r\n", ""},
+        {"a series coming in",
+         "DTSTART:20240101T100000\r\nDTEND:20240101T110000\r\nSUMMARY:Weekly\r\n"
+         "RRULE:FREQ=WEEKLY;COUNT=5\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         iCal::CICalendar holder;

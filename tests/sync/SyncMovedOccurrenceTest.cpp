@@ -60,10 +60,10 @@ std::string weeklySeries(const std::string& uid, int day, const std::string& sum
 
 TEST(SyncMovedOccurrence, ASeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOnceOnEachSide) {
     SyncHome home;
-    home.putCalendarEvents(weeklySeries("weekly@client", 7, "Standup",
-                                        ";UNTIL=" + compactDay(36) + "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" +
-                                            compactDay(14) + "T100000") +
-                           movedInstance("weekly@client", 21, "100000", "150000", "160000", "Standup (moved)"));
+    home.putCalendarEvents(
+        weeklySeries("weekly@client", 7, "Standup",
+                     ";UNTIL=" + compactDay(36) + "T000000Z\r\nEXDATE;TZID=Asia/Tokyo:" + compactDay(14) + "T100000") +
+        movedInstance("weekly@client", 21, "100000", "150000", "160000", "Standup (moved)"));
     home.sync();
     ASSERT_EQ(home.liveScheduleCount(), 2) << "the series and its moved occurrence";
 
@@ -73,9 +73,10 @@ TEST(SyncMovedOccurrence, ASeriesDeletedInTheGroupwareLeavesItsMovedOccurrenceOn
 
     auto calendar = home.calendar();
     ASSERT_EQ(calendar->getVEventDB().size(), 1u);
-    EXPECT_EQ(instancesOnDay(*calendar, 21), std::vector<std::string>({"Standup (moved)@" + compactDay(21) + "T150000"}));
-    EXPECT_EQ(home.liveSchedules(), std::vector<std::string>({"Standup (moved)|" + isoDay(21) + "T15:00:00|" +
-                                                              isoDay(21) + "T16:00:00"}));
+    EXPECT_EQ(instancesOnDay(*calendar, 21),
+              std::vector<std::string>({"Standup (moved)@" + compactDay(21) + "T150000"}));
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Standup (moved)|" + isoDay(21) + "T15:00:00|" + isoDay(21) + "T16:00:00"}));
     EXPECT_EQ(home.links().size(), 2u);
 }
 
@@ -97,13 +98,14 @@ TEST(SyncMovedOccurrence, ASeriesTimeChangedInTheGroupwareKeepsTheMovedSlotEmpty
                    "{\"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
                        isoDay(13) + "\", \"end_date\": \"" + isoDay(66) +
                        "\", \"start_time\": \"14:30:00\", \"end_time\": \"15:30:00\", \"day\": \"\"}, "
-                       "\"exclusive_datetimes\": [{\"start\": \"" + isoDay(62) + "T00:00:00\", \"end\": \"" +
-                       isoDay(63) + "T00:00:00\"}]}}"});
+                       "\"exclusive_datetimes\": [{\"start\": \"" +
+                       isoDay(62) + "T00:00:00\", \"end\": \"" + isoDay(63) + "T00:00:00\"}]}}"});
     home.sync();
     expectAFurtherRunWritesNothing(home);
 
     auto calendar = home.calendar();
-    EXPECT_EQ(instancesOnDay(*calendar, 62), std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
+    EXPECT_EQ(instancesOnDay(*calendar, 62),
+              std::vector<std::string>({"Review (early)@" + compactDay(62) + "T153000"}));
     EXPECT_EQ(instancesOnDay(*calendar, 61), std::vector<std::string>({"Review@" + compactDay(61) + "T143000"}));
     EXPECT_EQ(home.liveScheduleCount(), 2);
 }
@@ -138,7 +140,9 @@ TEST(SyncMovedOccurrence, TheScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
             home.addSchedule(
                 "{\"event_type\": \"repeat\", \"detail\": \"Planning\", \"members\": [{\"type\": \"user\", "
                 "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", "
-                "\"start_date\": \"" + isoDay(2) + "\", \"end_date\": \"\", \"start_time\": \"10:00:00\", "
+                "\"start_date\": \"" +
+                isoDay(2) +
+                "\", \"end_date\": \"\", \"start_time\": \"10:00:00\", "
                 "\"end_time\": \"11:00:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
             home.sync();
             uid = home.calendar()->getVEventDB().begin()->second->getUID();

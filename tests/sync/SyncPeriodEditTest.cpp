@@ -58,7 +58,8 @@ TEST(SyncPeriodEdit, AChangeNotSentBecauseTheScheduleLiesOutsideThePeriodIsNotRe
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"normal\", \"detail\": \"Audit\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], "
-        "\"datetimes\": [{\"start\": \"" + isoDay(5) + "T10:00:00\", \"end\": \"" + isoDay(5) + "T11:00:00\"}]}");
+        "\"datetimes\": [{\"start\": \"" +
+        isoDay(5) + "T10:00:00\", \"end\": \"" + isoDay(5) + "T11:00:00\"}]}");
     home.sync();
     // The groupware moves it far ahead; the calendar follows.
     home.emulator({"modify-schedule", "--id", sid, "--json",
@@ -89,8 +90,9 @@ TEST(SyncPeriodEdit, ASeriesEndedBeforeThePeriodInTheCalendarIsEndedInTheGroupwa
     SyncHome home;
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Gym\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
-        " \"repeat_info\": {\"condition\": {\"type\": \"week\", \"week\": \"" + std::to_string(weekdayOf(-54)) +
-        "\", \"start_date\": \"" + isoDay(-54) + "\", \"end_date\": \"\", \"start_time\": \"07:00:00\", "
+        " \"repeat_info\": {\"condition\": {\"type\": \"week\", \"week\": \"" +
+        std::to_string(weekdayOf(-54)) + "\", \"start_date\": \"" + isoDay(-54) +
+        "\", \"end_date\": \"\", \"start_time\": \"07:00:00\", "
         "\"end_time\": \"08:00:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
     home.sync();
     ASSERT_EQ(home.calendar()->getVEventDB().size(), 1u);

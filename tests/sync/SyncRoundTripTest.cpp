@@ -158,7 +158,7 @@ TEST(SyncRoundTrip, WhenBothSidesChangedTheNewerSideWins) {
         const char* expected;      // what both sides hold afterwards
     };
     const Case cases[] = {
-        {"20990101T000000Z", "from calendar"},  // the calendar's change is later than the groupware's
+        {"20990101T000000Z", "from calendar"},   // the calendar's change is later than the groupware's
         {"20000101T000000Z", "from groupware"},  // the groupware's change is later
     };
     for (const Case& c : cases) {
@@ -223,7 +223,8 @@ TEST(SyncRoundTrip, AtTraceTheGroupwareIsDumpedBeforeAndAfterTheRun) {
         home.emulator({"log", "--clear"});
         home.sync();
         const std::string fetches = run(
-            {"python3", "-c", "import json,sys; print(len([e for e in json.load(sys.stdin) if e['action'] == 'ScheduleGetEvents']))"},
+            {"python3", "-c",
+             "import json,sys; print(len([e for e in json.load(sys.stdin) if e['action'] == 'ScheduleGetEvents']))"},
             home.emulator({"log"}));
         EXPECT_EQ(fetches.substr(0, fetches.find('\n')), c.fetches);
         EXPECT_EQ(home.log().find("SYNC BEFORE CYBOZU SCHEDULE START") != std::string::npos, c.dumped);

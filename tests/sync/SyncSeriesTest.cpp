@@ -64,8 +64,8 @@ TEST(SyncSeries, ADailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
         " \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", \"start_date\": \"" +
         isoDay(1) + "\", \"end_date\": \"" + isoDay(10) +
         "\", \"start_time\": \"08:00:00\", \"end_time\": \"08:30:00\", \"day\": \"\"},"
-        " \"exclusive_datetimes\": [{\"start\": \"" + isoDay(3) + "T00:00:00\", \"end\": \"" + isoDay(4) +
-        "T00:00:00\"}]}}");
+        " \"exclusive_datetimes\": [{\"start\": \"" +
+        isoDay(3) + "T00:00:00\", \"end\": \"" + isoDay(4) + "T00:00:00\"}]}}");
     home.sync();
     auto calendar = home.calendar();
     ASSERT_EQ(events(*calendar).size(), 1u);
@@ -116,8 +116,9 @@ TEST(SyncSeries, ARepeatChangedInTheGroupwareRewritesTheSeriesAndItsMovedInstanc
     auto calendar = home.calendar();
     std::vector<std::string> seen;
     for (auto* event : events(*calendar)) {
-        seen.push_back(event->getSummary() + "@" + event->getStart().getText() +
-                       (event->getRecurrenceSet() != nullptr && !event->getRecurrenceSet()->isEmpty() ? " series" : ""));
+        seen.push_back(
+            event->getSummary() + "@" + event->getStart().getText() +
+            (event->getRecurrenceSet() != nullptr && !event->getRecurrenceSet()->isEmpty() ? " series" : ""));
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, std::vector<std::string>({"Check-in (moved)@" + compactDay(3) + "T170000",
@@ -312,8 +313,9 @@ TEST(SyncSeries, ATentativeScheduleBecomesOneEventPerCandidateAndGoesAsAWhole) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
-        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
-        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+        " \"datetimes\": [{\"start\": \"" +
+        isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) + "T11:00:00\"}, {\"start\": \"" + isoDay(4) +
+        "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
     home.sync();
     auto calendar = home.calendar();
     std::vector<std::string> starts;
@@ -387,8 +389,9 @@ TEST(SyncSeries, OneEventOfATentativeScheduleBeforeThePeriodDeletedKeepsTheOther
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_BEGIN=3"});
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Old plan\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
-        " \"datetimes\": [{\"start\": \"" + isoDay(-45) + "T10:00:00\", \"end\": \"" + isoDay(-45) +
-        "T11:00:00\"}, {\"start\": \"" + isoDay(-43) + "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
+        " \"datetimes\": [{\"start\": \"" +
+        isoDay(-45) + "T10:00:00\", \"end\": \"" + isoDay(-45) + "T11:00:00\"}, {\"start\": \"" + isoDay(-43) +
+        "T14:00:00\", \"end\": \"" + isoDay(-43) + "T15:00:00\"}]}");
     home.sync();
     ASSERT_EQ(events(*home.calendar()).size(), 2u);
     home.changeSetting("SYNCHRONIZE_PERIOD_DAY_BEGIN=3", "SYNCHRONIZE_PERIOD_DAY_BEGIN=1");
@@ -435,10 +438,13 @@ TEST(SyncSeries, ADividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
 
 TEST(SyncSeries, AMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
-                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
-                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+        "\"start_date\": \"" +
+        isoDay(0) +
+        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
     home.sync();
     ASSERT_FALSE(events(*home.calendar()).empty());
     home.putCalendarEvents(std::string());
@@ -457,7 +463,9 @@ TEST(SyncSeries, TheOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepea
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
         "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-        "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"start_date\": \"" +
+        isoDay(0) +
+        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
         "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
     home.sync();
     {
@@ -507,8 +515,8 @@ TEST(SyncSeries, TheOnlyScheduleOfADividedSeriesInThePeriodStandsForOneOccurrenc
         bool seriesKept = false;
         for (auto* event : events(*calendar)) {
             if (event->getSummary() != "Review") continue;
-            seriesKept = !event->getRecurrenceSet()->getRules().empty() &&
-                         event->getRecurrenceSet()->getExdates().size() == 1u;
+            seriesKept =
+                !event->getRecurrenceSet()->getRules().empty() && event->getRecurrenceSet()->getExdates().size() == 1u;
         }
         EXPECT_TRUE(seriesKept);
     }
@@ -529,10 +537,13 @@ TEST(SyncSeries, LaterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
 
 TEST(SyncSeries, LaterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.addSchedule("{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
-                     "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-                     "\"start_date\": \"" + isoDay(0) + "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
-                     "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+        "\"start_date\": \"" +
+        isoDay(0) +
+        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
     home.sync();
     const std::size_t before = events(*home.calendar()).size();
     ASSERT_GT(before, 0u);
@@ -549,8 +560,9 @@ TEST(SyncSeries, ATentativeScheduleGoneOnBothSidesLeavesNoLinkRows) {
     SyncHome home;
     const std::string sid = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
-        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
-        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+        " \"datetimes\": [{\"start\": \"" +
+        isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) + "T11:00:00\"}, {\"start\": \"" + isoDay(4) +
+        "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
     home.sync();
     ASSERT_EQ(home.links().size(), 3u);
     home.putCalendarEvents(std::string());
@@ -566,13 +578,15 @@ TEST(SyncSeries, AnEventOfADividedScheduleIsNotAdoptedByAnEqualNewSchedule) {
     SyncHome home;
     const std::string tentative = home.addSchedule(
         "{\"event_type\": \"temporary\", \"detail\": \"Kick-off\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}],"
-        " \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) +
-        "T11:00:00\"}, {\"start\": \"" + isoDay(4) + "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
+        " \"datetimes\": [{\"start\": \"" +
+        isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) + "T11:00:00\"}, {\"start\": \"" + isoDay(4) +
+        "T14:00:00\", \"end\": \"" + isoDay(4) + "T15:00:00\"}]}");
     home.sync();
     ASSERT_EQ(events(*home.calendar()).size(), 2u);
-    home.addSchedule("{\"event_type\": \"normal\", \"detail\": \"[\u4eee]Kick-off\", \"members\": [{\"type\": \"user\", "
-                     "\"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(2) + "T10:00:00\", \"end\": \"" +
-                     isoDay(2) + "T11:00:00\"}]}");
+    home.addSchedule(
+        "{\"event_type\": \"normal\", \"detail\": \"[\u4eee]Kick-off\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"datetimes\": [{\"start\": \"" +
+        isoDay(2) + "T10:00:00\", \"end\": \"" + isoDay(2) + "T11:00:00\"}]}");
     home.sync();
     EXPECT_EQ(events(*home.calendar()).size(), 3u);
     int keysOfTentative = 0;
@@ -609,8 +623,8 @@ TEST(SyncSeries, AScheduleOfADividedSeriesIsNotAdoptedByAnEqualNewEvent) {
 
 TEST(SyncSeries, AnOccurrenceExcludedLaterFromADividedSeriesLeavesTheGroupware) {
     // Calendar programs do not always renew LAST-MODIFIED for an added EXDATE.
-    for (const std::string& exdate : {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000",
-                                      "EXDATE:" + compactDay(3) + "T090000Z"}) {
+    for (const std::string& exdate :
+         {"EXDATE;TZID=Asia/Tokyo:" + compactDay(3) + "T180000", "EXDATE:" + compactDay(3) + "T090000Z"}) {
         SCOPED_TRACE(exdate);
         SyncHome home;
         const auto course = [](const std::string& exdateLine) {

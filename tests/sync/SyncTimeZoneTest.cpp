@@ -66,8 +66,8 @@ std::string tokyoText(const std::string& zone, int day, int hour) {
     return isoDay(day + extraDays) + "T" + twoDigits(shift % 24) + ":00:00";
 }
 
-std::string vevent(const std::string& uid, const std::string& start, const std::string& end,
-                   const std::string& summary, const std::string& extra = std::string()) {
+std::string vevent(const std::string& uid, const std::string& start, const std::string& end, const std::string& summary,
+                   const std::string& extra = std::string()) {
     return VEventText(uid).start(start).end(end).lines(extra).summary(summary).text();
 }
 
@@ -152,8 +152,8 @@ TEST(SyncTimeZone, ADividedSeriesAcrossAZoneChangeGetsEachOccurrenceAtItsTokyoTi
     const std::string zone =
         "BEGIN:VTIMEZONE\r\nTZID:Europe/Test\r\n"
         "BEGIN:STANDARD\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\n"
-        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:" + compactDay(40) +
-        "T020000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nDTSTART:" +
+        compactDay(40) + "T020000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
     SyncHome home;
     home.putCalendarEvents(zone + vevent("course@client", ";TZID=Europe/Test:" + compactDay(20) + "T090000",
                                          ";TZID=Europe/Test:" + compactDay(20) + "T100000", "Course",
@@ -183,13 +183,13 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
          ";TZID=Asia/Tokyo:" + compactDay(1) + "T093000", compactDay(28) + "T233000Z", isoDay(29)},
         {"UNTIL before that day's start", ";TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
          ";TZID=Asia/Tokyo:" + compactDay(1) + "T200000", compactDay(29) + "T000000Z", isoDay(22)},
-        {"date-only UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2), compactDay(29),
-         isoDay(29)},
+        {"date-only UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2), compactDay(29), isoDay(29)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyncHome home;
-        home.putCalendarEvents(vevent("weekly@client", c.start, c.end, "Weekly", "RRULE:FREQ=WEEKLY;UNTIL=" + c.until + "\r\n"));
+        home.putCalendarEvents(
+            vevent("weekly@client", c.start, c.end, "Weekly", "RRULE:FREQ=WEEKLY;UNTIL=" + c.until + "\r\n"));
         home.sync();
         EXPECT_EQ(conditions(home, [](const StoredSchedule::Condition& condition) { return condition.endDate; }),
                   std::vector<std::string>({c.expected}));

@@ -78,11 +78,10 @@ int GroupwareEmulator::start(const std::string& command, const std::vector<std::
 }
 
 std::string jsonQuery(const std::string& json, const std::string& expression) {
-    std::string out = run({"python3", "-c", "import json, sys\ndata = json.load(sys.stdin)\nprint(" + expression + ")"},
-                          json);
+    std::string out =
+        run({"python3", "-c", "import json, sys\ndata = json.load(sys.stdin)\nprint(" + expression + ")"}, json);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
-
 
 }  // namespace apitest

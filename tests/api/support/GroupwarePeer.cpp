@@ -10,9 +10,9 @@ const char* const kPasswordUtf8 = "s&c<r>\"et-\xE3\x83\x91\xE3\x82\xB9";
 
 std::string transportName(Transport transport) {
     switch (transport) {
-    case Transport::LOCAL: return "local";
-    case Transport::HTTP: return "http";
-    case Transport::HTTPS: return "https";
+        case Transport::LOCAL: return "local";
+        case Transport::HTTP: return "http";
+        case Transport::HTTPS: return "https";
     }
     return "?";
 }
@@ -22,8 +22,8 @@ Certificates makeCertificates(const std::string& folder, const std::string& subj
     const std::string ec = "ec", curve = "ec_paramgen_curve:prime256v1";
     run({"openssl", "req", "-x509", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", folder + "/ca.key", "-out",
          c.ca, "-days", "2", "-subj", "/CN=vesk api test CA"});
-    run({"openssl", "req", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", c.key, "-out",
-         folder + "/server.csr", "-subj", "/CN=server"});
+    run({"openssl", "req", "-newkey", ec, "-pkeyopt", curve, "-nodes", "-keyout", c.key, "-out", folder + "/server.csr",
+         "-subj", "/CN=server"});
     writeFile(folder + "/san.ext", "subjectAltName=" + subjectAltName + "\n");
     run({"openssl", "x509", "-req", "-in", folder + "/server.csr", "-CA", c.ca, "-CAkey", folder + "/ca.key",
          "-CAcreateserial", "-out", c.certificate, "-days", "2", "-extfile", folder + "/san.ext"});
@@ -54,12 +54,12 @@ GroupwarePeer::GroupwarePeer(Transport t, const std::vector<std::string>& serveA
 void GroupwarePeer::configure(const std::vector<std::string>& extra) {
     std::vector<std::string> settings;
     switch (transport) {
-    case Transport::LOCAL: settings.push_back("ACCESS_METHOD=local"); break;
-    case Transport::HTTP: settings.push_back("HOST_URI=http://127.0.0.1:" + std::to_string(port)); break;
-    case Transport::HTTPS:
-        settings.push_back("HOST_URI=https://127.0.0.1:" + std::to_string(port));
-        settings.push_back("HTTPS_CA_LOCATION=" + certificates.ca);
-        break;
+        case Transport::LOCAL: settings.push_back("ACCESS_METHOD=local"); break;
+        case Transport::HTTP: settings.push_back("HOST_URI=http://127.0.0.1:" + std::to_string(port)); break;
+        case Transport::HTTPS:
+            settings.push_back("HOST_URI=https://127.0.0.1:" + std::to_string(port));
+            settings.push_back("HTTPS_CA_LOCATION=" + certificates.ca);
+            break;
     }
     settings.insert(settings.end(), extra.begin(), extra.end());
     home.writeSettings(settings);

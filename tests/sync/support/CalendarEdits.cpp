@@ -49,8 +49,8 @@ iCal::CICalendarDateTime tokyoTime(int dayOffset, const std::string& hhmmss) {
 
 std::vector<std::string> instancesOnDay(iCal::CICalendar& calendar, int dayOffset) {
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(iCal::CICalendarPeriod(tokyoTime(dayOffset, "000000"), tokyoTime(dayOffset + 1, "000000")),
-                                expanded);
+    calendar.getExpandedVEvents(
+        iCal::CICalendarPeriod(tokyoTime(dayOffset, "000000"), tokyoTime(dayOffset + 1, "000000")), expanded);
     std::vector<std::string> seen;
     for (const auto& instance : expanded) {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
