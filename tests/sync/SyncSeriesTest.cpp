@@ -57,6 +57,18 @@ int countLinks(const SyncHome& home, const std::string& type, const std::string&
     return n;
 }
 
+// "Closing" at 17:00 on every month's end from today, with no end: the repeat the groupware
+// divides into one calendar event per month end.
+std::string addClosingAtMonthEnds(SyncHome& home) {
+    return home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
+        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
+        "\"start_date\": \"" +
+        isoDay(0) +
+        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
+        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+}
+
 TEST(SyncSeries, ADailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     SyncHome home;
     home.addSchedule(
@@ -438,13 +450,7 @@ TEST(SyncSeries, ADividedSeriesWhoseSchedulesWereAllDeletedKeepsItsLaterOccurren
 
 TEST(SyncSeries, AMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccurrences) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.addSchedule(
-        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
-        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-        "\"start_date\": \"" +
-        isoDay(0) +
-        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
-        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    addClosingAtMonthEnds(home);
     home.sync();
     ASSERT_FALSE(events(*home.calendar()).empty());
     home.putCalendarEvents(std::string());
@@ -460,13 +466,7 @@ TEST(SyncSeries, AMonthEndRepeatWhoseEventsWereAllDeletedStillBringsItsLaterOccu
 
 TEST(SyncSeries, TheOnlyEventOfAMonthEndRepeatChangedInTheCalendarLeavesTheRepeat) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    const std::string sid = home.addSchedule(
-        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
-        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-        "\"start_date\": \"" +
-        isoDay(0) +
-        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
-        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    const std::string sid = addClosingAtMonthEnds(home);
     home.sync();
     {
         auto calendar = home.calendar();
@@ -537,13 +537,7 @@ TEST(SyncSeries, LaterOccurrencesOfADividedSeriesWithOneScheduleReachTheGroupwar
 
 TEST(SyncSeries, LaterMonthEndsOfALinkedRepeatReachTheCalendarAsThePeriodMoves) {
     SyncHome home({"SYNCHRONIZE_PERIOD_DAY_END=1"});
-    home.addSchedule(
-        "{\"event_type\": \"repeat\", \"detail\": \"Closing\", \"members\": [{\"type\": \"user\", "
-        "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"month\", \"day\": \"0\", "
-        "\"start_date\": \"" +
-        isoDay(0) +
-        "\", \"end_date\": \"\", \"start_time\": \"17:00:00\", "
-        "\"end_time\": \"18:00:00\"}, \"exclusive_datetimes\": []}}");
+    addClosingAtMonthEnds(home);
     home.sync();
     const std::size_t before = events(*home.calendar()).size();
     ASSERT_GT(before, 0u);
