@@ -153,24 +153,26 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
     if (cybozuRow->id == 0) return;
     executeRemoveCalendarPart(mapKey, cybozuRow->start_tz);
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
-    if (calendarRow->id != 0 && calendarRow->pear_id == sid) {
-        bool repointed = false;
-        for (const auto& other : sidsOfKey(usersId, mapKey)) {
-            if (other == sid) continue;
-            calendarRow->pear_id = other;
-            users().saveCalendarLink(*calendarRow);
-            repointed = true;
-            break;
-        }
-        // The event's last schedule is gone: a row left naming it would make the next run take the
-        // whole series, occurrences after the period included, for removed.
-        if (!repointed) users().removeCalendarLink(usersId, calendarRow->id);
-    }
+    // When the event's last schedule is gone, a row left naming it would make the next run take the
+    // whole series, occurrences after the period included, for removed.
+    if (calendarRow->id != 0 && calendarRow->pear_id == sid)
+        repointLinkRow(*calendarRow, sid, sidsOfKey(usersId, mapKey));
     users().removeCalendarLink(usersId, cybozuRow->id);
     trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
 }
 
 // ---- link rows of a pair ----
+
+// The row names the other side's first id besides the gone one; with none left it goes.
+void CybozuOperation::repointLinkRow(DB::CalendarLink& row, const std::string& goneId, const DB::IdList& pearIds) {
+    for (const auto& other : pearIds) {
+        if (other == goneId) continue;
+        row.pear_id = other;
+        users().saveCalendarLink(row);
+        return;
+    }
+    users().removeCalendarLink(owner->getUsersId(), row.id);
+}
 
 // The row of the side the change came from is saved first: for a new pair that order decides
 // which row gets the lower id.

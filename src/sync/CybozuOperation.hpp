@@ -13,6 +13,7 @@
 #include "api/CybozuSchedule.hpp"
 #include "api/CybozuSchedules.hpp"
 #include "app/UserLog.hpp"
+#include "db/Entities.hpp"
 #include "ical/CICalendarDateTime.hpp"
 
 namespace iCal {
@@ -138,6 +139,8 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
+    void repointLinkRow(DB::CalendarLink& row, const std::string& goneId, const DB::IdList& pearIds);
     void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
                       const std::string& pearType, bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;

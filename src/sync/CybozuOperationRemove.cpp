@@ -143,19 +143,9 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
         debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
     }
     DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
-    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) {
-        bool repointed = false;
-        for (const auto& other : keysOfSid(usersId, sid)) {
-            if (other == mapKey) continue;
-            cybozuRow->pear_id = other;
-            users().saveCalendarLink(*cybozuRow);
-            repointed = true;
-            break;
-        }
-        // The schedule's last event is gone: a row left naming it would keep the schedule linked
-        // to nothing, and its later occurrences would never reach the calendar.
-        if (!repointed) users().removeCalendarLink(usersId, cybozuRow->id);
-    }
+    // When the schedule's last event is gone, a row left naming it would keep the schedule linked
+    // to nothing, and its later occurrences would never reach the calendar.
+    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, keysOfSid(usersId, sid));
     users().removeCalendarLink(usersId, calendarRow->id);
     trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
 }
