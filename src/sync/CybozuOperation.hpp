@@ -139,6 +139,8 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    // The schedule of the SID, or, when it is gone, false after the event is added again.
+    bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
     void repointLinkRow(DB::CalendarLink& row, const std::string& goneId, const DB::IdList& pearIds);
     void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,

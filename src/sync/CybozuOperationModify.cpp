@@ -97,12 +97,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
     if (cardinality == LinkCardinality::OneToOne) {
         debug("MOD CYBOZU c:d=1:1");
         Entity::CybozuSchedulePtr fetched;
-        if (!fetchSchedule(sid, fetched)) {
-            warn(format(syncTexts().scheduleFetchFailed, sid));
-            removeLinksOfSid(sid);
-            addCybozu(event);
-            return;
-        }
+        if (!fetchOrAddCybozu(sid, event, fetched)) return;
         CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched, 0);
         if (kind.isDivisionType()) {
             debug(syncTexts().modCybozuToDivided);
@@ -128,12 +123,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
     } else if (cardinality == LinkCardinality::ManyToOne) {
         debug("MOD CYBOZU c:d=*:1");
         Entity::CybozuSchedulePtr fetched;
-        if (!fetchSchedule(sid, fetched)) {
-            warn(format(syncTexts().scheduleFetchFailed, sid));
-            removeLinksOfSid(sid);
-            addCybozu(event);
-            return;
-        }
+        if (!fetchOrAddCybozu(sid, event, fetched)) return;
         CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), fetched, nullptr);
         if (!kind.isDivisionType()) {
             removeLinksOfMapKey(event.getMapKey());
@@ -149,6 +139,16 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
             addCybozuSchedules(event, fetched);
         }
     }
+}
+
+// A schedule gone from the groupware cannot take the change: the event is added there again.
+bool CybozuOperation::fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event,
+                                       Entity::CybozuSchedulePtr& fetched) {
+    if (fetchSchedule(sid, fetched)) return true;
+    warn(format(syncTexts().scheduleFetchFailed, sid));
+    removeLinksOfSid(sid);
+    addCybozu(event);
+    return false;
 }
 
 bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion) {
