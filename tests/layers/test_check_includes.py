@@ -1,13 +1,16 @@
 """The layer check itself: one table of includes it must let through or refuse."""
-import importlib.util
 import pathlib
+import sys
 import tempfile
+import types
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-includes.py"
-spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
-check_includes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_includes)
+# The script's file name has a dash, so it is loaded by path into a module of its own.
+check_includes = types.ModuleType("check_includes")
+check_includes.__file__ = str(SCRIPT)
+sys.modules["check_includes"] = check_includes
+exec(compile(SCRIPT.read_text(), str(SCRIPT), "exec"), check_includes.__dict__)
 
 # (file, included name, allowed)
 CASES = [

@@ -36,13 +36,6 @@ std::string vevent(const std::string& uid, const std::string& summary, int day, 
         .text();
 }
 
-std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
-    std::vector<iCal::CICalendarVEvent*> found;
-    for (const auto& entry : calendar.getVEventDB())
-        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second));
-    return found;
-}
-
 // The stored calendar's events as "summary|start" lines, sorted.
 std::vector<std::string> calendarEvents(const SyncHome& home) {
     auto calendar = home.calendar();

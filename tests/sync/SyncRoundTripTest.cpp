@@ -33,13 +33,6 @@ std::string vevent(const std::string& uid, const std::string& summary, int day, 
         .text();
 }
 
-std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
-    std::vector<iCal::CICalendarVEvent*> found;
-    for (const auto& entry : calendar.getVEventDB())
-        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second));
-    return found;
-}
-
 int countLinks(const std::vector<Orvy::DB::CalendarLinkPtr>& links, const std::string& type) {
     int n = 0;
     for (const auto& link : links) n += link->link_type == type ? 1 : 0;

@@ -17,13 +17,6 @@
 namespace synctest {
 namespace {
 
-std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
-    std::vector<iCal::CICalendarVEvent*> found;
-    for (const auto& entry : calendar.getVEventDB())
-        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second));
-    return found;
-}
-
 // A series with one occurrence in every 35 days, the first 35 days ago.
 std::string sparseReview() {
     return VEventText("sparse@client")

@@ -20,6 +20,14 @@
 #include "sync/CalendarRowText.hpp"
 
 namespace synctest {
+
+std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar) {
+    std::vector<iCal::CICalendarVEvent*> found;
+    for (const auto& entry : calendar.getVEventDB())
+        found.push_back(dynamic_cast<iCal::CICalendarVEvent*>(entry.second));
+    return found;
+}
+
 namespace {
 
 std::string sourceDir() {

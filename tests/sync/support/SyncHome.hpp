@@ -10,6 +10,7 @@
 #include "db/Entities.hpp"
 #include "db/Path.hpp"
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarVEvent.hpp"
 #include "platform/Sleeper.hpp"
 #include "support/FrameFixtures.hpp"
 #include "support/RunCommand.hpp"
@@ -29,6 +30,9 @@ using testsupport::VEventText;
 inline std::string tokyoAt(int offsetDays, const std::string& hhmmss) {
     return testsupport::tokyo(compactDay(offsetDays) + "T" + hhmmss);
 }
+
+// The calendar's events, in store order.
+std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar);
 
 class SyncHome {
 public:
