@@ -455,10 +455,15 @@ void CICalendar::recordChange(const CICalendarComponent& component, int32_t acti
 
 bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
                                     std::vector<CICalendarComponentExpandedShared>& out) {
+    return getExpandedVEvents(period, out, [](const CICalendarComponentRecur&) { return true; });
+}
+
+bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
+                                    const std::function<bool(const CICalendarComponentRecur&)>& include) {
     bool complete = true;
     for (auto& entry : veventDB_) {
-        if (auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second))
-            complete = event->expandInstances(period, out) && complete;
+        auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second);
+        if (event != nullptr && include(*event)) complete = event->expandInstances(period, out) && complete;
     }
     std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);
     return complete;

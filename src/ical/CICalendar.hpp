@@ -2,6 +2,7 @@
 // One VCALENDAR: calendar-level properties, the five component stores and the change records
 // of its components. Components find their calendar through its reference number.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ public:
     // vector stably by the instance order (all-day first, then by start). False when an event's
     // instances were cut short (CICalendarComponentRecur::wasExpansionCut tells which).
     bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
+    // The same for the events `include` takes; the others are not expanded at all.
+    bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
+                            const std::function<bool(const CICalendarComponentRecur&)>& include);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }

@@ -176,14 +176,10 @@ void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICa
     to.normalise();
     const iCal::CICalendarPeriod period(from, to);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    for (auto& entry : calendar.getVEventDB()) {
-        auto* event = dynamic_cast<iCal::CICalendarComponentRecur*>(entry.second);
-        if (event == nullptr) continue;
-        const iCal::CICalendarRecurrenceSet* set = event->getRecurrenceSet();
-        if ((set == nullptr || set->isEmpty()) && !keepPlain(*event)) continue;
-        event->expandInstances(period, expanded);
-    }
-    std::stable_sort(expanded.begin(), expanded.end(), iCal::CICalendarComponentRecur::compareExpanded);
+    calendar.getExpandedVEvents(period, expanded, [&](const iCal::CICalendarComponentRecur& event) {
+        const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
+        return (set != nullptr && !set->isEmpty()) || keepPlain(event);
+    });
     for (const auto& instance : expanded) {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
         if (event != nullptr)
