@@ -33,19 +33,26 @@ import make_calendar  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 # A user's standing meetings do not grow with the number of one-off events: the series on each
-# side stay this many at every N. Every addition asks the groupware for what lies on its day,
-# and each answer holds every repeat there, so series growing with N would grow each answer too.
+# side stay this many at every N. Every addition asks the groupware for what lies in its span,
+# and each answer holds every open-ended schedule begun before it (a repeat without an end, and
+# a start-only schedule, which the groupware counts as open-ended too), so open-ended schedules
+# growing with N would grow every answer with N as well: the groupware's work, not the program's.
 STANDING_SERIES = 20
 
 
 def own_cpu_run(command, env):
-    """Runs the command; returns (exit code, its own user+system CPU seconds without its children)."""
+    """Runs the command; returns (exit code, its own CPU seconds, its children not counted)."""
     child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # Waiting without reaping keeps the finished process's counters readable.
     os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
-    with open("/proc/%d/stat" % child.pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    cpu = (int(fields[11]) + int(fields[12])) / TICKS
+    try:
+        # Time on the CPU in nanoseconds: the tick counts of stat are too coarse for short reruns.
+        with open("/proc/%d/schedstat" % child.pid) as schedstat:
+            cpu = int(schedstat.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        with open("/proc/%d/stat" % child.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        cpu = (int(fields[11]) + int(fields[12])) / TICKS
     return child.wait(), cpu
 
 
@@ -75,7 +82,7 @@ def make_home(folder, size, today):
         for index in range(schedules):
             kinds = admin.demo_schedules(today + dt.timedelta(days=(index * 7) % 90 - 20), "1", "2")
             kind = kinds[index % len(kinds)]
-            if kind["event_type"] == "repeat" and index >= STANDING_SERIES:
+            if (kind["event_type"] == "repeat" or kind["start_only"]) and index >= STANDING_SERIES:
                 kind = kinds[0]
             store.insert_schedule(admin.checked(kind), admin.ADMIN)
     store.close()
