@@ -70,7 +70,7 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
         }
     } abandon{userService};
     if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
-    OrvyDTO::AdoptionAfterEarlyEnd adoption(afterEarlyEnd);
+    OrvyDTO::MatchingForRun matching(afterEarlyEnd);
     bool finished = false;
     try {
         run.execute();

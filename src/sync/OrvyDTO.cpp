@@ -137,22 +137,24 @@ void OrvyDTO::fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, c
 }
 
 namespace {
-bool adoptionAfterEarlyEnd = false;
-}
+const OrvyDTO::MatchingForRun* runMatching = nullptr;
 
-OrvyDTO::AdoptionAfterEarlyEnd::AdoptionAfterEarlyEnd(bool on) : previous_(adoptionAfterEarlyEnd) {
-    adoptionAfterEarlyEnd = on;
-}
-
-OrvyDTO::AdoptionAfterEarlyEnd::~AdoptionAfterEarlyEnd() { adoptionAfterEarlyEnd = previous_; }
-
-bool OrvyDTO::isResynchronize() {
-    if (adoptionAfterEarlyEnd) return true;
+bool readResynchronize() {
     std::string value = settingValue("RESYNCHRONIZE");
     if (value.empty()) value = settingValue("RESYNCRONIZE");
     if (value.empty()) return true;
     return value == "TRUE" || value == "true";
 }
+}  // namespace
+
+OrvyDTO::MatchingForRun::MatchingForRun(bool afterEarlyEnd)
+    : previous_(runMatching), resynchronize_(afterEarlyEnd || readResynchronize()) {
+    runMatching = this;
+}
+
+OrvyDTO::MatchingForRun::~MatchingForRun() { runMatching = previous_; }
+
+bool OrvyDTO::isResynchronize() { return runMatching != nullptr ? runMatching->resynchronize() : readResynchronize(); }
 
 bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
     const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();

@@ -63,21 +63,25 @@ public:
     static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
                                DB::CalendarLink& row);
 
-    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. Always on while
-    // an AdoptionAfterEarlyEnd lives.
+    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. While a
+    // MatchingForRun lives, what it holds.
     static bool isResynchronize();
 
-    // For the run after one that ended early: the items that run wrote to one side without
-    // recording the link are matched and adopted, not copied, whatever the setting says.
-    class AdoptionAfterEarlyEnd {
+    // Matching for the run it lives through. The setting is read once: every addition asks, and
+    // an edit of it takes effect with the next run. After a run that ended early, the items that
+    // run wrote to one side without recording the link are matched and adopted, not copied,
+    // whatever the setting says.
+    class MatchingForRun {
     public:
-        explicit AdoptionAfterEarlyEnd(bool on);
-        ~AdoptionAfterEarlyEnd();
-        AdoptionAfterEarlyEnd(const AdoptionAfterEarlyEnd&) = delete;
-        AdoptionAfterEarlyEnd& operator=(const AdoptionAfterEarlyEnd&) = delete;
+        explicit MatchingForRun(bool afterEarlyEnd);
+        ~MatchingForRun();
+        MatchingForRun(const MatchingForRun&) = delete;
+        MatchingForRun& operator=(const MatchingForRun&) = delete;
+        bool resynchronize() const { return resynchronize_; }
 
     private:
-        bool previous_;
+        const MatchingForRun* previous_;
+        bool resynchronize_;
     };
 
     // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).

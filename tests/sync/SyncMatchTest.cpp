@@ -38,7 +38,7 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
     iCal::CICalendar calendar;
     std::istringstream in(kCalendar);
     ASSERT_TRUE(calendar.parse(in));
-    Orvy::OrvyDTO::AdoptionAfterEarlyEnd matching(true);
+    Orvy::OrvyDTO::MatchingForRun matching(true);
     struct Case {
         const char* name;
         const char* incoming;
