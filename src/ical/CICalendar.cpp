@@ -462,8 +462,10 @@ bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<
                                     const std::function<bool(const CICalendarComponentRecur&)>& include) {
     bool complete = true;
     for (auto& entry : veventDB_) {
-        auto* event = dynamic_cast<CICalendarComponentRecur*>(entry.second);
-        if (event != nullptr && include(*event)) complete = event->expandInstances(period, out) && complete;
+        // The type is asked first: matching walks the whole store for every incoming schedule.
+        if (entry.second->getComponentType() != CICalendarComponent::eVEVENT) continue;
+        auto* event = static_cast<CICalendarVEvent*>(entry.second);
+        if (include(*event)) complete = event->expandInstances(period, out) && complete;
     }
     std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);
     return complete;
