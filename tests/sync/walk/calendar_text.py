@@ -79,8 +79,22 @@ def utc_text(moment):
     return moment.replace(tzinfo=TOKYO).astimezone(UTC).strftime("%Y%m%dT%H%M%SZ")
 
 
+# Stamps keep whole seconds: an edit stamped in the second of the program's own stamp would look
+# unchanged. A user's edit comes after the run, so edits are stamped from the next second on.
+_edits_from = None
+
+
+def edits_after(moment):
+    """Later edits are stamped after this moment (a UTC datetime), at the next whole second."""
+    global _edits_from
+    _edits_from = moment.replace(microsecond=0) + datetime.timedelta(seconds=1)
+
+
 def stamp():
-    return datetime.datetime.now(UTC).strftime("%Y%m%dT%H%M%SZ")
+    now = datetime.datetime.now(UTC)
+    if _edits_from is not None and now < _edits_from:
+        now = _edits_from
+    return now.strftime("%Y%m%dT%H%M%SZ")
 
 
 class Event:

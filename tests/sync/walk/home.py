@@ -1,5 +1,6 @@
 """A home tree in a temporary folder with one user, the groupware emulator installed as the
 CGI program of the local transport, and runs of the real vesk_dn program against it."""
+import datetime
 import json
 import os
 import shutil
@@ -7,6 +8,8 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+
+import calendar_text
 
 SOURCE_DIR = os.environ.get("VESK_SOURCE_DIR",
                             os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")))
@@ -159,4 +162,5 @@ class Home:
         done = subprocess.run([PROGRAM, "--HOME", self.path, "--USERS-ID", str(USERS_ID)], env=env,
                               capture_output=True, timeout=300)
         self.last_output = done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
+        calendar_text.edits_after(datetime.datetime.now(calendar_text.UTC))
         return done.returncode
