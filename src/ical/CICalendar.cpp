@@ -325,10 +325,11 @@ namespace {
 
 const char kRecurrenceId[] = "RECURRENCE-ID";
 
-// The order in which the components read go into their stores, as indexes of the list. Added as
-// read, each went to a random place in a tree of tens of thousands of keys spread over the whole
-// heap, and at that size the searching cost more than the reading. Added in key order, each
-// search follows the one before and the tree's nodes lie close together in key order.
+// The order in which the components read (with their map keys) go into their stores, as indexes
+// of the list. Added as read, each went to a random place in a tree of tens of thousands of keys
+// spread over the whole heap, and at that size the searching cost more than the reading. Added in
+// key order, each search follows the one before and the tree's nodes lie close together in key
+// order.
 //
 // The order read still holds where it decides: among components of one key (the first of equal
 // SEQUENCE stays) and among the overridden instances, which go in last and as read, the order in
@@ -336,7 +337,8 @@ const char kRecurrenceId[] = "RECURRENCE-ID";
 // first, except an instance keyed by the text of a RECURRENCE-ID that did not read: it is linked
 // only when its master is held before it, and its key may equal one of another UID. With such an
 // instance in the text, everything goes in as read.
-std::vector<std::size_t> storingOrder(const std::vector<const CICalendarComponent*>& read) {
+std::vector<std::size_t> storingOrder(const std::vector<const CICalendarComponent*>& read,
+                                      const std::vector<std::string>& keys) {
     std::vector<std::size_t> order(read.size());
     std::iota(order.begin(), order.end(), 0);
     const bool keyedByText = std::any_of(read.begin(), read.end(), [](const CICalendarComponent* component) {
@@ -345,8 +347,6 @@ std::vector<std::size_t> storingOrder(const std::vector<const CICalendarComponen
     if (keyedByText) return order;
     const auto instances =
         std::stable_partition(order.begin(), order.end(), [&read](std::size_t i) { return read[i]->isMaster(); });
-    std::vector<std::string> keys(read.size());
-    for (auto i = order.begin(); i != instances; ++i) keys[*i] = read[*i]->getMapKey();
     std::stable_sort(order.begin(), instances, [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
 }
@@ -355,13 +355,17 @@ std::vector<std::size_t> storingOrder(const std::vector<const CICalendarComponen
 
 CICalendar::Loaded CICalendar::storeComponents(std::vector<ReadComponent>& read) {
     std::vector<const CICalendarComponent*> components;
+    std::vector<std::string> keys;
     components.reserve(read.size());
-    for (const ReadComponent& entry : read) components.push_back(entry.component.get());
+    keys.reserve(read.size());
+    for (const ReadComponent& entry : read) {
+        components.push_back(entry.component.get());
+        keys.push_back(entry.component->getMapKey());
+    }
     Loaded loaded;
-    for (std::size_t i : storingOrder(components)) {
+    for (std::size_t i : storingOrder(components, keys)) {
         ReadComponent& entry = read[i];
-        const std::string key = entry.component->getMapKey();
-        if (entry.store->addComponent(entry.component)) loaded.emplace_back(entry.store, key);
+        if (entry.store->addComponent(entry.component)) loaded.emplace_back(entry.store, std::move(keys[i]));
         entry.component.reset();  // a refused component dies here
     }
     read.clear();
