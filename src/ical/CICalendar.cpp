@@ -150,9 +150,7 @@ CICalendar::CICalendar() : ref_(nextCalendarRef++) {
 CICalendar::~CICalendar() {
     for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
                          CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
-        CICalendarComponentDB& store = getStore(kind);
-        for (auto& entry : store) delete entry.second;
-        store.clear();
+        getStore(kind).destroyComponents();
     }
     calendarRegistry().erase(ref_);
 }
