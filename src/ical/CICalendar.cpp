@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 #include <string>
 
 #include "ical/CICalendarComponentRecur.hpp"
@@ -149,9 +150,7 @@ CICalendar::CICalendar() : ref_(nextCalendarRef++) {
 CICalendar::~CICalendar() {
     for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
                          CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
-        CICalendarComponentDB& store = getStore(kind);
-        for (auto& entry : store) delete entry.second;
-        store.clear();
+        getStore(kind).destroyComponents();
     }
     calendarRegistry().erase(ref_);
 }
@@ -183,8 +182,19 @@ const CICalendarComponentDB& CICalendar::getStore(int32_t componentType) const {
 }
 
 bool CICalendar::parse(std::istream& in) {
-    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded, eInUnknown };
     registerComponentFactories();
+    std::vector<ReadComponent> read;
+    const ReadEnd end = readText(in, read);
+    const Loaded loaded = storeComponents(read);
+    if (end == ReadEnd::eBroken) return false;
+    if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
+    // A text cut short inside a calendar or a component is not a calendar that was read: its
+    // missing events must not look removed to whoever stores the calendar back.
+    return end == ReadEnd::eComplete;
+}
+
+CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadComponent>& read) {
+    enum State { eOutside, eInCalendar, eInComponent, eInEmbedded, eInUnknown };
     State state = eOutside;
     bool result = false;
     std::unique_ptr<CICalendarComponent> current;
@@ -193,7 +203,6 @@ bool CICalendar::parse(std::istream& in) {
     // A block inside the current component of a kind that has no place there.
     std::unique_ptr<CICalendarUnknownComponent> block;
     CICalendarComponentDB* target = nullptr;
-    std::vector<std::pair<CICalendarComponentDB*, std::string>> loaded;
     // Components open inside a block or an unknown component, innermost last.
     std::vector<std::string> open;
     // Properties read for the current component and for the embedded one: each list goes in
@@ -247,16 +256,16 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInUnknown;
                     break;
                 }
-                if (!trackNesting(begun, ended, kCalendarName, open)) return false;
+                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::eBroken;
                 CICalendarProperty property;
                 if (!readProperty(line, property)) break;
-                if (!isAcceptedCalendarProperty(property)) return false;
+                if (!isAcceptedCalendarProperty(property)) return ReadEnd::eBroken;
                 if (!isFixedCalendarProperty(property.getName())) addProperty(std::move(property));
                 break;
             }
             case eInComponent: {
                 if (block || (!begun.empty() && embeddedComponentFactories().count(line) == 0)) {
-                    if (!keepBlockLine(*current, kindName(*current))) return false;
+                    if (!keepBlockLine(*current, kindName(*current))) return ReadEnd::eBroken;
                     break;
                 }
                 if (line == current->getEndText()) {
@@ -265,9 +274,7 @@ bool CICalendar::parse(std::istream& in) {
                     // One without UID would share its key with every other one without UID.
                     if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
                         current->initUID(std::string());
-                    const std::string key = current->getMapKey();
-                    if (target->addComponent(current)) loaded.emplace_back(target, key);
-                    current.reset();  // a refused component dies here
+                    read.push_back(ReadComponent{std::move(current), target});
                     state = eInCalendar;
                     break;
                 }
@@ -277,14 +284,14 @@ bool CICalendar::parse(std::istream& in) {
                     state = eInEmbedded;
                     break;
                 }
-                if (!ended.empty()) return false;  // closes no open component
+                if (!ended.empty()) return ReadEnd::eBroken;  // closes no open component
                 CICalendarProperty property;
                 if (readProperty(line, property)) componentProperties.push_back(std::move(property));
                 break;
             }
             case eInEmbedded:
                 if (block || !begun.empty()) {
-                    if (!keepBlockLine(*current, kindName(*parent))) return false;
+                    if (!keepBlockLine(*current, kindName(*parent))) return ReadEnd::eBroken;
                 } else if (line == current->getEndText()) {
                     current->addProperties(embeddedProperties);
                     current->finishLoading();
@@ -292,14 +299,14 @@ bool CICalendar::parse(std::istream& in) {
                     current = std::move(parent);
                     state = eInComponent;
                 } else {
-                    if (!ended.empty()) return false;  // closes no open component
+                    if (!ended.empty()) return ReadEnd::eBroken;  // closes no open component
                     CICalendarProperty property;
                     if (readProperty(line, property)) embeddedProperties.push_back(std::move(property));
                 }
                 break;
             case eInUnknown:
                 unknown->addLine(line);
-                if (!trackNesting(begun, ended, kCalendarName, open)) return false;
+                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::eBroken;
                 if (open.empty()) {
                     unknownComponents_.push_back(std::move(*unknown));
                     unknown.reset();
@@ -309,15 +316,63 @@ bool CICalendar::parse(std::istream& in) {
         }
         if (in.fail() || in.bad()) break;
     }
-    if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
-    // A text cut short inside a calendar or a component is not a calendar that was read: its
-    // missing events must not look removed to whoever stores the calendar back.
-    return result && state == eOutside;
+    return result && state == eOutside ? ReadEnd::eComplete : ReadEnd::eUnfinished;
+}
+
+namespace {
+
+const char kRecurrenceId[] = "RECURRENCE-ID";
+
+// The order in which the components read (with their map keys) go into their stores, as indexes
+// of the list. Added as read, each went to a random place in a tree of tens of thousands of keys
+// spread over the whole heap, and at that size the searching cost more than the reading. Added in
+// key order, each search follows the one before and the tree's nodes lie close together in key
+// order.
+//
+// The order read still holds where it decides: among components of one key (the first of equal
+// SEQUENCE stays) and among the overridden instances, which go in last and as read, the order in
+// which their store lists them. An instance and its master are linked alike whichever comes
+// first, except an instance keyed by the text of a RECURRENCE-ID that did not read: it is linked
+// only when its master is held before it, and its key may equal one of another UID. With such an
+// instance in the text, everything goes in as read.
+std::vector<std::size_t> storingOrder(const std::vector<const CICalendarComponent*>& read,
+                                      const std::vector<std::string>& keys) {
+    std::vector<std::size_t> order(read.size());
+    std::iota(order.begin(), order.end(), 0);
+    const bool keyedByText = std::any_of(read.begin(), read.end(), [](const CICalendarComponent* component) {
+        return !component->isMaster() && component->hasUnusableValue(kRecurrenceId);
+    });
+    if (keyedByText) return order;
+    const auto instances =
+        std::stable_partition(order.begin(), order.end(), [&read](std::size_t i) { return read[i]->isMaster(); });
+    std::stable_sort(order.begin(), instances, [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+}  // namespace
+
+CICalendar::Loaded CICalendar::storeComponents(std::vector<ReadComponent>& read) {
+    std::vector<const CICalendarComponent*> components;
+    std::vector<std::string> keys;
+    components.reserve(read.size());
+    keys.reserve(read.size());
+    for (const ReadComponent& entry : read) {
+        components.push_back(entry.component.get());
+        keys.push_back(entry.component->getMapKey());
+    }
+    Loaded loaded;
+    for (std::size_t i : storingOrder(components, keys)) {
+        ReadComponent& entry = read[i];
+        if (entry.store->addComponent(entry.component)) loaded.emplace_back(entry.store, std::move(keys[i]));
+        entry.component.reset();  // a refused component dies here
+    }
+    read.clear();
+    return loaded;
 }
 
 // The end rule and an overridden instance's end compare times of different zones while the
 // text is read, before the calendar's own VTIMEZONEs are known: they are worked out again now.
-void CICalendar::refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded) {
+void CICalendar::refreshZonedTimes(const Loaded& loaded) {
     std::set<CICalendarComponentRecur*> instances;
     for (const auto& entry : loaded) {
         auto* component = dynamic_cast<CICalendarComponentRecur*>(entry.first->findComponent(entry.second));

@@ -76,8 +76,21 @@ public:
 private:
     friend class CICalendarTimezoneStore;
 
+    // A component read and the store it goes to.
+    struct ReadComponent {
+        std::unique_ptr<CICalendarComponent> component;
+        CICalendarComponentDB* store;
+    };
+    // How reading ended: framing broke (reading stopped), the text ended outside a calendar
+    // that was read whole, or it did not.
+    enum class ReadEnd { eBroken, eComplete, eUnfinished };
+    using Loaded = std::vector<std::pair<CICalendarComponentDB*, std::string>>;
+
     void setDefaultProperties();
-    void refreshZonedTimes(const std::vector<std::pair<CICalendarComponentDB*, std::string>>& loaded);
+    ReadEnd readText(std::istream& in, std::vector<ReadComponent>& read);
+    // Puts the components read into their stores; the keys of those the stores took.
+    static Loaded storeComponents(std::vector<ReadComponent>& read);
+    void refreshZonedTimes(const Loaded& loaded);
     void writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store, bool withPrivate);
 
     int32_t ref_;

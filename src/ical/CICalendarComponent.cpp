@@ -178,6 +178,7 @@ void CICalendarComponent::setSequence(int32_t sequence) {
 
 void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const {
     for (const CICalendarProperty& property : getProperties()) {
+        if (!property.mayHoldDateTime()) continue;
         const CICalendarValue* held = property.getValue();
         // Only a DATE-TIME value names a zone: the type spares a cast for every other value.
         if (held == nullptr || held->getType() != CICalendarValue::TYPE_DATE_TIME) continue;

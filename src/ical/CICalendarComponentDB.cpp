@@ -1,6 +1,7 @@
 #include "ical/CICalendarComponentDB.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
@@ -91,9 +92,19 @@ void CICalendarComponentDB::detachInstances(const CICalendarComponent& master) {
 
 void CICalendarComponentDB::clearComponents() {
     for (auto& entry : *this) entry.second->markChanged();
-    // Instances first ("r:" sorts before "u:"), so no master leaves while one still points at it.
-    for (auto& entry : *this) delete entry.second;
+    destroyComponents();
+}
+
+void CICalendarComponentDB::destroyComponents() {
+    // In the order they lie in memory, about the order they were read: in key order the frees
+    // of a large calendar jumped across the whole heap and cost more than reading it. No
+    // component looks at another (an instance at its master) while it is destroyed.
+    std::vector<CICalendarComponent*> held;
+    held.reserve(size());
+    for (auto& entry : *this) held.push_back(entry.second);
     clear();
+    std::sort(held.begin(), held.end(), std::less<CICalendarComponent*>());
+    for (CICalendarComponent* component : held) delete component;
 }
 
 }  // namespace iCal

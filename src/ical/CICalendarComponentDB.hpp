@@ -34,7 +34,10 @@ public:
     // Takes the component stored under the key out of the store and hands it over; null when
     // the key is free. Instances linked to a leaving master become their own master.
     std::unique_ptr<CICalendarComponent> release(const std::string& key);
+    // Marks every component changed, then destroys them all.
     void clearComponents();
+    // Destroys every component held and empties the store.
+    void destroyComponents();
 
 private:
     // Unlinks the overridden instances whose master is the given component.

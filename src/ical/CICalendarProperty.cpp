@@ -22,7 +22,8 @@ const char kTzid[] = "TZID";
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
                                        CICalendarValue::ValueType type)
-    : name_(name), traits_(findPropertyTraits(name_)), value_(CICalendarValue::createValue(type)) {
+    : name_(name), traits_(findPropertyTraits(name_)) {
+    holdValue(CICalendarValue::createValue(type));
     if (auto* plain = dynamic_cast<CICalendarPlainTextValue*>(value_.get())) plain->setValue(text);
     updateValueParameter();
 }
@@ -33,7 +34,8 @@ CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendar
 }
 
 CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number)
-    : name_(name), traits_(findPropertyTraits(name_)), value_(std::make_unique<CICalendarIntegerValue>(number)) {
+    : name_(name), traits_(findPropertyTraits(name_)) {
+    holdValue(std::make_unique<CICalendarIntegerValue>(number));
     updateValueParameter();
 }
 
@@ -41,7 +43,8 @@ CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
     : name_(other.name_),
       traits_(other.traits_),
       parameters_(other.parameters_),
-      value_(other.value_ ? other.value_->clone() : nullptr) {}
+      value_(other.value_ ? other.value_->clone() : nullptr),
+      mayHoldDateTime_(other.mayHoldDateTime_) {}
 
 CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& other) {
     if (this != &other) {
@@ -49,6 +52,7 @@ CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& othe
         traits_ = other.traits_;
         parameters_ = other.parameters_;
         value_ = other.value_ ? other.value_->clone() : nullptr;
+        mayHoldDateTime_ = other.mayHoldDateTime_;
     }
     return *this;
 }
@@ -67,21 +71,30 @@ std::string CICalendarProperty::getParameterValue(const std::string& name) const
 }
 
 void CICalendarProperty::createValue(const std::string& text) {
-    value_.reset();
+    holdValue(nullptr);
     CICalendarValue::ValueType type = traits_.defaultType;
     const auto valueParameter = parameters_.find(kValue);
     if (valueParameter != parameters_.end() && valueParameter->hasValues())
         findValueTypeByName(valueParameter->getFirstValue(), type);
+    std::unique_ptr<CICalendarValue> value;
     if (traits_.multiValue) {
-        value_ = std::make_unique<CICalendarMultiValue>(type);
+        value = std::make_unique<CICalendarMultiValue>(type);
     } else {
-        value_ = CICalendarValue::createValue(type);
+        value = CICalendarValue::createValue(type);
         if (type == CICalendarValue::TYPE_DATE_TIME) {
-            static_cast<CICalendarDateTimeValue&>(*value_).getValue().setTimezoneID(getParameterValue(kTzid));
+            static_cast<CICalendarDateTimeValue&>(*value).getValue().setTimezoneID(getParameterValue(kTzid));
         }
     }
-    value_->parse(text);
-    if (traits_.textKeptAsRead) value_->keepTextAsRead(text);
+    value->parse(text);
+    if (traits_.textKeptAsRead) value->keepTextAsRead(text);
+    holdValue(std::move(value));
+}
+
+void CICalendarProperty::holdValue(std::unique_ptr<CICalendarValue> value) {
+    value_ = std::move(value);
+    const CICalendarValue::ValueType type = value_ ? value_->getType() : CICalendarValue::TYPE_TEXT;
+    // Both types: a date-time value's type follows its value, which may change while it is held.
+    mayHoldDateTime_ = type == CICalendarValue::TYPE_DATE || type == CICalendarValue::TYPE_DATE_TIME;
 }
 
 void CICalendarProperty::updateValueParameter() {
@@ -104,7 +117,7 @@ void CICalendarProperty::updateValueParameter() {
 }
 
 void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
-    value_ = std::make_unique<CICalendarDateTimeValue>(dateTime);
+    holdValue(std::make_unique<CICalendarDateTimeValue>(dateTime));
     updateValueParameter();
     if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
         removeParameters(kTzid);

@@ -48,7 +48,10 @@ public:
     // Null until a value is made.
     const CICalendarValue* getValue() const { return value_.get(); }
     CICalendarValue* getValue() { return value_.get(); }
-    void setValue(std::unique_ptr<CICalendarValue> value) { value_ = std::move(value); }
+    void setValue(std::unique_ptr<CICalendarValue> value) { holdValue(std::move(value)); }
+    // False when the value is surely no DATE or DATE-TIME: told without reaching the value, which
+    // lies elsewhere in memory, when every property is looked through for time zones.
+    bool mayHoldDateTime() const { return mayHoldDateTime_; }
 
     // Makes the value by name, VALUE parameter and list rule, and parses the text into it.
     void createValue(const std::string& text);
@@ -65,6 +68,7 @@ public:
     void appendTo(std::string& out);
 
 private:
+    void holdValue(std::unique_ptr<CICalendarValue> value);
     void appendUnfolded(std::string& line);
 
     std::string name_;
@@ -72,6 +76,7 @@ private:
     PropertyTraits traits_;
     Parameters parameters_;
     std::unique_ptr<CICalendarValue> value_;
+    bool mayHoldDateTime_ = false;
 };
 
 }  // namespace iCal

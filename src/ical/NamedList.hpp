@@ -74,7 +74,7 @@ public:
             unsigned char order[255];
             const auto count = static_cast<unsigned char>(items.size());
             for (unsigned char i = 0; i < count; ++i) order[i] = i;
-            std::stable_sort(order, order + count, [&items](unsigned char a, unsigned char b) {
+            sortStably(order, order + count, [&items](unsigned char a, unsigned char b) {
                 return nameBefore(items[a].getName(), items[b].getName());
             });
             items_.reserve(count);
@@ -108,21 +108,27 @@ private:
         return {low, high};
     }
 
+    // Stable; by insertion for the few items of the usual list, which needs no buffer (a buffer
+    // allocated for each list read was a good part of reading it).
+    template <class Iterator, class Before>
+    static void sortStably(Iterator first, Iterator last, Before before) {
+        if (last - first > 32) {
+            std::stable_sort(first, last, before);
+            return;
+        }
+        for (Iterator i = first; i != last; ++i) {
+            if (i == first || !before(*i, *(i - 1))) continue;
+            auto item = std::move(*i);
+            Iterator j = i;
+            for (; j != first && before(item, *(j - 1)); --j) *j = std::move(*(j - 1));
+            *j = std::move(item);
+        }
+    }
+
     Items& ordered() const {
         if (!inOrder_) {
-            const auto before = [](const T& a, const T& b) { return nameBefore(a.getName(), b.getName()); };
-            if (items_.size() <= 32) {
-                // Stable insertion: no buffer to allocate for the few items of the usual list.
-                for (std::size_t i = 1; i < items_.size(); ++i) {
-                    if (!before(items_[i], items_[i - 1])) continue;
-                    T item = std::move(items_[i]);
-                    std::size_t j = i;
-                    for (; j > 0 && before(item, items_[j - 1]); --j) items_[j] = std::move(items_[j - 1]);
-                    items_[j] = std::move(item);
-                }
-            } else {
-                std::stable_sort(items_.begin(), items_.end(), before);
-            }
+            sortStably(items_.begin(), items_.end(),
+                       [](const T& a, const T& b) { return nameBefore(a.getName(), b.getName()); });
             inOrder_ = true;
         }
         return items_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "CalendarTestText.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/CICalendarVToDo.hpp"
@@ -205,5 +208,77 @@ TEST(ComponentStore, InstanceRecurrenceSetHoldsOnlyItsOwnValues) {
         ASSERT_NE(nullptr, instance->getRecurrenceSet());
         EXPECT_TRUE(instance->getRecurrenceSet()->getRules().empty());
         EXPECT_EQ(1u, instance->getRecurrenceSet()->getDates().size());
+    }
+}
+
+namespace {
+
+// One VEVENT's lines.
+std::string vevent(const std::string& uid, const std::string& extra) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\n" + extra + "END:VEVENT\r\n";
+}
+
+// What the store shows of a calendar: the text written, and per component its key, its master's
+// key, its times and, for a UID, the RECURRENCE-IDs and overridden instances in the order listed.
+std::string storeView(CICalendar& calendar) {
+    std::string view = icaltest::written(calendar);
+    for (const auto& entry : calendar.getVEventDB()) {
+        const auto* event = dynamic_cast<const iCal::CICalendarComponentRecur*>(entry.second);
+        if (event == nullptr) continue;
+        view += entry.first + " master " + event->getMaster()->getMapKey() + " " + event->getStart().getText() + "-" +
+                event->getEnd().getText() + " ids";
+        std::vector<CICalendarDateTime> ids;
+        calendar.getVEventDB().getRecurrenceIds(event->getUID(), ids);
+        for (const auto& id : ids) view += " " + id.getText();
+        std::vector<CICalendarComponent*> instances;
+        calendar.getVEventDB().getOverriddenInstances(instances, event->getUID());
+        view += " instances";
+        for (const auto* instance : instances) view += " " + instance->getMapKey();
+        view += "\n";
+    }
+    return view;
+}
+
+}  // namespace
+
+// A calendar read whole holds what it held when its components went into the store one at a
+// time as read: which of one key stays, the order instances are listed in, and the links.
+TEST(ComponentStore, ReadWholeAsAddedOneByOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"instances before, between and after their masters",
+         {vevent("s", "RECURRENCE-ID:20240122T090000\r\nDTSTART:20240122T100000\r\n"),
+          vevent("t", "DTSTART:20240109T090000\r\nDTEND:20240109T093000\r\nRRULE:FREQ=WEEKLY\r\n"),
+          vevent("s", "RECURRENCE-ID:20240108T090000\r\nSUMMARY:first\r\n"),
+          vevent("s", "DTSTART:20240101T090000\r\nDTEND:20240101T100000\r\nRRULE:FREQ=WEEKLY\r\n"),
+          vevent("s", "RECURRENCE-ID:20240115T090000\r\nDTSTART:20240115T110000\r\n"),
+          vevent("t", "RECURRENCE-ID:20240116T090000\r\n")}},
+        {"one key read several times, with SEQUENCEs",
+         {vevent("a", "SEQUENCE:1\r\nSUMMARY:one\r\nDTSTART:20240101T090000\r\nRRULE:FREQ=DAILY\r\n"),
+          vevent("a", "SEQUENCE:1\r\nSUMMARY:one again\r\n"),
+          vevent("a", "RECURRENCE-ID:20240102T090000\r\nSUMMARY:x\r\n"),
+          vevent("a", "SEQUENCE:2\r\nSUMMARY:two\r\nDTSTART:20240101T080000\r\nDURATION:PT2H\r\n"),
+          vevent("a", "RECURRENCE-ID:20240102T090000\r\nSUMMARY:y\r\n"),
+          vevent("a", "RECURRENCE-ID:20240102T090000\r\nSEQUENCE:3\r\nSUMMARY:z\r\n")}},
+        {"an instance whose RECURRENCE-ID did not read, before and after its master",
+         {vevent("u", "RECURRENCE-ID:garbage\r\n"), vevent("u", "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY\r\n"),
+          vevent("v", "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY\r\n"), vevent("v", "RECURRENCE-ID:garbage\r\n")}},
+        {"keys of two UIDs alike",
+         {vevent("a", "RECURRENCE-ID:b20240101T090000\r\nSUMMARY:of a\r\n"),
+          vevent("ab", "RECURRENCE-ID:20240101T090000\r\nSUMMARY:of ab\r\n"),
+          vevent("ab", "DTSTART:20240101T090000\r\nRRULE:FREQ=DAILY\r\n"), vevent("a", "SUMMARY:a\r\n")}},
+    };
+    for (const Case& c : cases) {
+        CICalendar whole, oneByOne;
+        std::string text;
+        for (const std::string& event : c.events) {
+            text += event;
+            ASSERT_TRUE(parseInto(oneByOne, "BEGIN:VCALENDAR\r\n" + event + "END:VCALENDAR\r\n")) << c.name;
+        }
+        ASSERT_TRUE(parseInto(whole, "BEGIN:VCALENDAR\r\n" + text + "END:VCALENDAR\r\n")) << c.name;
+        EXPECT_EQ(storeView(oneByOne), storeView(whole)) << c.name;
     }
 }

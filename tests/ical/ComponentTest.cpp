@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <set>
 
 #include "CalendarTestText.hpp"
+#include "ical/CICalendarDateTimeValue.hpp"
 #include "ical/CICalendarVEvent.hpp"
 
 using iCal::CICalendar;
@@ -100,6 +102,28 @@ TEST(ComponentTimezones, CollectsLocalSingleValuesOnly) {
     std::set<std::string> tzids;
     calendar.findComponent("r:z120240101")->collectTimezoneIds(tzids);
     EXPECT_EQ((std::set<std::string>{"Asia/Tokyo", "Europe/Oslo"}), tzids);
+}
+
+// A value given after reading, or a date made a date-time, names its zone as well.
+TEST(ComponentTimezones, CollectsValuesSetOrChangedAfterReading) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:z2", "DTSTART;VALUE=DATE:20240101",
+                                                  "X-LATER:text", "END:VEVENT"})));
+    CICalendarComponent* event = calendar.findComponent("u:z2");
+    for (iCal::CICalendarProperty& property : event->getProperties()) {
+        iCal::CICalendarDateTime time;
+        time.parse("20240101T100000");
+        if (property.getName() == "X-LATER") {
+            time.setTimezoneID("Zone/Given");
+            property.setValue(std::make_unique<iCal::CICalendarDateTimeValue>(time));
+        } else if (property.getName() == "DTSTART") {
+            time.setTimezoneID("Zone/Changed");
+            dynamic_cast<iCal::CICalendarDateTimeValue&>(*property.getValue()).getValue() = time;
+        }
+    }
+    std::set<std::string> tzids;
+    event->collectTimezoneIds(tzids);
+    EXPECT_EQ((std::set<std::string>{"Zone/Changed", "Zone/Given"}), tzids);
 }
 
 TEST(ComponentChanged, BumpsSequenceStampsAndRecords) {
