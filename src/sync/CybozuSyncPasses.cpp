@@ -104,13 +104,7 @@ void CybozuSyncProcApplication::settleNotedChanges() {
         if (!done.insert(key).second) continue;
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
         if (event == nullptr) continue;
-        try {
-            logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s]", key));
-            operation.adoptCybozu(*event);
-        } catch (const OrvyException& e) {
-            recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key), "0021",
-                          "cybozu schedule add exception.");
-        }
+        addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
     }
 }
 
@@ -396,13 +390,26 @@ void CybozuSyncProcApplication::operateAddCybozu() {
         if (linked.count(key) != 0) continue;
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.getVEventDB().findComponent(key));
         if (event == nullptr) continue;
-        try {
+        addToCybozu(operation, *event, AddingToCybozu::kNewEvent);
+    }
+}
+
+// A settled note only adopts what the groupware holds already; a new event is sent. Either way a
+// failure is recorded and the pass goes on.
+void CybozuSyncProcApplication::addToCybozu(CybozuOperation& operation, iCal::CICalendarVEvent& event,
+                                            AddingToCybozu kind) {
+    const std::string key = event.getMapKey();
+    try {
+        if (kind == AddingToCybozu::kSettlingNote) {
+            logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s]", key));
+            operation.adoptCybozu(event);
+        } else {
             logInfo(format("OPERATE ADD CYBOZU MAPKEY[%s]", key));
-            operation.addCybozu(*event);
-        } catch (const OrvyException& e) {
-            recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key), "0021",
-                          "cybozu schedule add exception.");
+            operation.addCybozu(event);
         }
+    } catch (const OrvyException& e) {
+        recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key), "0021",
+                      "cybozu schedule add exception.");
     }
 }
 

@@ -21,6 +21,7 @@ class CybozuAPIClient;
 }
 
 class OrvyException;
+class CybozuOperation;
 
 class CybozuSyncProcApplication : public Application {
 public:
@@ -42,6 +43,8 @@ public:
     void syncUpdated();
     void operateAddCalendar();
     void operateAddCybozu();
+    enum class AddingToCybozu { kNewEvent, kSettlingNote };
+    void addToCybozu(CybozuOperation& operation, iCal::CICalendarVEvent& event, AddingToCybozu kind);
 
     std::vector<std::string> getCalendarLinkKeys();
     std::vector<std::string> getCybozuLinkKeys();
