@@ -516,10 +516,11 @@ bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
 bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
                                     const std::function<bool(const CICalendarComponentRecur&)>& include) {
     bool complete = true;
-    for (auto& entry : veventDB_) {
-        // The type is asked first: matching walks the whole store for every incoming schedule.
-        if (entry.second->getComponentType() != CICalendarComponent::eVEVENT) continue;
-        auto* event = static_cast<CICalendarVEvent*>(entry.second);
+    std::vector<CICalendarComponent*> near;
+    veventDB_.collectNear(period, near);
+    for (CICalendarComponent* component : near) {
+        if (component->getComponentType() != CICalendarComponent::eVEVENT) continue;
+        auto* event = static_cast<CICalendarVEvent*>(component);
         if (include(*event)) complete = event->expandInstances(period, out) && complete;
     }
     std::stable_sort(out.begin(), out.end(), CICalendarComponentRecur::compareExpanded);

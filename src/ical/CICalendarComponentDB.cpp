@@ -5,8 +5,52 @@
 
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CalendarTables.hpp"
+#include "ical/TimezoneOffset.hpp"
 
 namespace iCal {
+namespace {
+
+// What decides how a time compares with another (see CICalendarDateTime::compare): a date-only
+// side compares dates, a floating side or one zone compares wall clocks, two zones compare UTC
+// moments.
+CICalendarComponentDB::TimeBound boundOf(const CICalendarDateTime& t) {
+    CICalendarComponentDB::TimeBound bound{0, 0, CICalendarComponentDB::TimeBound::kUnknown};
+    // Wall clocks order as the fields do only when every field lies in its range (a leap second
+    // would reach the next day); the day numbers step back once where the Julian years end.
+    if (t.getYear() < 1800 || t.getYear() > 100000 || t.getMonth() < 1 || t.getMonth() > 12 || t.getDay() < 1 ||
+        t.getDay() > daysInMonth(t.getMonth(), t.getYear()))
+        return bound;
+    bound.wall = daysFromCivil(t.getYear(), t.getMonth(), t.getDay()) * 86400;
+    if (t.isDateOnly()) {
+        bound.kind = CICalendarComponentDB::TimeBound::kDate;
+        return bound;
+    }
+    if (t.getHours() < 0 || t.getHours() > 23 || t.getMinutes() < 0 || t.getMinutes() > 59 || t.getSeconds() < 0 ||
+        t.getSeconds() > 59)
+        return bound;
+    bound.wall += int64_t{t.getHours()} * 3600 + int64_t{t.getMinutes()} * 60 + t.getSeconds();
+    if (t.getTimezone().isFloating()) {
+        bound.kind = CICalendarComponentDB::TimeBound::kFloating;
+        return bound;
+    }
+    bound.epoch = t.getEpochSeconds();
+    bound.kind = CICalendarComponentDB::TimeBound::kZoned;
+    return bound;
+}
+
+// Whether a surely compares at or after b, whichever way the two compare.
+bool surelyAtOrAfter(const CICalendarComponentDB::TimeBound& a, const CICalendarComponentDB::TimeBound& b) {
+    using Bound = CICalendarComponentDB::TimeBound;
+    if (a.kind == Bound::kUnknown || b.kind == Bound::kUnknown) return false;
+    // by dates: a wall clock at or after the other's midnight is on that day or later
+    if (a.kind == Bound::kDate || b.kind == Bound::kDate) return a.wall >= b.wall;
+    if (a.kind == Bound::kFloating || b.kind == Bound::kFloating) return a.wall >= b.wall;
+    return a.wall >= b.wall && a.epoch >= b.epoch;
+}
+
+}  // namespace
 
 bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& component) {
     if (!component) return false;
@@ -18,10 +62,10 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
         if (place->second->getSequence() >= component->getSequence()) return false;
         std::unique_ptr<CICalendarComponent> displaced = release(key);
         stored = component.release();
-        emplace(key, stored);
+        indexAdded(emplace(key, stored).first);
     } else {
         stored = component.release();
-        emplace_hint(place, key, stored);
+        indexAdded(emplace_hint(place, key, stored));
     }
     if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(stored)) {
         if (recur->hasRecurrenceID()) {
@@ -77,6 +121,7 @@ std::unique_ptr<CICalendarComponent> CICalendarComponentDB::release(const std::s
     if (found == end()) return nullptr;
     std::unique_ptr<CICalendarComponent> component(found->second);
     erase(found);
+    timeIndexed_ = false;
     detachInstances(*component);
     return component;
 }
@@ -103,8 +148,59 @@ void CICalendarComponentDB::destroyComponents() {
     held.reserve(size());
     for (auto& entry : *this) held.push_back(entry.second);
     clear();
+    timeIndexed_ = false;
+    timeIndex_.clear();
     std::sort(held.begin(), held.end(), std::less<CICalendarComponent*>());
     for (CICalendarComponent* component : held) delete component;
+}
+
+void CICalendarComponentDB::indexAdded(iterator place) {
+    if (!timeIndexed_) return;
+    if (timeIndex_.size() + 1 != size()) {
+        timeIndexed_ = false;
+        return;
+    }
+    const auto at =
+        std::lower_bound(timeIndex_.begin(), timeIndex_.end(), place->first,
+                         [](const TimeEntry& entry, const std::string& key) { return entry.place->first < key; });
+    timeIndex_.insert(at, TimeEntry{place, dynamic_cast<CICalendarComponentRecur*>(place->second)});
+}
+
+void CICalendarComponentDB::rebuildTimeIndex() {
+    timeIndex_.clear();
+    timeIndex_.reserve(size());
+    for (auto place = begin(); place != end(); ++place)
+        timeIndex_.push_back(TimeEntry{place, dynamic_cast<CICalendarComponentRecur*>(place->second)});
+    timeIndexed_ = true;
+}
+
+void CICalendarComponentDB::refreshEntry(TimeEntry& entry, uint32_t generation) {
+    const CICalendarComponentRecur& recur = *entry.recur;
+    entry.version = recur.getTimingVersion();
+    entry.generation = generation;
+    entry.known = true;
+    entry.start = boundOf(recur.getStart());
+    entry.end = boundOf(recur.getEnd());
+    // Only a component that expands as its own single instance is judged by its times alone; one
+    // whose last expansion was cut is visited so that the mark is cleared as before.
+    entry.farOff = recur.getRecurrenceSet() == nullptr && !recur.wasExpansionCut();
+}
+
+void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out) {
+    if (!timeIndexed_ || timeIndex_.size() != size()) rebuildTimeIndex();
+    const TimeBound from = boundOf(period.getStart());
+    const TimeBound to = boundOf(period.getEnd());
+    // Epoch seconds of zoned times depend on the zones known.
+    const uint32_t generation = zoneGeneration();
+    for (TimeEntry& entry : timeIndex_) {
+        if (entry.recur != nullptr) {
+            if (!entry.known || entry.version != entry.recur->getTimingVersion() || entry.generation != generation)
+                refreshEntry(entry, generation);
+            // Within the period means: ends after its start and starts before its end.
+            if (entry.farOff && (surelyAtOrAfter(from, entry.end) || surelyAtOrAfter(entry.start, to))) continue;
+        }
+        out.push_back(entry.place->second);
+    }
 }
 
 }  // namespace iCal

@@ -13,6 +13,8 @@
 namespace iCal {
 
 class CICalendarComponent;
+class CICalendarComponentRecur;
+class CICalendarPeriod;
 
 class CICalendarComponentDB : public std::map<std::string, CICalendarComponent*> {
 public:
@@ -38,12 +40,42 @@ public:
     void clearComponents();
     // Destroys every component held and empties the store.
     void destroyComponents();
+    // The components that may have an instance within the period, in key order: all but those
+    // without a recurrence set whose own times surely lie outside it. Matching asks this for
+    // every incoming schedule, so the times are kept in an index instead of visiting each one.
+    void collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out);
+
+    // Where a time stands for comparing (see collectNear).
+    struct TimeBound {
+        enum Kind { kUnknown, kDate, kFloating, kZoned };
+        int64_t wall;   // wall-clock seconds as written
+        int64_t epoch;  // UTC seconds, of a zoned time
+        Kind kind;
+    };
 
 private:
+    struct TimeEntry {
+        iterator place;
+        CICalendarComponentRecur* recur;  // null: another kind, always listed
+        TimeBound start{};
+        TimeBound end{};
+        uint32_t version = 0;
+        uint32_t generation = 0;
+        bool known = false;
+        bool farOff = false;  // may be left out when its times lie outside the period
+    };
+
+    void indexAdded(iterator place);
+    void rebuildTimeIndex();
+    static void refreshEntry(TimeEntry& entry, uint32_t generation);
+
     // Unlinks the overridden instances whose master is the given component.
     void detachInstances(const CICalendarComponent& master);
 
     std::map<std::string, std::vector<CICalendarDateTime>> recurrenceIds_;
+    // In key order, one entry per component held while `timeIndexed_`; dropped when one leaves.
+    std::vector<TimeEntry> timeIndex_;
+    bool timeIndexed_ = false;
 };
 
 }  // namespace iCal

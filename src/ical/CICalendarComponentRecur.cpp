@@ -60,6 +60,7 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
     rangeThisAndPrior_ = other.rangeThisAndPrior_;
     recurrenceId_ = other.recurrenceId_;
     recurrenceSet_ = other.recurrenceSet_ ? std::make_unique<CICalendarRecurrenceSet>(*other.recurrenceSet_) : nullptr;
+    ++timingVersion_;
     return *this;
 }
 
@@ -114,6 +115,8 @@ const CICalendarComponentRecur* CICalendarComponentRecur::linkedMaster() const {
 }
 
 CICalendarRecurrenceSet& CICalendarComponentRecur::recurrenceSetMember() {
+    // The caller may change the set through the reference.
+    ++timingVersion_;
     if (!recurrenceSet_) recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
     return *recurrenceSet_;
 }
@@ -157,6 +160,7 @@ void CICalendarComponentRecur::finishLoading() {
         // Rules and dates that did not read add nothing; what is left of them may be nothing.
         if (set.isEmpty()) recurrenceSet_.reset();
     }
+    ++timingVersion_;
 }
 
 void CICalendarComponentRecur::rebuildMapKey() {
@@ -194,6 +198,7 @@ void CICalendarComponentRecur::setTimingMembers(const CICalendarDateTime& start,
     end_ = end;
     endFromDuration_ = false;
     applyEndRule(start_, end_, endFromDuration_, false);
+    ++timingVersion_;
 }
 
 void CICalendarComponentRecur::setMaster(CICalendarComponentRecur* master) {
@@ -212,6 +217,7 @@ void CICalendarComponentRecur::initFromMaster() {
         CICalendarDuration duration;
         if (loadDuration(kDuration, duration)) end_ = start_.plusDuration(duration);
     }
+    ++timingVersion_;
 }
 
 void CICalendarComponentRecur::refreshFromMaster() {

@@ -73,6 +73,9 @@ public:
     bool expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
     // Whether the last expandInstances was cut short: instances in its window may be missing.
     bool wasExpansionCut() const { return expansionCut_; }
+    // Moves on whenever the start, the end or the recurrence set may have changed: a store's
+    // time index looks at the component again then.
+    uint32_t getTimingVersion() const { return timingVersion_; }
     // Whether the component has an instance within the period.
     bool isWithinPeriod(const CICalendarPeriod& period);
     // Sets the start and end of an instance of this component at t (its own times when t is null).
@@ -91,6 +94,7 @@ protected:
     void setEndMember(const CICalendarDateTime& end, bool hasEnd) {
         end_ = end;
         hasEnd_ = hasEnd;
+        ++timingVersion_;
     }
 
 private:
@@ -117,6 +121,7 @@ private:
     CICalendarDateTime recurrenceId_;
     std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
     bool expansionCut_ = false;
+    uint32_t timingVersion_ = 0;
 };
 
 }  // namespace iCal

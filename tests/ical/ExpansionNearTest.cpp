@@ -1,0 +1,218 @@
+// Expanding the events of a period lists only the components near it (from the store's time
+// index); the instances must be exactly those of a visit of every component, whatever the zones
+// and whatever changed in the calendar since the last expansion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarComponentRecur.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
+#include "ical/CICalendarVEvent.hpp"
+#include "ical/CalendarTestText.hpp"
+
+using iCal::CICalendar;
+using iCal::CICalendarComponentExpandedShared;
+using iCal::CICalendarDateTime;
+using iCal::CICalendarPeriod;
+using iCal::CICalendarVEvent;
+
+namespace {
+
+// Zones of real and of extreme offsets (a calendar may write any two-digit hours), and one the
+// calendar defines only later: its times then move.
+const char* const kZones[] = {"Asia/Tokyo", "America/New_York", "Far/East", "Far/West", "Late/Zone"};
+const int kZoneCount = 5;
+
+std::string zoneText() {
+    return "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\n"
+           "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\n"
+           "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+           "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VTIMEZONE\r\nTZID:Far/East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+           "TZOFFSETFROM:+995959\r\nTZOFFSETTO:+995959\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VTIMEZONE\r\nTZID:Far/West\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+           "TZOFFSETFROM:-995959\r\nTZOFFSETTO:-995959\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+struct Maker {
+    std::mt19937 random;
+    int next = 0;
+
+    int pick(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+
+    // A day of March or April 2026 (day 31 of a 30-day month reads as it stands).
+    std::string day() {
+        char text[32];
+        std::snprintf(text, sizeof text, "202603%02d", 1 + pick(31));
+        if (pick(3) == 0) std::snprintf(text, sizeof text, "202604%02d", 1 + pick(30));
+        return text;
+    }
+
+    std::string time() {
+        char text[32];
+        std::snprintf(text, sizeof text, "T%02d%02d00", pick(24), pick(4) * 15);
+        return text;
+    }
+
+    // A DTSTART/DTEND-style property of any form: zoned, UTC, floating or a date.
+    std::string dateProperty(const std::string& name) {
+        switch (pick(5)) {
+            case 0: return name + ";VALUE=DATE:" + day();
+            case 1: return name + ":" + day() + time() + "Z";
+            case 2: return name + ":" + day() + time();
+            default: return name + ";TZID=" + kZones[pick(kZoneCount)] + ":" + day() + time();
+        }
+    }
+
+    std::string event() {
+        const std::string uid = "e" + std::to_string(next++);
+        std::string text =
+            "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\n" + dateProperty("DTSTART") + "\r\n";
+        switch (pick(4)) {
+            case 0: text += "DURATION:PT" + std::to_string(1 + pick(50)) + "H\r\n"; break;
+            case 1: break;
+            default: text += dateProperty("DTEND") + "\r\n";  // may end before it starts
+        }
+        const bool series = pick(6) == 0;
+        if (series) text += "RRULE:FREQ=DAILY;COUNT=" + std::to_string(1 + pick(9)) + "\r\n";
+        text += "END:VEVENT\r\n";
+        if (series && pick(2) == 0) {
+            text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:moved\r\nRECURRENCE-ID:" + day() + time() + "\r\n" +
+                    dateProperty("DTSTART") + "\r\nEND:VEVENT\r\n";
+        }
+        return text;
+    }
+
+    CICalendarDateTime moment() {
+        CICalendarDateTime t;
+        t.parse(day() + (pick(4) == 0 ? std::string() : time() + (pick(2) == 0 ? "Z" : "")));
+        if (!t.isDateOnly() && !t.isUTC() && pick(2) == 0) t.setTimezoneID(kZones[pick(kZoneCount)]);
+        return t;
+    }
+
+    CICalendarPeriod period() {
+        CICalendarDateTime from = moment();
+        CICalendarDateTime to = from;
+        to.offsetByUnit(CICalendarDateTime::HOURS, pick(4) == 0 ? 24 * (1 + pick(10)) : 1 + pick(5));
+        to.normalise();
+        return CICalendarPeriod(from, to);
+    }
+};
+
+std::string described(const std::vector<CICalendarComponentExpandedShared>& instances) {
+    std::string text;
+    for (const auto& i : instances) {
+        char where[32];
+        std::snprintf(where, sizeof where, "%p ", static_cast<const void*>(i->getComponent()));
+        text += where + i->getInstanceStart().getText() + "-" + i->getInstanceEnd().getText() + "\n";
+    }
+    return text;
+}
+
+// Every component of the store visited in key order, as expansion did before the index.
+std::string visitingAll(CICalendar& calendar, const CICalendarPeriod& period) {
+    std::vector<CICalendarComponentExpandedShared> out;
+    for (auto& entry : calendar.getVEventDB()) {
+        if (entry.second->getComponentType() != iCal::CICalendarComponent::eVEVENT) continue;
+        static_cast<CICalendarVEvent*>(entry.second)->expandInstances(period, out);
+    }
+    std::stable_sort(out.begin(), out.end(), iCal::CICalendarComponentRecur::compareExpanded);
+    return described(out);
+}
+
+std::string expanded(CICalendar& calendar, const CICalendarPeriod& period) {
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(period, out);
+    return described(out);
+}
+
+// Periods of every kind against the calendar as it stands; counts the periods that met something.
+int expectSameInstances(CICalendar& calendar, Maker& maker, int periods) {
+    int met = 0;
+    for (int i = 0; i < periods; ++i) {
+        const CICalendarPeriod period = maker.period();
+        const std::string expected = visitingAll(calendar, period);
+        EXPECT_EQ(expanded(calendar, period), expected)
+            << period.getStart().getText() << " " << period.getStart().getTimezoneID() << " - "
+            << period.getEnd().getText();
+        met += expected.empty() ? 0 : 1;
+    }
+    return met;
+}
+
+std::vector<CICalendarVEvent*> events(CICalendar& calendar) {
+    std::vector<CICalendarVEvent*> out;
+    for (auto& entry : calendar.getVEventDB()) {
+        if (auto* event = dynamic_cast<CICalendarVEvent*>(entry.second)) out.push_back(event);
+    }
+    return out;
+}
+
+TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Maker maker{std::mt19937(seed)};
+        std::string body = zoneText();
+        for (int i = 0; i < 120; ++i) body += maker.event();
+        CICalendar calendar;
+        ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+        EXPECT_GT(expectSameInstances(calendar, maker, 150), 30);
+    }
+}
+
+TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
+    Maker maker{std::mt19937(7)};
+    std::string body = zoneText();
+    for (int i = 0; i < 80; ++i) body += maker.event();
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        expectSameInstances(calendar, maker, 20);
+        std::vector<CICalendarVEvent*> held = events(calendar);
+        CICalendarVEvent* event = held[maker.pick(static_cast<int>(held.size()))];
+        switch (round % 6) {
+            case 0: {  // moved, even to another zone
+                const CICalendarPeriod times = maker.period();
+                event->setTiming(times.getStart(), times.getEnd());
+                break;
+            }
+            case 1: {  // a single event becomes a series, or a series gets a new rule
+                iCal::CICalendarRecurrenceSet set;
+                iCal::CICalendarRecurrence rule;
+                rule.parse("FREQ=DAILY;COUNT=3");
+                set.getRules().push_back(rule);
+                event->setRecurrence(set);
+                break;
+            }
+            case 2: {  // a new event
+                std::unique_ptr<iCal::CICalendarComponent> added =
+                    std::make_unique<CICalendarVEvent>(calendar.getRef());
+                const CICalendarPeriod times = maker.period();
+                static_cast<CICalendarVEvent*>(added.get())->setTiming(times.getStart(), times.getEnd());
+                calendar.addNewComponent(std::move(added));
+                break;
+            }
+            case 3: calendar.removeComponent(event); break;
+            case 4: *event = *held[maker.pick(static_cast<int>(held.size()))]; break;  // takes another's times
+            default: {  // a text read again: the calendar's events change all at once
+                std::string more = round == 11 ? "BEGIN:VTIMEZONE\r\nTZID:Late/Zone\r\nBEGIN:STANDARD\r\n"
+                                                 "DTSTART:19700101T000000\r\nTZOFFSETFROM:+1300\r\n"
+                                                 "TZOFFSETTO:+1300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                                               : std::string();
+                for (int i = 0; i < 5; ++i) more += maker.event();
+                ASSERT_TRUE(
+                    icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + more + "END:VCALENDAR\r\n"));
+            }
+        }
+    }
+}
+
+}  // namespace
