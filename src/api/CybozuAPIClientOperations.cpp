@@ -252,7 +252,10 @@ boost::shared_ptr<Entity::CybozuSystemProfile> CybozuAPIClient::getCybozuSystemP
 }
 
 void CybozuAPIClient::putScheduleCache(const Entity::CybozuSchedulePtr& schedule) {
-    scheduleCache[schedule->id] = schedule->clone();
+    Entity::CybozuSchedulePtr& cached = scheduleCache[schedule->id];
+    // Each addition reads back all that lies in its span, mostly schedules read before: a copy
+    // is made only of what has changed.
+    if (!cached || !cached->sameAs(*schedule)) cached = schedule->clone();
 }
 
 Entity::CybozuSchedulePtr CybozuAPIClient::findScheduleCache(const std::string& id) const {

@@ -1,5 +1,6 @@
 #include "api/CybozuSchedule.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
@@ -22,6 +23,13 @@ using Poco::XML::Element;
 namespace Orvy {
 namespace Entity {
 namespace {
+
+// Reading traces every element of an answer, and answers hold many schedules: the texts are made
+// only when a trace is written.
+template <class MakeText>
+void traceParse(const MakeText& makeText) {
+    if (Logger::threshold() <= Logger::TRACE_LEVEL) Logger::trace(makeText());
+}
 
 const char* kBool(bool value) { return value ? "true" : "false"; }
 
@@ -60,8 +68,10 @@ void readMembers(const Element* block, CybozuSchedule& schedule) {
             if (who) member->type = i + 1;
         }
         if (!who) throw std::logic_error(API::apiTexts().badMemberNode);
-        Logger::trace(format("parse schedule_event > members > member(%s:%s)", std::string(memberKind(member->type)),
-                             who->getAttribute("id")));
+        traceParse([&] {
+            return format("parse schedule_event > members > member(%s:%s)", std::string(memberKind(member->type)),
+                          who->getAttribute("id"));
+        });
         member->id = who->getAttribute("id");
         member->order = who->getAttribute("order");
         schedule.members.push_back(member);
@@ -86,10 +96,12 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > repeat_info");
     auto info = boost::make_shared<CybozuSchedule::RepeatInfo>();
     if (const Element* c = API::firstChildElement(block, "condition")) {
-        Logger::trace(format(API::apiTexts().conditionTraceFormat, c->getAttribute("type"), c->getAttribute("day"),
-                             c->getAttribute("week"),
-                             arrowPair(c->getAttribute("start_date"), c->getAttribute("end_date")),
-                             arrowPair(c->getAttribute("start_time"), c->getAttribute("end_time"))));
+        traceParse([&] {
+            return format(API::apiTexts().conditionTraceFormat, c->getAttribute("type"), c->getAttribute("day"),
+                          c->getAttribute("week"),
+                          arrowPair(c->getAttribute("start_date"), c->getAttribute("end_date")),
+                          arrowPair(c->getAttribute("start_time"), c->getAttribute("end_time")));
+        });
         auto condition = boost::make_shared<CybozuSchedule::RepeatInfo::Condition>();
         condition->type = c->getAttribute("type");
         condition->start_date = c->getAttribute("start_date");
@@ -103,8 +115,9 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
     if (const Element* list = API::firstChildElement(block, "exclusive_datetimes")) {
         Logger::trace("parse schedule_event > repeat_info > exclusive_datetimes");
         for (const Element* e : API::childElements(list, "exclusive_datetime")) {
-            Logger::trace(
-                format(API::apiTexts().exclusiveTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
+            traceParse([&] {
+                return format(API::apiTexts().exclusiveTraceFormat, e->getAttribute("start"), e->getAttribute("end"));
+            });
             auto day = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
             day->start = e->getAttribute("start");
             day->end = e->getAttribute("end");
@@ -118,15 +131,18 @@ void readWhen(const Element* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > when");
     for (const Element* e : API::childElements(block)) {
         if (e->nodeName() == "datetime") {
-            Logger::trace(
-                format(API::apiTexts().datetimeTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
+            traceParse([&] {
+                return format(API::apiTexts().datetimeTraceFormat, e->getAttribute("start"), e->getAttribute("end"));
+            });
             auto entry = boost::make_shared<CybozuSchedule::DateTime>();
             entry->start = e->getAttribute("start");
             entry->end = e->getAttribute("end");
             entry->facility_id = e->getAttribute("facility_id");
             schedule.datetimes.push_back(entry);
         } else if (e->nodeName() == "date") {
-            Logger::trace(format(API::apiTexts().dateTraceFormat, e->getAttribute("start"), e->getAttribute("end")));
+            traceParse([&] {
+                return format(API::apiTexts().dateTraceFormat, e->getAttribute("start"), e->getAttribute("end"));
+            });
             auto entry = boost::make_shared<CybozuSchedule::Date>();
             entry->start = e->getAttribute("start");
             entry->end = e->getAttribute("end");
@@ -138,7 +154,7 @@ void readWhen(const Element* block, CybozuSchedule& schedule) {
 void readFollows(const Element* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > follows");
     for (const Element* e : API::childElements(block, "follow")) {
-        Logger::trace(format("parse schedule_event > follow(%s)", e->getAttribute("id")));
+        traceParse([&] { return format("parse schedule_event > follow(%s)", e->getAttribute("id")); });
         auto follow = boost::make_shared<CybozuSchedule::Follow>();
         follow->id = e->getAttribute("id");
         follow->version = e->getAttribute("version");
@@ -280,7 +296,7 @@ Poco::AutoPtr<Element> CybozuSchedule::toXml(Poco::XML::Document* document, cons
 
 boost::shared_ptr<CybozuSchedule> CybozuSchedule::fromXml(const Element* element) {
     auto schedule = boost::make_shared<CybozuSchedule>();
-    Logger::trace(format("parse schedule_event(%s)", element->getAttribute("id")));
+    traceParse([&] { return format("parse schedule_event(%s)", element->getAttribute("id")); });
     schedule->id = element->getAttribute("id");
     schedule->event_type = element->getAttribute("event_type");
     schedule->version = element->getAttribute("version");
@@ -314,6 +330,62 @@ boost::shared_ptr<CybozuSchedule> CybozuSchedule::clone() const {
     copy->dates = deepCopy(dates);
     copy->follows = deepCopy(follows);
     return copy;
+}
+
+namespace {
+
+bool same(const CybozuSchedule::Member& a, const CybozuSchedule::Member& b) {
+    return a.type == b.type && a.id == b.id && a.order == b.order;
+}
+bool same(const CybozuSchedule::Customer& a, const CybozuSchedule::Customer& b) {
+    return a.name == b.name && a.zipcode == b.zipcode && a.address == b.address && a.map == b.map &&
+           a.route == b.route && a.route_time == b.route_time && a.route_fare == b.route_fare && a.phone == b.phone;
+}
+bool same(const CybozuSchedule::RepeatInfo::Condition& a, const CybozuSchedule::RepeatInfo::Condition& b) {
+    return a.type == b.type && a.start_date == b.start_date && a.end_date == b.end_date &&
+           a.start_time == b.start_time && a.end_time == b.end_time && a.day == b.day && a.week == b.week;
+}
+bool same(const CybozuSchedule::RepeatInfo::ExclusiveDatetime& a,
+          const CybozuSchedule::RepeatInfo::ExclusiveDatetime& b) {
+    return a.start == b.start && a.end == b.end;
+}
+bool same(const CybozuSchedule::DateTime& a, const CybozuSchedule::DateTime& b) {
+    return a.start == b.start && a.end == b.end && a.facility_id == b.facility_id;
+}
+bool same(const CybozuSchedule::Date& a, const CybozuSchedule::Date& b) { return a.start == b.start && a.end == b.end; }
+bool same(const CybozuSchedule::Follow& a, const CybozuSchedule::Follow& b) {
+    return a.id == b.id && a.version == b.version && a.text == b.text && a.user_id == b.user_id && a.name == b.name &&
+           a.date == b.date;
+}
+bool same(const CybozuSchedule::RepeatInfo& a, const CybozuSchedule::RepeatInfo& b);
+
+// Both absent, or both there and the same.
+template <class T>
+bool same(const boost::shared_ptr<T>& a, const boost::shared_ptr<T>& b) {
+    if (!a || !b) return !a && !b;
+    return same(*a, *b);
+}
+
+template <class T>
+bool same(const std::list<boost::shared_ptr<T>>& a, const std::list<boost::shared_ptr<T>>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const boost::shared_ptr<T>& x, const boost::shared_ptr<T>& y) { return same(x, y); });
+}
+
+bool same(const CybozuSchedule::RepeatInfo& a, const CybozuSchedule::RepeatInfo& b) {
+    return same(a.condition, b.condition) && same(a.exclusiveDatetimes, b.exclusiveDatetimes);
+}
+
+}  // namespace
+
+bool CybozuSchedule::sameAs(const CybozuSchedule& other) const {
+    return id == other.id && event_type == other.event_type && version == other.version &&
+           public_type == other.public_type && plan == other.plan && detail == other.detail &&
+           description == other.description && timezone == other.timezone && allday == other.allday &&
+           start_only == other.start_only && same(members, other.members) && same(customer, other.customer) &&
+           same(repeat_info, other.repeat_info) && same(datetimes, other.datetimes) && same(dates, other.dates) &&
+           same(follows, other.follows);
 }
 
 std::string CybozuSchedule::toLogLine(bool withDetails) const {

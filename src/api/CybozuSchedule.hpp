@@ -132,6 +132,8 @@ public:
     static boost::shared_ptr<CybozuSchedule> fromXml(const Poco::XML::Element* element);
 
     boost::shared_ptr<CybozuSchedule> clone() const;
+    // Whether every field, down to the last list entry, is as in the other schedule.
+    bool sameAs(const CybozuSchedule& other) const;
     bool isRepeat() const { return event_type == "repeat"; }
     bool isTemporary() const { return event_type == "temporary"; }
     std::string toLogLine(bool withDetails) const;

@@ -19,12 +19,12 @@ std::string join(const std::vector<std::string>& items, const std::string& separ
     return out;
 }
 
-std::string trimmedCopy(const std::string& text) {
-    static const char kWhite[] = " \t\n\v\f\r";
+std::string trimmedCopy(const std::string& text) { return std::string(trimmedView(text)); }
+
+std::string_view trimmedView(std::string_view text) {
+    static constexpr std::string_view kWhite = " \t\n\v\f\r";
     const auto first = text.find_first_not_of(kWhite);
-    if (first == std::string::npos) {
-        return std::string();
-    }
+    if (first == std::string_view::npos) return std::string_view();
     const auto last = text.find_last_not_of(kWhite);
     return text.substr(first, last - first + 1);
 }

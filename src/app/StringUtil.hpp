@@ -1,6 +1,7 @@
 #pragma once
 // Byte-string helpers shared by every subsystem. Texts are CP932 bytes unless a caller says UTF-8.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -20,6 +21,8 @@ std::string join(const std::vector<std::string>& items, const std::string& separ
 
 // Without leading and trailing blank, tab, line feed, vertical tab, form feed and carriage return.
 std::string trimmedCopy(const std::string& text);
+// The same text without the blanks at either end, as a view into it.
+std::string_view trimmedView(std::string_view text);
 
 bool isNotEmpty(const std::string& text);
 

@@ -277,10 +277,10 @@ std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& 
 }
 
 bool CybozuOperation::isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target) {
-    if (trimmedCopy(candidate.event_type) != trimmedCopy(target.event_type) ||
-        trimmedCopy(candidate.plan) != trimmedCopy(target.plan) ||
-        trimmedCopy(candidate.detail) != trimmedCopy(target.detail) ||
-        trimmedCopy(candidate.description) != trimmedCopy(target.description))
+    if (trimmedView(candidate.event_type) != trimmedView(target.event_type) ||
+        trimmedView(candidate.plan) != trimmedView(target.plan) ||
+        trimmedView(candidate.detail) != trimmedView(target.detail) ||
+        trimmedView(candidate.description) != trimmedView(target.description))
         return false;
     if (target.isRepeat()) {
         if (!candidate.repeat_info || !target.repeat_info || !candidate.repeat_info->condition ||

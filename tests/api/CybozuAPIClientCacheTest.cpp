@@ -81,6 +81,28 @@ TEST_F(ClientCache, LookupsAreAnsweredFromCopies) {
     EXPECT_EQ(1, requests("ScheduleGetEventsById"));
 }
 
+TEST_F(ClientCache, ScheduleReadAgainReplacesTheCopyOnlyWhenChanged) {
+    const std::string id = added(timed(dayFromToday(3)));
+    const auto cachedDetail = [&] {
+        CybozuSchedulePtr cached;
+        EXPECT_TRUE(client.getCybozuScheduleById(peer.user, id, cached));
+        return cached->detail;
+    };
+    const auto readPeriod = [&] {
+        Orvy::Entity::CybozuSchedules fetched;
+        EXPECT_TRUE(client.getCybozuSchedules(peer.user, client.periodBegin, client.periodEnd, fetched));
+        ASSERT_EQ(1u, fetched.scheduleMap.count(id));
+        // What a caller does with its list stays out of the cache.
+        fetched.scheduleMap[id]->detail = "changed by a caller";
+    };
+    readPeriod();
+    EXPECT_EQ("d", cachedDetail());
+    peer.emulator.admin("modify-schedule", {"--id", id, "--json", "{\"detail\": \"changed there\"}"});
+    readPeriod();
+    EXPECT_EQ("changed there", cachedDetail());
+    EXPECT_EQ(0, requests("ScheduleGetEventsById"));
+}
+
 TEST_F(ClientCache, OnlyWholeDeletionsMarkAnIdDeleted) {
     const std::string partly = added(timed(dayFromToday(3)));
     const std::string whole = added(timed(dayFromToday(5)));

@@ -1,4 +1,6 @@
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -180,6 +182,48 @@ TEST(CybozuSchedule, CloneSharesNoRecord) {
     EXPECT_EQ(write(*read(kFullSchedule)), write(*source));
     EXPECT_EQ("7", source->members.front()->id);
     EXPECT_EQ("ok", source->follows.front()->text);
+}
+
+// The cache keeps its copy of a schedule read again only when nothing in it differs: one
+// differing field anywhere must tell them apart.
+TEST(CybozuSchedule, SameAsSeesEveryField) {
+    apitest::ApiTestHome home;
+    const CybozuSchedulePtr source = read(kFullSchedule);
+    EXPECT_TRUE(source->sameAs(*source->clone()));
+    const std::vector<std::function<void(CybozuSchedule&)>> changes = {
+        [](CybozuSchedule& s) { s.id = "13"; },
+        [](CybozuSchedule& s) { s.event_type = "normal"; },
+        [](CybozuSchedule& s) { s.version = "2"; },
+        [](CybozuSchedule& s) { s.public_type = "public"; },
+        [](CybozuSchedule& s) { s.plan = "x"; },
+        [](CybozuSchedule& s) { s.detail = "x"; },
+        [](CybozuSchedule& s) { s.description = "x"; },
+        [](CybozuSchedule& s) { s.timezone = "UTC"; },
+        [](CybozuSchedule& s) { s.allday = false; },
+        [](CybozuSchedule& s) { s.start_only = true; },
+        [](CybozuSchedule& s) { s.members.front()->type = CybozuSchedule::Member::kFacility; },
+        [](CybozuSchedule& s) { s.members.back()->order = "5"; },
+        [](CybozuSchedule& s) { s.members.pop_back(); },
+        [](CybozuSchedule& s) { s.customer->phone = "1"; },
+        [](CybozuSchedule& s) { s.customer.reset(); },
+        [](CybozuSchedule& s) { s.repeat_info->condition->week = "2"; },
+        [](CybozuSchedule& s) { s.repeat_info->condition.reset(); },
+        [](CybozuSchedule& s) { s.repeat_info->exclusiveDatetimes.front()->end = "x"; },
+        [](CybozuSchedule& s) { s.repeat_info->exclusiveDatetimes.clear(); },
+        [](CybozuSchedule& s) { s.repeat_info.reset(); },
+        [](CybozuSchedule& s) { s.datetimes.back()->facility_id = "4"; },
+        [](CybozuSchedule& s) { s.datetimes.reverse(); },
+        [](CybozuSchedule& s) { s.dates.front()->end = "x"; },
+        [](CybozuSchedule& s) { s.follows.back()->date = "x"; },
+        [](CybozuSchedule& s) { s.follows.front()->user_id = "8"; },
+        [](CybozuSchedule& s) { s.follows.clear(); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const CybozuSchedulePtr changed = source->clone();
+        changes[i](*changed);
+        EXPECT_FALSE(source->sameAs(*changed)) << "change " << i;
+        EXPECT_FALSE(changed->sameAs(*source)) << "change " << i;
+    }
 }
 
 TEST(CybozuDateText, Conversions) {
