@@ -499,7 +499,12 @@ def calendar_instances(path, window_start, window_end):
     return sorted(out)
 
 
+class Alarm:
+    rang = False
+
+
 def give_up(*_):
+    Alarm.rang = True
     raise TimeoutError()
 
 
@@ -523,12 +528,16 @@ def main():
         # one generator per case: a case dropped for time leaves the others unchanged
         rng = random.Random(args.seed * 1000003 + index)
         index += 1
+        Alarm.rang = False
         signal.setitimer(signal.ITIMER_REAL, 0.03)
         try:
             line = make_case(rng)
             # disarmed inside: an alarm due just after the case must not escape
             signal.setitimer(signal.ITIMER_REAL, 0)
-        except TimeoutError:  # dateutil searches without bound for sparse rules
+        except Exception:  # dateutil searches without bound for sparse rules
+            # dateutil turns some exceptions into its own errors, the alarm's among them
+            if not Alarm.rang:
+                raise
             line = None
         signal.setitimer(signal.ITIMER_REAL, 0)
         if line is not None:
