@@ -41,7 +41,7 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
     if (!basicAuthUser.empty()) Poco::Net::HTTPBasicCredentials(basicAuthUser, basicAuthPassword).authenticate(request);
     request.build();
     // The bodies of a large calendar are megabytes: their log texts are made only when written.
-    const bool traced = Logger::threshold() <= Logger::TRACE_LEVEL;
+    const bool traced = Logger::tracing();
     if (traced)
         Logger::trace(
             format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));

@@ -28,7 +28,7 @@ namespace {
 // only when a trace is written.
 template <class MakeText>
 void traceParse(const MakeText& makeText) {
-    if (Logger::threshold() <= Logger::TRACE_LEVEL) Logger::trace(makeText());
+    if (Logger::tracing()) Logger::trace(makeText());
 }
 
 const char* kBool(bool value) { return value ? "true" : "false"; }

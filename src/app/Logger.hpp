@@ -33,6 +33,8 @@ public:
     // "T", "D", "I", "W", "E", "F"; "UNKNOWN" for any other value.
     static std::string levelLetter(int level);
     static int threshold();
+    // Whether a TRACE entry would be written: costly trace texts are made only then.
+    static bool tracing() { return threshold() <= TRACE_LEVEL; }
     static std::string filePath();
 
     // Back to the start-up state (unconfigured), so tests can configure again.

@@ -54,7 +54,7 @@ void CybozuSyncProcApplication::init() {
 
 void CybozuSyncProcApplication::run() {
     logDebug(syncTexts().logicStart);
-    const bool tracing = Logger::threshold() <= Logger::TRACE_LEVEL;
+    const bool tracing = Logger::tracing();
     if (tracing) {
         logTrace(format("USER INFO ID:%s, NAME:%s", user.groupwareId, utf8ToSjis(user.displayName)));
         logTrace("SYNC BEFORE CYBOZU SCHEDULE START");

@@ -23,9 +23,10 @@ std::string settingValue(const std::string& key) {
 }
 
 bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b) {
-    return trimmedCopy(a.getSummary()) == trimmedCopy(b.getSummary()) &&
-           trimmedCopy(a.getLocation()) == trimmedCopy(b.getLocation()) &&
-           trimmedCopy(a.getDescription()) == trimmedCopy(b.getDescription());
+    // The texts got by value live to the end of the whole expression, the views with them.
+    return trimmedView(a.getSummary()) == trimmedView(b.getSummary()) &&
+           trimmedView(a.getLocation()) == trimmedView(b.getLocation()) &&
+           trimmedView(a.getDescription()) == trimmedView(b.getDescription());
 }
 
 }  // namespace
