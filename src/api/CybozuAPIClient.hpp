@@ -2,9 +2,9 @@
 // The one object through which a batch run reaches the groupware: transport set-up from vesk.ini,
 // request sending with the fault 19108 rule, the groupware operations, a run-long cache of
 // schedule copies and the synchronisation period.
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/SharedPtr.h>
@@ -144,7 +144,8 @@ private:
     int proxyPort = 0;
     std::string proxyUser;
     std::string proxyPassword;
-    std::map<std::string, Entity::CybozuSchedulePtr> scheduleCache;
+    // Looked up for every schedule of every answer; its order is never read.
+    std::unordered_map<std::string, Entity::CybozuSchedulePtr> scheduleCache;
     std::set<std::string> deletedIds;
     boost::shared_ptr<Entity::CybozuPersonalProfile> personalProfile;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;

@@ -249,10 +249,14 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
                                      iCal::CICalendarVEvent& target) {
     if (!isResynchronize()) return std::string();
     std::vector<Instance> instances;
-    // isSameEvent wants both or neither to recur.
+    // isSameEvent wants both or neither to recur, and a single event at the very same times: the
+    // others of a busy day are left out before they are expanded and sorted.
     const bool plainWanted = !hasRecurrenceSet(incoming);
     collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
-                          [&](const iCal::CICalendarComponentRecur&) { return plainWanted; });
+                          [&](const iCal::CICalendarComponentRecur& event) {
+                              return plainWanted && event.getStart().compare(incoming.getStart()) == 0 &&
+                                     event.getEnd().compare(incoming.getEnd()) == 0;
+                          });
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;

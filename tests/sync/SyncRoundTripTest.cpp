@@ -247,6 +247,55 @@ TEST(SyncRoundTrip, ResynchronisationAdoptsEqualItemsInsteadOfCopying) {
     }
 }
 
+// Only an event at the very same times is adopted, however its times are written; an event of
+// the same day at other times is not, and of two equal events the first is.
+TEST(SyncRoundTrip, ResynchronisationAdoptsOnlyAnEventAtTheSameTimes) {
+    const std::string day = compactDay(6);
+    struct Case {
+        const char* name;
+        std::string events;
+        std::size_t eventsAfter;
+        const char* adopted;  // uid of the event linked to the schedule; empty: a new event
+    } cases[] = {
+        {"UTC notation",
+         VEventText("utc").start(utc(day + "T060000")).end(utc(day + "T070000")).summary("Review").text(), 1, "utc"},
+        {"other end, other start",
+         VEventText("late").start(tokyoAt(6, "150000")).end(tokyoAt(6, "163000")).summary("Review").text() +
+             VEventText("early").start(tokyoAt(6, "143000")).end(tokyoAt(6, "160000")).summary("Review").text(),
+         3, ""},
+        {"two equal events",
+         VEventText("b-second").start(tokyoAt(6, "150000")).end(tokyoAt(6, "160000")).summary("Review").text() +
+             VEventText("a-first").start(tokyoAt(6, "150000")).end(tokyoAt(6, "160000")).summary("Review").text(),
+         2, "a-first"},
+        {"floating notation",
+         VEventText("floating")
+             .start(testsupport::floating(day + "T150000"))
+             .end(testsupport::floating(day + "T160000"))
+             .summary("Review")
+             .text(),
+         1, "floating"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home({"RESYNCHRONIZE=true"});
+        const std::string sid = home.addSchedule(timedSchedule("Review", 6, "15:00:00", "16:00:00"));
+        home.putCalendarEvents(c.events);
+        home.sync();
+        auto calendar = home.calendar();
+        EXPECT_EQ(events(*calendar).size(), c.eventsAfter);
+        EXPECT_EQ(home.liveSchedules().size(), c.eventsAfter);
+        std::string linkedUid;
+        for (const auto& link : home.links())
+            for (auto* event : events(*calendar))
+                if (link->link_type == "ICALENDAR" && link->pear_id == sid && link->link_id == event->getMapKey())
+                    linkedUid = event->getUID();
+        if (*c.adopted)
+            EXPECT_EQ(linkedUid, c.adopted);
+        else
+            EXPECT_EQ(c.events.find("UID:" + linkedUid + "\r\n"), std::string::npos) << linkedUid;
+    }
+}
+
 }  // namespace
 }  // namespace synctest
 
