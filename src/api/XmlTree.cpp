@@ -1,6 +1,6 @@
 #include "api/XmlTree.hpp"
 
-#include <unordered_map>
+#include <array>
 
 #include <Poco/Exception.h>
 #include <Poco/SAX/Attributes.h>
@@ -17,7 +17,9 @@ namespace API {
 class XmlTreeBuilder : public Poco::XML::ContentHandler {
 public:
     explicit XmlTreeBuilder(XmlTree& target) : tree(target) {
+        slots.fill(XmlElement::kNone);
         tree.names.emplace_back("#document");
+        uris.emplace_back();
         XmlElement document;
         document.tree = &tree;
         tree.elements.push_back(document);
@@ -92,25 +94,38 @@ private:
     // name pool of fixed size and refuses the document when it overflows; counting the same
     // names here refuses the same answers.
     std::uint32_t intern(const std::string& qname, const std::string& uri) {
-        key.assign(qname);
-        key += '\0';  // never part of a name or a namespace
-        key += uri;
-        const auto found = ids.find(key);
-        if (found != ids.end()) return found->second;
-        if (ids.size() >= POCO_XML_NAMEPOOL_DEFAULT_SIZE) {
+        std::size_t slot = hash(qname, uri) & (kSlots - 1);
+        for (; slots[slot] != XmlElement::kNone; slot = (slot + 1) & (kSlots - 1)) {
+            const std::uint32_t id = slots[slot];
+            if (tree.names[id] == qname && uris[id] == uri) return id;
+        }
+        if (uris.size() > POCO_XML_NAMEPOOL_DEFAULT_SIZE) {  // the document node's entry aside
             overflowed = true;
             return 0;
         }
         const auto id = static_cast<std::uint32_t>(tree.names.size());
         tree.names.push_back(qname);
-        ids.emplace(key, id);
+        uris.push_back(uri);
+        slots[slot] = id;
         return id;
     }
 
+    static std::uint64_t hash(const std::string& qname, const std::string& uri) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : qname) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h *= 1099511628211ull;  // a zero byte between, which no name holds
+        for (const char c : uri) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h;
+    }
+
+    // Open addressing that never fills up: the pool's limit comes first.
+    static constexpr std::size_t kSlots = 1024;
+    static_assert(kSlots >= 2 * POCO_XML_NAMEPOOL_DEFAULT_SIZE, "room for every name of a document");
+
     XmlTree& tree;
     std::vector<Open> open;
-    std::unordered_map<std::string, std::uint32_t> ids;
-    std::string key;
+    std::vector<std::string> uris;  // the namespace of each name of the tree
+    std::array<std::uint32_t, kSlots> slots;
 };
 
 XmlTree::XmlTree(const std::string& text) {

@@ -5,7 +5,6 @@
 // instead of a heap node per element, attribute and text.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +74,7 @@ private:
         std::size_t valueEnd;
     };
 
-    // Each distinct qualified name once; a deque keeps them in place while the tree grows.
-    std::deque<std::string> names;
+    std::vector<std::string> names;  // each qualified name once per namespace it is in
     std::vector<XmlElement> elements;
     std::vector<Attribute> attributes;
     std::string values;         // attribute values, back to back
