@@ -8,13 +8,6 @@
 #include <exception>
 #include <string>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/Document.h>
-#include <Poco/DOM/Element.h>
-#include <Poco/DOM/NodeFilter.h>
-#include <Poco/DOM/NodeIterator.h>
-
 #include "api/CybozuAPIMessageEntryResponse.hpp"
 #include "api/CybozuAPIScheduleDeleteResponse.hpp"
 #include "api/CybozuAPIScheduleEntryResponse.hpp"
@@ -24,6 +17,7 @@
 #include "api/CybozuAPIUserInfoResponse.hpp"
 #include "api/CybozuSchedule.hpp"
 #include "api/XmlShapeGuard.hpp"
+#include "api/XmlTree.hpp"
 #include "db/ServiceManager.hpp"
 
 namespace {
@@ -41,12 +35,10 @@ void parse(const std::string& text) {
 void readEveryElementAsSchedule(const std::string& text) {
     try {
         Orvy::API::checkXmlShape(text);
-        Poco::XML::DOMParser parser;
-        Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(text);
-        Poco::XML::NodeIterator it(document, Poco::XML::NodeFilter::SHOW_ELEMENT);
-        for (Poco::XML::Node* node = it.nextNode(); node; node = it.nextNode()) {
+        const Orvy::API::XmlTree document(text);
+        for (const Orvy::API::XmlElement& element : document) {
             try {
-                auto schedule = Orvy::Entity::CybozuSchedule::fromXml(static_cast<Poco::XML::Element*>(node));
+                auto schedule = Orvy::Entity::CybozuSchedule::fromXml(&element);
                 (void)schedule->clone()->toLogLine(true);
             } catch (const std::exception&) {
             }

@@ -10,16 +10,11 @@
 #include <memory>
 #include <string>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/Document.h>
-#include <Poco/DOM/Element.h>
-#include <Poco/DOM/NodeFilter.h>
-#include <Poco/DOM/NodeIterator.h>
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuSchedule.hpp"
 #include "api/XmlShapeGuard.hpp"
+#include "api/XmlTree.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
@@ -69,12 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)Orvy::OrvyDTO::toDateTime(text);
     try {
         Orvy::API::checkXmlShape(text);
-        Poco::XML::DOMParser parser;
-        Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(text);
-        Poco::XML::NodeIterator it(document, Poco::XML::NodeFilter::SHOW_ELEMENT);
-        for (Poco::XML::Node* node = it.nextNode(); node; node = it.nextNode()) {
+        const Orvy::API::XmlTree document(text);
+        for (const Orvy::API::XmlElement& element : document) {
             try {
-                convert(Orvy::Entity::CybozuSchedule::fromXml(static_cast<Poco::XML::Element*>(node)));
+                convert(Orvy::Entity::CybozuSchedule::fromXml(&element));
             } catch (const std::exception&) {
             }
         }

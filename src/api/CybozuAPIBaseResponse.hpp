@@ -4,14 +4,10 @@
 
 #include <Poco/Net/HTTPResponse.h>
 
-namespace Poco {
-namespace XML {
-class Element;
-}
-}  // namespace Poco
-
 namespace Orvy {
 namespace API {
+
+class XmlElement;
 
 class CybozuAPIBaseResponse : public Poco::Net::HTTPResponse {
 public:
@@ -23,7 +19,7 @@ public:
     void parseBody(const std::string& text);
 
     // Reads the operation's result from the "soap:Body" element; false when it is not there.
-    virtual bool readResult(const Poco::XML::Element* soapBody) = 0;
+    virtual bool readResult(const XmlElement* soapBody) = 0;
 
     const std::string& getBody() const { return body; }
     const std::string& getFaultCode() const { return faultCode; }
@@ -40,7 +36,7 @@ protected:
     std::string result = "ng";
 
 private:
-    void readFault(const Poco::XML::Element* soapFault);
+    void readFault(const XmlElement* soapFault);
     void failParse();
 
     bool fault = false;

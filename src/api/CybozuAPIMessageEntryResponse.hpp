@@ -7,7 +7,7 @@ namespace API {
 // The answer of "MessageCreateThreads": anything but a fault is a success.
 class CybozuAPIMessageEntryResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element*) override { return true; }
+    bool readResult(const XmlElement*) override { return true; }
 };
 
 }  // namespace API

@@ -9,7 +9,7 @@ namespace API {
 // the repeat as it was before.
 class CybozuAPIScheduleEntryResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element* soapBody) override;
+    bool readResult(const XmlElement* soapBody) override;
 
     Entity::CybozuSchedulePtr getSchedule() const { return schedule; }
     Entity::CybozuSchedulePtr getOriginalSchedule() const { return originalSchedule; }

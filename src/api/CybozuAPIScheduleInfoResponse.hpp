@@ -10,7 +10,7 @@ namespace API {
 // The answer of "ScheduleGetEvents" and "ScheduleGetEventsById": the schedules in answer order.
 class CybozuAPIScheduleInfoResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element* soapBody) override;
+    bool readResult(const XmlElement* soapBody) override;
 
     const std::list<Entity::CybozuSchedulePtr>& getSchedules() const { return schedules; }
 

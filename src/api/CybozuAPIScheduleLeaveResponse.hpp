@@ -7,7 +7,7 @@ namespace API {
 // The answer of the leave operations: anything but a fault is a success.
 class CybozuAPIScheduleLeaveResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element*) override { return true; }
+    bool readResult(const XmlElement*) override { return true; }
 };
 
 }  // namespace API

@@ -8,7 +8,7 @@ namespace API {
 // The answer of "ScheduleGetProfiles".
 class CybozuAPIScheduleProfileResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element* soapBody) override;
+    bool readResult(const XmlElement* soapBody) override;
 
     boost::shared_ptr<Entity::CybozuPersonalProfile> getPersonalProfile() const { return personalProfile; }
     boost::shared_ptr<Entity::CybozuSystemProfile> getSystemProfile() const { return systemProfile; }

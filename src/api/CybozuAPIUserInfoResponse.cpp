@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include <Poco/DOM/Element.h>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
@@ -14,15 +13,15 @@
 namespace Orvy {
 namespace API {
 
-bool CybozuAPIUserInfoResponse::readResult(const Poco::XML::Element* soapBody) {
-    const Poco::XML::Element* user = findElement(soapBody, "base:BaseGetUsersByIdResponse/returns/user");
+bool CybozuAPIUserInfoResponse::readResult(const XmlElement* soapBody) {
+    const XmlElement* user = findElement(soapBody, "base:BaseGetUsersByIdResponse/returns/user");
     if (!user) return false;
     name = user->getAttribute("name");
     administrator = isAdministrator(user) ? "1" : "0";
     return true;
 }
 
-bool CybozuAPIUserInfoResponse::isAdministrator(const Poco::XML::Element* user) const {
+bool CybozuAPIUserInfoResponse::isAdministrator(const XmlElement* user) const {
     const std::string list =
         getIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION, SettingsKey::ADMINISTRATORS);
     if (list.empty()) return false;

@@ -7,9 +7,9 @@ namespace API {
 // The answer of "BaseGetUsersById": the user's name and whether ADMINISTRATORS lists them.
 class CybozuAPIUserInfoResponse : public CybozuAPIBaseResponse {
 public:
-    bool readResult(const Poco::XML::Element* soapBody) override;
+    bool readResult(const XmlElement* soapBody) override;
     // Whether the login name of the "user" element is listed in the ADMINISTRATORS setting.
-    bool isAdministrator(const Poco::XML::Element* user) const;
+    bool isAdministrator(const XmlElement* user) const;
 
     const std::string& getName() const { return name; }
     const std::string& getAdministrator() const { return administrator; }

@@ -1,25 +1,26 @@
 #include "api/CybozuProfiles.hpp"
 
-#include <Poco/DOM/Element.h>
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
+
+#include "api/XmlTree.hpp"
 
 namespace Orvy {
 namespace Entity {
 namespace {
 
-int readInt(const Poco::XML::Element* element, const char* name) {
+int readInt(const API::XmlElement* element, const char* name) {
     const std::string text = element->getAttribute(name);
     if (text.empty()) return 0;
     return boost::lexical_cast<int>(text);
 }
 
 // Only "1" counts as true; the groupware writes its flags that way.
-bool readFlag(const Poco::XML::Element* element, const char* name) { return element->getAttribute(name) == "1"; }
+bool readFlag(const API::XmlElement* element, const char* name) { return element->getAttribute(name) == "1"; }
 
 }  // namespace
 
-boost::shared_ptr<CybozuSystemProfile> CybozuSystemProfile::read(const Poco::XML::Element* element) {
+boost::shared_ptr<CybozuSystemProfile> CybozuSystemProfile::read(const API::XmlElement* element) {
     auto p = boost::make_shared<CybozuSystemProfile>();
     p->plan_menu = element->getAttribute("plan_menu");
     p->event_reserve_unit = readInt(element, "event_reserve_unit");
@@ -32,7 +33,7 @@ boost::shared_ptr<CybozuSystemProfile> CybozuSystemProfile::read(const Poco::XML
     return p;
 }
 
-boost::shared_ptr<CybozuPersonalProfile> CybozuPersonalProfile::read(const Poco::XML::Element* element) {
+boost::shared_ptr<CybozuPersonalProfile> CybozuPersonalProfile::read(const API::XmlElement* element) {
     auto p = boost::make_shared<CybozuPersonalProfile>();
     p->start_time_in_dayview = readInt(element, "start_time_in_dayview");
     p->end_time_in_dayview = readInt(element, "end_time_in_dayview");

@@ -4,20 +4,18 @@
 
 #include <boost/shared_ptr.hpp>
 
-namespace Poco {
-namespace XML {
-class Element;
-}
-}  // namespace Poco
-
 namespace Orvy {
+namespace API {
+class XmlElement;
+}  // namespace API
+
 namespace Entity {
 
 class CybozuSystemProfile {
 public:
     // Reads the "system_profile" element. A number attribute that is not a decimal integer raises
     // boost::bad_lexical_cast.
-    static boost::shared_ptr<CybozuSystemProfile> read(const Poco::XML::Element* element);
+    static boost::shared_ptr<CybozuSystemProfile> read(const API::XmlElement* element);
 
     std::string plan_menu;
     int event_reserve_unit = 0;  // minutes
@@ -32,7 +30,7 @@ public:
 class CybozuPersonalProfile {
 public:
     // Reads the "personal_profile" element; numbers as for the system profile.
-    static boost::shared_ptr<CybozuPersonalProfile> read(const Poco::XML::Element* element);
+    static boost::shared_ptr<CybozuPersonalProfile> read(const API::XmlElement* element);
 
     int start_time_in_dayview = 0;
     int end_time_in_dayview = 0;

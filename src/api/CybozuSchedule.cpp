@@ -12,12 +12,14 @@
 #include "api/ApiTexts.hpp"
 #include "api/CybozuDateText.hpp"
 #include "api/XmlPath.hpp"
+#include "api/XmlTree.hpp"
 #include "app/CodePage.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendarDateTime.hpp"
 
+using Orvy::API::XmlElement;
 using Poco::XML::Element;
 
 namespace Orvy {
@@ -57,11 +59,11 @@ std::string arrowPair(const std::string& left, const std::string& right) {
     return format(API::apiTexts().arrowPairFormat, left, right);
 }
 
-void readMembers(const Element* block, CybozuSchedule& schedule) {
+void readMembers(const XmlElement* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > members");
-    for (const Element* item : API::childElements(block)) {
+    for (const XmlElement* item : API::childElements(block)) {
         auto member = boost::make_shared<CybozuSchedule::Member>();
-        const Element* who = nullptr;
+        const XmlElement* who = nullptr;
         static const char* const kinds[] = {"user", "organization", "facility"};
         for (int i = 0; i < 3 && !who; ++i) {
             who = API::firstChildElement(item, kinds[i]);
@@ -78,7 +80,7 @@ void readMembers(const Element* block, CybozuSchedule& schedule) {
     }
 }
 
-void readCustomer(const Element* block, CybozuSchedule& schedule) {
+void readCustomer(const XmlElement* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > customer");
     auto customer = boost::make_shared<CybozuSchedule::Customer>();
     customer->name = block->getAttribute("name");
@@ -92,10 +94,10 @@ void readCustomer(const Element* block, CybozuSchedule& schedule) {
     schedule.customer = customer;
 }
 
-void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
+void readRepeatInfo(const XmlElement* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > repeat_info");
     auto info = boost::make_shared<CybozuSchedule::RepeatInfo>();
-    if (const Element* c = API::firstChildElement(block, "condition")) {
+    if (const XmlElement* c = API::firstChildElement(block, "condition")) {
         traceParse([&] {
             return format(API::apiTexts().conditionTraceFormat, c->getAttribute("type"), c->getAttribute("day"),
                           c->getAttribute("week"),
@@ -112,9 +114,9 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
         condition->week = c->getAttribute("week");
         info->condition = condition;
     }
-    if (const Element* list = API::firstChildElement(block, "exclusive_datetimes")) {
+    if (const XmlElement* list = API::firstChildElement(block, "exclusive_datetimes")) {
         Logger::trace("parse schedule_event > repeat_info > exclusive_datetimes");
-        for (const Element* e : API::childElements(list, "exclusive_datetime")) {
+        for (const XmlElement* e : API::childElements(list, "exclusive_datetime")) {
             traceParse([&] {
                 return format(API::apiTexts().exclusiveTraceFormat, e->getAttribute("start"), e->getAttribute("end"));
             });
@@ -127,9 +129,9 @@ void readRepeatInfo(const Element* block, CybozuSchedule& schedule) {
     schedule.repeat_info = info;
 }
 
-void readWhen(const Element* block, CybozuSchedule& schedule) {
+void readWhen(const XmlElement* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > when");
-    for (const Element* e : API::childElements(block)) {
+    for (const XmlElement* e : API::childElements(block)) {
         if (e->nodeName() == "datetime") {
             traceParse([&] {
                 return format(API::apiTexts().datetimeTraceFormat, e->getAttribute("start"), e->getAttribute("end"));
@@ -151,15 +153,15 @@ void readWhen(const Element* block, CybozuSchedule& schedule) {
     }
 }
 
-void readFollows(const Element* block, CybozuSchedule& schedule) {
+void readFollows(const XmlElement* block, CybozuSchedule& schedule) {
     Logger::trace("parse schedule_event > follows");
-    for (const Element* e : API::childElements(block, "follow")) {
+    for (const XmlElement* e : API::childElements(block, "follow")) {
         traceParse([&] { return format("parse schedule_event > follow(%s)", e->getAttribute("id")); });
         auto follow = boost::make_shared<CybozuSchedule::Follow>();
         follow->id = e->getAttribute("id");
         follow->version = e->getAttribute("version");
         follow->text = e->getAttribute("text");
-        if (const Element* creator = API::firstChildElement(e, "creator")) {
+        if (const XmlElement* creator = API::firstChildElement(e, "creator")) {
             follow->user_id = creator->getAttribute("user_id");
             follow->name = creator->getAttribute("name");
             follow->date = creator->getAttribute("date");
@@ -294,7 +296,7 @@ Poco::AutoPtr<Element> CybozuSchedule::toXml(Poco::XML::Document* document, cons
     return event;
 }
 
-boost::shared_ptr<CybozuSchedule> CybozuSchedule::fromXml(const Element* element) {
+boost::shared_ptr<CybozuSchedule> CybozuSchedule::fromXml(const XmlElement* element) {
     auto schedule = boost::make_shared<CybozuSchedule>();
     traceParse([&] { return format("parse schedule_event(%s)", element->getAttribute("id")); });
     schedule->id = element->getAttribute("id");
@@ -308,11 +310,11 @@ boost::shared_ptr<CybozuSchedule> CybozuSchedule::fromXml(const Element* element
     schedule->allday = element->getAttribute("allday") == "true";
     schedule->start_only = element->getAttribute("start_only") == "true";
 
-    if (const Element* b = API::firstChildElement(element, "members")) readMembers(b, *schedule);
-    if (const Element* b = API::firstChildElement(element, "customer")) readCustomer(b, *schedule);
-    if (const Element* b = API::firstChildElement(element, "repeat_info")) readRepeatInfo(b, *schedule);
-    if (const Element* b = API::firstChildElement(element, "when")) readWhen(b, *schedule);
-    if (const Element* b = API::firstChildElement(element, "follows")) readFollows(b, *schedule);
+    if (const XmlElement* b = API::firstChildElement(element, "members")) readMembers(b, *schedule);
+    if (const XmlElement* b = API::firstChildElement(element, "customer")) readCustomer(b, *schedule);
+    if (const XmlElement* b = API::firstChildElement(element, "repeat_info")) readRepeatInfo(b, *schedule);
+    if (const XmlElement* b = API::firstChildElement(element, "when")) readWhen(b, *schedule);
+    if (const XmlElement* b = API::firstChildElement(element, "follows")) readFollows(b, *schedule);
     return schedule;
 }
 

@@ -14,6 +14,12 @@ class Document;
 }  // namespace XML
 }  // namespace Poco
 
+namespace Orvy {
+namespace API {
+class XmlElement;
+}  // namespace API
+}  // namespace Orvy
+
 namespace iCal {
 class CICalendarDateTime;
 }
@@ -129,7 +135,7 @@ public:
 
     // The "schedule_event" element of the schedule, not yet appended anywhere.
     static Poco::AutoPtr<Poco::XML::Element> toXml(Poco::XML::Document* document, const CybozuSchedule& schedule);
-    static boost::shared_ptr<CybozuSchedule> fromXml(const Poco::XML::Element* element);
+    static boost::shared_ptr<CybozuSchedule> fromXml(const API::XmlElement* element);
 
     boost::shared_ptr<CybozuSchedule> clone() const;
     // Whether every field, down to the last list entry, is as in the other schedule.

@@ -1,37 +1,34 @@
 #include "api/XmlPath.hpp"
 
-#include <Poco/DOM/Node.h>
-
 namespace Orvy {
 namespace API {
 
-const Poco::XML::Element* firstChildElement(const Poco::XML::Node* parent, const std::string& name) {
+const XmlElement* firstChildElement(const XmlElement* parent, std::string_view name) {
     if (!parent) return nullptr;
-    for (const Poco::XML::Node* n = parent->firstChild(); n; n = n->nextSibling()) {
-        if (n->nodeType() == Poco::XML::Node::ELEMENT_NODE && n->nodeName() == name)
-            return static_cast<const Poco::XML::Element*>(n);
+    for (const XmlElement* e = parent->firstChildElement(); e; e = e->nextSiblingElement()) {
+        if (e->nodeName() == name) return e;
     }
     return nullptr;
 }
 
-const Poco::XML::Element* findElement(const Poco::XML::Node* parent, const std::string& path) {
-    const Poco::XML::Node* current = parent;
-    std::string::size_type begin = 0;
+const XmlElement* findElement(const XmlElement* parent, std::string_view path) {
+    const XmlElement* current = parent;
+    std::string_view::size_type begin = 0;
     while (current) {
-        const std::string::size_type slash = path.find('/', begin);
-        current = firstChildElement(current, path.substr(begin, slash == std::string::npos ? slash : slash - begin));
-        if (slash == std::string::npos) break;
+        const std::string_view::size_type slash = path.find('/', begin);
+        current =
+            firstChildElement(current, path.substr(begin, slash == std::string_view::npos ? slash : slash - begin));
+        if (slash == std::string_view::npos) break;
         begin = slash + 1;
     }
-    return static_cast<const Poco::XML::Element*>(current);
+    return current;
 }
 
-std::vector<const Poco::XML::Element*> childElements(const Poco::XML::Node* parent, const std::string& name) {
-    std::vector<const Poco::XML::Element*> result;
+std::vector<const XmlElement*> childElements(const XmlElement* parent, std::string_view name) {
+    std::vector<const XmlElement*> result;
     if (!parent) return result;
-    for (const Poco::XML::Node* n = parent->firstChild(); n; n = n->nextSibling()) {
-        if (n->nodeType() == Poco::XML::Node::ELEMENT_NODE && (name.empty() || n->nodeName() == name))
-            result.push_back(static_cast<const Poco::XML::Element*>(n));
+    for (const XmlElement* e = parent->firstChildElement(); e; e = e->nextSiblingElement()) {
+        if (name.empty() || e->nodeName() == name) result.push_back(e);
     }
     return result;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Checks an answer's text before it becomes a DOM tree. The tree is built and released
-// recursively, so an answer nested deep enough would overflow the stack; and a SOAP message
-// carries no document type declaration, whose entities could add nesting that a scan of the
-// text cannot see.
+// Checks an answer's text before it is parsed. Whatever walks a tree recursively (a DOM tree is
+// built and released that way) would overflow the stack on an answer nested deep enough; and a
+// SOAP message carries no document type declaration, whose entities could add nesting that a
+// scan of the text cannot see.
 #include <string>
 
 namespace Orvy {

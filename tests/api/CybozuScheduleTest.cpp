@@ -10,6 +10,7 @@
 
 #include "api/CybozuDateText.hpp"
 #include "api/CybozuSchedule.hpp"
+#include "api/XmlTree.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/XmlText.hpp"
 #include "app/Exception.hpp"
@@ -21,8 +22,8 @@ using Orvy::Entity::CybozuSchedulePtr;
 namespace {
 
 CybozuSchedulePtr read(const std::string& xml) {
-    auto document = apitest::parseXml(xml);
-    return CybozuSchedule::fromXml(document->documentElement());
+    const Orvy::API::XmlTree document(xml);
+    return CybozuSchedule::fromXml(document.documentElement());
 }
 
 std::string write(const CybozuSchedule& schedule) {
