@@ -22,6 +22,12 @@ std::string settingValue(const std::string& key) {
     return Service::serviceManager.getSystemService().getValue("SETTINGS." + key);
 }
 
+// What a single event must share with an incoming one to be the same (and resynchronising's
+// filter asks just this before the events are expanded).
+bool sameTimes(const iCal::CICalendarComponentRecur& a, const iCal::CICalendarComponentRecur& b) {
+    return a.getStart().compare(b.getStart()) == 0 && a.getEnd().compare(b.getEnd()) == 0;
+}
+
 bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b) {
     // The texts got by value live to the end of the whole expression, the views with them.
     return trimmedView(a.getSummary()) == trimmedView(b.getSummary()) &&
@@ -203,9 +209,7 @@ bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::C
     const bool incomingRecurs = hasRecurrenceSet(incoming);
     if (candidateRecurs != incomingRecurs) return false;
     if (!sameTexts(candidate, incoming)) return false;
-    if (!candidateRecurs)
-        return candidate.getStart().compare(incoming.getStart()) == 0 &&
-               candidate.getEnd().compare(incoming.getEnd()) == 0;
+    if (!candidateRecurs) return sameTimes(candidate, incoming);
     const auto& candidateRules = candidate.getRecurrenceSet()->getRules();
     const auto& incomingRules = incoming.getRecurrenceSet()->getRules();
     if (candidateRules.size() != incomingRules.size()) return false;
@@ -252,11 +256,9 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
     // isSameEvent wants both or neither to recur, and a single event at the very same times: the
     // others of a busy day are left out before they are expanded and sorted.
     const bool plainWanted = !hasRecurrenceSet(incoming);
-    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
-                          [&](const iCal::CICalendarComponentRecur& event) {
-                              return plainWanted && event.getStart().compare(incoming.getStart()) == 0 &&
-                                     event.getEnd().compare(incoming.getEnd()) == 0;
-                          });
+    collectInstancesWhere(
+        instances, incoming.getStart(), incoming.getEnd(), calendar,
+        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); });
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
