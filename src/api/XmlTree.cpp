@@ -5,16 +5,18 @@
 #include <Poco/Exception.h>
 #include <Poco/SAX/Attributes.h>
 #include <Poco/SAX/ContentHandler.h>
+#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
 #include <Poco/XML/NamePool.h>
+#include <Poco/XML/XMLException.h>
 
 namespace Orvy {
 namespace API {
 
 // Fills a tree from the parser's events; the parser reports character data only inside the
 // document element, so every piece belongs to each element still open.
-class XmlTreeBuilder : public Poco::XML::ContentHandler {
+class XmlTreeBuilder : public Poco::XML::ContentHandler, public Poco::XML::LexicalHandler {
 public:
     explicit XmlTreeBuilder(XmlTree& target) : tree(target) {
         slots.fill(XmlElement::kNone);
@@ -79,6 +81,19 @@ public:
     void endPrefixMapping(const Poco::XML::XMLString&) override {}
     void skippedEntity(const Poco::XML::XMLString&) override {}
 
+    // An answer never needs a document type, and its entities could expand into whatever is read
+    // and logged. The parser reports the declaration in the document's own encoding, so this holds
+    // for UTF-16 as well; it comes before the document element, with nothing of the tree held yet.
+    void startDTD(const Poco::XML::XMLString&, const Poco::XML::XMLString&, const Poco::XML::XMLString&) override {
+        throw Poco::XML::XMLException("a document type declaration is not accepted in an answer");
+    }
+    void endDTD() override {}
+    void startEntity(const Poco::XML::XMLString&) override {}
+    void endEntity(const Poco::XML::XMLString&) override {}
+    void startCDATA() override {}
+    void endCDATA() override {}
+    void comment(const Poco::XML::XMLChar[], int, int) override {}
+
     // Whether the names overflowed what a DOM document holds. The answer is refused then, but
     // only once the parser has returned: an exception thrown through the parser leaks what it
     // holds for the element at hand.
@@ -137,6 +152,8 @@ XmlTree::XmlTree(const std::string& text) {
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
     parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
     parser.setContentHandler(&builder);
+    parser.setProperty(Poco::XML::XMLReader::PROPERTY_LEXICAL_HANDLER,
+                       static_cast<Poco::XML::LexicalHandler*>(&builder));
     try {
         parser.parseMemoryNP(text.data(), text.size());
     } catch (...) {

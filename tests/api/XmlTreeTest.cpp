@@ -16,6 +16,7 @@
 #include <Poco/DOM/NamedNodeMap.h>
 #include <Poco/Exception.h>
 #include <Poco/SAX/XMLReader.h>
+#include <Poco/XML/XMLException.h>
 #include <gtest/gtest.h>
 
 #include "api/XmlPath.hpp"
@@ -329,8 +330,6 @@ TEST(XmlTree, ReadsHandWrittenDocumentsAsTheDomDoes) {
         {"quotes in attributes", "<r a=\"it's &quot;x&quot;\" b='say \"y\" &apos;z&apos;'/>", true},
         {"misc around the root", "<!-- a --><?p q?>\n<r/>\n<!-- b --><?p r?>  ", true},
         {"names with dots and dashes", "<a.b-c _d='1' e.f-g='2'><_x/></a.b-c>", true},
-        {"internal entity with markup", "<!DOCTYPE r [<!ENTITY e '<b a=\"1\">t</b>'>]><r>x&e;y</r>", true},
-        {"attribute default from the document type", "<!DOCTYPE r [<!ATTLIST r a CDATA 'def'>]><r/>", true},
         {"namespace made of character references", "<r xmlns:p='a&#32;&#x3042;'><p:c p:d='1'/></r>", true},
         {"namespace holding a tab", "<r xmlns:p='a&#9;b'><p:c p:d='1'/></r>", false},
         {"deep", repeated("<a>t", 200) + repeated("</a>", 200), true},
@@ -370,6 +369,45 @@ TEST(XmlTree, ReadsHandWrittenDocumentsAsTheDomDoes) {
         bool accepted = false;
         EXPECT_EQ("", differenceFromDom(c.text, &accepted)) << c.name;
         EXPECT_EQ(c.accepted, accepted) << c.name;
+    }
+}
+
+// Where the tree parts from the DOM on purpose: an answer never needs a document type, and its
+// entities would expand into what is read and logged. The parser reports it whatever the
+// encoding, so a document in UTF-16 cannot slip past as it could past a scan of the bytes.
+TEST(XmlTree, RefusesEveryDocumentType) {
+    auto utf16 = [](const std::string& ascii, bool littleEndian) {
+        std::string text = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char c : ascii) text += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+        return text;
+    };
+    const std::string entities = "<!DOCTYPE r [<!ENTITY e 'lol'><!ENTITY f '&e;&e;&e;'>]><r>&f;</r>";
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"internal entity with markup", "<!DOCTYPE r [<!ENTITY e '<b a=\"1\">t</b>'>]><r>x&e;y</r>"},
+        {"attribute default from the document type", "<!DOCTYPE r [<!ATTLIST r a CDATA 'def'>]><r/>"},
+        {"empty internal subset", "<?xml version='1.0'?><!DOCTYPE r []><r/>"},
+        {"external identifier only", "<!DOCTYPE r SYSTEM 'r.dtd'><r/>"},
+        {"utf-16 little endian", utf16(entities, true)},
+        {"utf-16 big endian", utf16(entities, false)},
+        {"utf-16 declared", utf16("<?xml version='1.0' encoding='UTF-16'?>" + entities, true)},
+        {"utf-8 with a byte order mark", "\xEF\xBB\xBF" + entities},
+    };
+    for (const auto& c : cases) {
+        try {
+            XmlTree tree(c.text);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const Poco::XML::XMLException& e) {
+            EXPECT_EQ("a document type declaration is not accepted in an answer", e.message()) << c.name;
+        }
+    }
+    // The same documents without their document type are read in every encoding.
+    const std::string plain = "<r>x</r>";
+    for (const std::string& text : {utf16(plain, true), utf16(plain, false), "\xEF\xBB\xBF" + plain}) {
+        const XmlTree tree(text);
+        EXPECT_EQ("x", tree.documentElement()->innerText());
     }
 }
 
