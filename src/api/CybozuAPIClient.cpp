@@ -83,6 +83,14 @@ CybozuAPIClient::CybozuAPIClient() {
     // An empty session (unusable HOST_URI) raises Poco::NullPointerException here.
     session->setTimeout(Poco::Timespan(timeout, 0));
     Logger::debug(format("vesk.ini [SETTINGS]API_TIMEOUT: %s", timeout));
+    // Far above any real answer (100,000 schedules are about 100 MB); a number that is not
+    // positive, or one beyond what this process can address, takes the default.
+    const int maxAnswer = getIntSetting(SettingsKey::SECTION, SettingsKey::API_MAX_RESPONSE_MB, path, 512);
+    maxAnswerMegabytes =
+        maxAnswer < 1 || static_cast<std::uint64_t>(maxAnswer) > SIZE_MAX / (1024 * 1024) ? 512 : maxAnswer;
+    if (auto* local = dynamic_cast<DnNLocalSession*>(session.get()))
+        local->setAnswerLimit(static_cast<std::size_t>(maxAnswerMegabytes) * 1024 * 1024);
+    Logger::debug(format("vesk.ini [SETTINGS]API_MAX_RESPONSE_MB: %s", maxAnswerMegabytes));
 
     const std::string proxyUri = getIniValue(path, SettingsKey::SECTION, SettingsKey::DN_PROXY_URI);
     const std::string user = getIniValue(path, SettingsKey::SECTION, SettingsKey::DN_PROXY_USER);

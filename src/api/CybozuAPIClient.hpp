@@ -24,6 +24,7 @@ namespace API {
 class CybozuAPIBaseRequest;
 class CybozuAPIBaseResponse;
 class CybozuAPILogger;
+class ExchangeDeadline;
 class CybozuAPIScheduleInfoRequest;
 class CybozuAPIScheduleRemovalRequest;
 struct OperationTexts;
@@ -97,6 +98,7 @@ public:
     const std::string& getBasicAuthUser() const { return basicAuthUser; }
     int getApiWait() const { return apiWait; }
     int getApiLoopNum() const { return apiLoopNum; }
+    int getMaxAnswerMegabytes() const { return maxAnswerMegabytes; }
     const std::string& getProxyHost() const { return proxyHost; }
     int getProxyPortApplied() const { return proxyPort; }
     const std::string& getProxyUser() const { return proxyUser; }
@@ -127,6 +129,9 @@ private:
     bool removeSchedule(const CybozuAPILogger& log, const OperationTexts& texts,
                         CybozuAPIScheduleRemovalRequest& request, CybozuAPIBaseResponse& response,
                         const std::string& id, const std::string& typeCode);
+    // The body of a 200 answer, refused with AnswerTooLargeException once it is larger than
+    // API_MAX_RESPONSE_MB; an answer cut off or broken off raises a Poco::Exception.
+    std::string readAnswer(std::istream& in, const Poco::Net::HTTPResponse& response, const ExchangeDeadline& deadline);
     void beginOperation();
     bool succeed();
     bool failByAnswer(const std::string& faultCode);
@@ -140,6 +145,7 @@ private:
     std::string basicAuthPassword;
     int apiWait = 0;
     int apiLoopNum = 0;
+    int maxAnswerMegabytes = 0;
     std::string proxyHost;
     int proxyPort = 0;
     std::string proxyUser;

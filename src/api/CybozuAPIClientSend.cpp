@@ -1,14 +1,18 @@
 // One exchange with the groupware, and the notice that fault 19108 triggers.
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
-#include <Poco/StreamCopier.h>
+#include <Poco/Net/HTTPResponse.h>
 #include <boost/make_shared.hpp>
+
+#include <chrono>
+#include <exception>
 
 #include "api/ApiTexts.hpp"
 #include "api/CybozuAPIBaseRequest.hpp"
 #include "api/CybozuAPIBaseResponse.hpp"
 #include "api/CybozuAPIClient.hpp"
 #include "api/CybozuAPIMessageEntryRequest.hpp"
+#include "api/ExchangeLimits.hpp"
 #include "api/PasswordMask.hpp"
 #include "app/CodePage.hpp"
 #include "app/Exception.hpp"
@@ -25,7 +29,39 @@ namespace {
 constexpr char kAuthenticationFault[] = "19108";
 constexpr int kAdministratorAuthority = 2;
 
+bool isTimeout(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Poco::TimeoutException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
+
+std::string CybozuAPIClient::readAnswer(std::istream& in, const Poco::Net::HTTPResponse& response,
+                                        const ExchangeDeadline& deadline) {
+    const std::size_t limit = static_cast<std::size_t>(maxAnswerMegabytes) * 1024 * 1024;
+    std::string text;
+    if (response.hasContentLength() && response.getContentLength64() > static_cast<Poco::Int64>(limit))
+        throw AnswerTooLargeException("announced", std::to_string(response.getContentLength64()));
+    char buffer[8192];
+    while (in) {
+        in.read(buffer, sizeof(buffer));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > limit - text.size()) throw AnswerTooLargeException("grown past the limit");
+        text.append(buffer, got);
+    }
+    if (deadline.cut()) throw Poco::TimeoutException("answer cut off");
+    // The streams keep a failure of the connection to themselves: the answer is incomplete.
+    if (in.bad()) {
+        if (session->networkException()) session->networkException()->rethrow();
+        throw Poco::IOException("the answer could not be read to its end");
+    }
+    return text;
+}
 
 void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response) {
     const Entity::DnNUser& user = request.getUser();
@@ -45,35 +81,60 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
     if (traced)
         Logger::trace(
             format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
-    try {
-        std::ostream& out = session->sendRequest(request);
-        out << request.getBody();
-        // The network library keeps the request in its buffers until the answer is read; the
-        // pause is meant to follow a request that has gone out.
-        session->flushRequest();
-        if (apiWait >= 1) platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
-        std::istream& in = session->receiveResponse(response);
-        Logger::debug(format("USERSID[%d] status: %s reason: %s", user.usersId, static_cast<int>(response.getStatus()),
-                             response.getReason()));
-        Logger::trace(format("USERSID[%d] content-type : %s", user.usersId, response.getContentType()));
-        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
-            Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
-                                 response.getReason()));
-            // The operation and the status travel with the exception into the log-table row.
-            throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId) +
-                                  format(" action[%s] status[%s %s]", request.getAction(),
-                                         static_cast<int>(response.getStatus()), response.getReason()));
+    const int timeoutSeconds = static_cast<int>(session->getTimeout().totalSeconds());
+    {
+        // Declared before the deadline: the watch is over before SIGPIPE is unblocked, and both
+        // before the notice below, which is an exchange of its own.
+        SigpipeBlock noSigpipe;
+        ExchangeDeadline deadline{std::chrono::seconds(timeoutSeconds)};
+        try {
+            std::ostream& out = session->sendRequest(request);
+            if (session->socket().impl()->initialized()) deadline.watch(session->socket().impl()->sockfd());
+            out << request.getBody();
+            // The network library keeps the request in its buffers until the answer is read; the
+            // pause is meant to follow a request that has gone out.
+            session->flushRequest();
+            if (apiWait >= 1) {
+                deadline.postpone(std::chrono::milliseconds(apiWait));
+                platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
+            }
+            std::istream& in = session->receiveResponse(response);
+            Logger::debug(format("USERSID[%d] status: %s reason: %s", user.usersId,
+                                 static_cast<int>(response.getStatus()), response.getReason()));
+            Logger::trace(format("USERSID[%d] content-type : %s", user.usersId, response.getContentType()));
+            if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
+                Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
+                                     response.getReason()));
+                // The operation and the status travel with the exception into the log-table row.
+                throw Orvy::Exception(format(texts.errorResponseFormat, user.usersId) +
+                                      format(" action[%s] status[%s %s]", request.getAction(),
+                                             static_cast<int>(response.getStatus()), response.getReason()));
+            }
+            const std::string text = readAnswer(in, response, deadline);
+            if (traced)
+                Logger::trace(
+                    format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
+            response.parseBody(text);
+        } catch (const AnswerTooLargeException&) {
+            Logger::error(
+                format("USERSID[%d] the answer to %s is larger than API_MAX_RESPONSE_MB (%d MB) and is refused",
+                       user.usersId, request.getAction(), maxAnswerMegabytes));
+            // An unread answer or a broken exchange must not be left on a kept-alive connection,
+            // where the next request would read it.
+            session->reset();
+            throw;
+        } catch (...) {
+            session->reset();
+            // Whatever the cut socket made the network library raise, the answer took too long.
+            const bool cut = deadline.cut();
+            if (!cut && !isTimeout(std::current_exception())) throw;
+            Logger::error(format("USERSID[%d] the answer to %s took too long: not complete within API_TIMEOUT (%d s)",
+                                 user.usersId, request.getAction(), timeoutSeconds));
+            if (cut)
+                throw Poco::TimeoutException(
+                    format("the answer to %s took longer than %d seconds", request.getAction(), timeoutSeconds));
+            throw;
         }
-        std::string text;
-        Poco::StreamCopier::copyToString(in, text, 8192);
-        if (traced)
-            Logger::trace(format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
-        response.parseBody(text);
-    } catch (...) {
-        // An unread answer or a broken exchange must not be left on a kept-alive connection,
-        // where the next request would read it.
-        session->reset();
-        throw;
     }
 
     if (response.getFaultCode() == kAuthenticationFault) refuseCredentials(request);

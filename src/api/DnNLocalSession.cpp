@@ -1,60 +1,33 @@
 #include "api/DnNLocalSession.hpp"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <optional>
-#include <thread>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Pipe.h>
-#include <Poco/Process.h>
 #include <boost/filesystem/path.hpp>
 
 #include "api/ApiTexts.hpp"
+#include "api/ExchangeLimits.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
+#include "platform/ChildProcess.hpp"
 
 namespace Orvy {
 namespace API {
 namespace {
-
-// A child that stops reading its input must not kill the batch with SIGPIPE: the signal is
-// blocked on this thread while the body is written (after the fork, so the program does not
-// inherit the mask) and a pending one is consumed before the mask is restored.
-class SigpipeBlock {
-public:
-    SigpipeBlock() {
-        sigemptyset(&pipeOnly_);
-        sigaddset(&pipeOnly_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
-    }
-    ~SigpipeBlock() {
-        const timespec zero{0, 0};
-        while (sigtimedwait(&pipeOnly_, nullptr, &zero) == SIGPIPE) {
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    SigpipeBlock(const SigpipeBlock&) = delete;
-    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
-private:
-    sigset_t pipeOnly_;
-    sigset_t previous_;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,32 +39,29 @@ int msLeft(const std::optional<Clock::time_point>& deadline) {
 }
 
 // Writes the body and drains both outputs at the same time, so that neither pipe can fill up
-// and stall the program while another is being served. False when the deadline came first.
-bool exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::string& input, std::string& output,
-              std::string& errors, const std::optional<Clock::time_point>& deadline) {
+// and stall the program while another is being served. False when the deadline came first;
+// AnswerTooLargeException once the outputs together pass the limit.
+bool exchange(platform::GroupedChild& child, const std::string& input, std::string& output, std::string& errors,
+              const std::optional<Clock::time_point>& deadline, std::size_t limit) {
     SigpipeBlock block;
     std::string::size_type written = 0;
-    bool inOpen = true, outOpen = true, errOpen = true;
-    if (input.empty()) {
-        in.close(Poco::Pipe::CLOSE_WRITE);
-        inOpen = false;
-    }
+    if (input.empty()) child.closeInput();
     char buffer[8192];
-    while (inOpen || outOpen || errOpen) {
+    while (child.input() >= 0 || child.output() >= 0 || child.errors() >= 0) {
         pollfd fds[3];
         nfds_t n = 0;
         int inAt = -1, outAt = -1, errAt = -1;
-        if (inOpen) {
+        if (child.input() >= 0) {
             inAt = static_cast<int>(n);
-            fds[n++] = pollfd{in.writeHandle(), POLLOUT, 0};
+            fds[n++] = pollfd{child.input(), POLLOUT, 0};
         }
-        if (outOpen) {
+        if (child.output() >= 0) {
             outAt = static_cast<int>(n);
-            fds[n++] = pollfd{out.readHandle(), POLLIN, 0};
+            fds[n++] = pollfd{child.output(), POLLIN, 0};
         }
-        if (errOpen) {
+        if (child.errors() >= 0) {
             errAt = static_cast<int>(n);
-            fds[n++] = pollfd{err.readHandle(), POLLIN, 0};
+            fds[n++] = pollfd{child.errors(), POLLIN, 0};
         }
         const int ready = ::poll(fds, n, msLeft(deadline));
         if (ready < 0) {
@@ -101,30 +71,28 @@ bool exchange(Poco::Pipe& in, Poco::Pipe& out, Poco::Pipe& err, const std::strin
         if (ready == 0) return false;
         if (inAt >= 0 && fds[inAt].revents) {
             const std::size_t chunk = std::min<std::size_t>(PIPE_BUF, input.size() - written);
-            const ssize_t w = ::write(in.writeHandle(), input.data() + written, chunk);
+            const ssize_t w = ::write(child.input(), input.data() + written, chunk);
             if (w > 0) written += static_cast<std::size_t>(w);
             if (w < 0 && errno != EINTR && errno != EAGAIN && errno != EPIPE)
                 throw Poco::SystemException("cannot write to the CGI program");
             // EPIPE: the program has stopped reading; what it did not take is dropped.
-            if (written == input.size() || (w < 0 && errno == EPIPE)) {
-                in.close(Poco::Pipe::CLOSE_WRITE);
-                inOpen = false;
-            }
+            if (written == input.size() || (w < 0 && errno == EPIPE)) child.closeInput();
         }
-        auto drain = [&](int at, Poco::Pipe& pipe, std::string& into, bool& open) {
+        auto drain = [&](int at, int fd, std::string& into, void (platform::GroupedChild::*close)()) {
             if (at < 0 || !fds[at].revents) return;
-            const ssize_t r = ::read(pipe.readHandle(), buffer, sizeof(buffer));
+            const ssize_t r = ::read(fd, buffer, sizeof(buffer));
             if (r > 0) {
+                if (static_cast<std::size_t>(r) > limit - output.size() - errors.size())
+                    throw AnswerTooLargeException("the CGI program's output");
                 into.append(buffer, static_cast<std::size_t>(r));
             } else if (r == 0) {
-                pipe.close(Poco::Pipe::CLOSE_READ);
-                open = false;
+                (child.*close)();
             } else if (errno != EINTR && errno != EAGAIN) {
                 throw Poco::SystemException("cannot read from the CGI program");
             }
         };
-        drain(outAt, out, output, outOpen);
-        drain(errAt, err, errors, errOpen);
+        drain(outAt, child.output(), output, &platform::GroupedChild::closeOutput);
+        drain(errAt, child.errors(), errors, &platform::GroupedChild::closeErrors);
     }
     return true;
 }
@@ -133,39 +101,6 @@ bool isRunnable(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
-
-// Reaps the child on every way out, after the pipes (declared later) have been closed; a child
-// still running on a way out by an exception is ended first.
-class ChildReaper {
-public:
-    ~ChildReaper() {
-        if (!handle || reaped_) return;
-        end();
-    }
-    // Waits for the child's exit; false when the deadline came first.
-    bool waitUntil(const std::optional<Clock::time_point>& deadline) {
-        while (!reaped_) {
-            const pid_t done = ::waitpid(handle->id(), nullptr, deadline ? WNOHANG : 0);
-            if (done == handle->id() || (done < 0 && errno != EINTR)) {
-                reaped_ = true;
-            } else if (done == 0) {
-                if (Clock::now() >= *deadline) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        }
-        return true;
-    }
-    void end() {
-        ::kill(handle->id(), SIGKILL);
-        while (::waitpid(handle->id(), nullptr, 0) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-    }
-    std::optional<Poco::ProcessHandle> handle;
-
-private:
-    bool reaped_ = false;
-};
 
 }  // namespace
 
@@ -206,7 +141,7 @@ void DnNLocalSession::runCgi() {
     body.clear();
     const std::string requestBody = requestStream ? requestStream->str() : std::string();
     // The program sees exactly these; the batch's own environment stays as it is.
-    Poco::Process::Env env;
+    std::map<std::string, std::string> env;
     env["REQUEST_METHOD"] = method;
     env["CONTENT_LENGTH"] = std::to_string(requestBody.size());
     env["HTTP_COOKIE"] = "";
@@ -216,7 +151,7 @@ void DnNLocalSession::runCgi() {
     const std::string path = (boost::filesystem::path(Service::serviceManager.getHomePath()) / name).string();
     Logger::debug("cgi path: " + path);
     try {
-        // Process::launch cannot report a program that fails to start; check before forking.
+        // Checked before starting it, for a clearer line than the start's error number.
         if (!isRunnable(path)) throw Poco::SystemException("cannot run the CGI program", path);
         std::string output, errors;
         // API_TIMEOUT bounds the whole run of the program, its exit included; none when not positive.
@@ -225,11 +160,12 @@ void DnNLocalSession::runCgi() {
             deadline = Clock::now() + std::chrono::milliseconds(getTimeout().totalMilliseconds());
         bool finished = false;
         {
-            ChildReaper child;
-            Poco::Pipe in, out, err;
-            child.handle = Poco::Process::launch(path, Poco::Process::Args(), std::string(), &in, &out, &err, env);
-            finished = exchange(in, out, err, requestBody, output, errors, deadline) && child.waitUntil(deadline);
-            if (!finished) child.end();
+            // A way out by an exception ends the program and what it started, like a time-out.
+            std::optional<platform::GroupedChild> child = platform::GroupedChild::start(path, env);
+            if (!child) throw Poco::SystemException("cannot start the CGI program", path);
+            finished =
+                exchange(*child, requestBody, output, errors, deadline, answerLimit) && child->waitUntil(deadline);
+            if (!finished) child->endGroup();
         }
         if (!finished) {
             Logger::error(format("error: the CGI program did not end within %d seconds: %s",

@@ -2,6 +2,7 @@
 // The transport of ACCESS_METHOD=local: every exchange runs the groupware's CGI program from the
 // home folder, hands it the request body on standard input, and reads its CGI reply as the
 // HTTP response. It never connects anywhere.
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -24,7 +25,12 @@ public:
     // Status, reason and content type of the last reply onto the response; Poco::SyntaxException
     // for a status the response cannot hold (none, or above 511).
     void applyReply(Poco::Net::HTTPResponse& response) const;
+    // Runs the program. Poco::TimeoutException when it has not ended within the session's
+    // time-out (it is ended then with whatever it started in its group), AnswerTooLargeException
+    // once its output passes the answer limit.
     void runCgi();
+    // Most bytes of output (standard output and error together) taken from one run.
+    void setAnswerLimit(std::size_t bytes) { answerLimit = bytes; }
     // The file name after the last "/" of the URI's path; Orvy::OrvyException when there is no "/".
     static std::string getCgiName(const std::string& uri);
     // Splits the CGI reply at its first empty line; Orvy::OrvyException when there is none.
@@ -44,6 +50,7 @@ private:
     std::string reason;
     std::string contentType;
     std::string body;
+    std::size_t answerLimit = SIZE_MAX;
 };
 
 }  // namespace API

@@ -24,6 +24,8 @@ constexpr char BASIC_AUTH_PASSWORD[] = "BASIC_AUTH_PASSWORD";
 constexpr char API_WAIT[] = "API_WAIT";          // default 0, above 2999 counts as 3000
 constexpr char API_LOOP_NUM[] = "API_LOOP_NUM";  // default 200
 constexpr char API_TIMEOUT[] = "API_TIMEOUT";    // default 60
+// Largest answer taken, in MB (1,048,576 bytes); default 512.
+constexpr char API_MAX_RESPONSE_MB[] = "API_MAX_RESPONSE_MB";
 constexpr char DN_PROXY_URI[] = "DN_PROXY_URI";
 constexpr char DN_PROXY_HOST[] = "DN_PROXY_HOST";
 constexpr char DN_PROXY_PORT[] = "DN_PROXY_PORT";  // default 8080
