@@ -68,6 +68,23 @@ std::string processState(pid_t pid) {
     return close == std::string::npos ? std::string() : line.substr(close + 2, 1);
 }
 
+// One request with API_MAX_RESPONSE_MB=1: refused for its size, with its ERROR line, exactly when
+// `refused`, and then as a transport failure, not a time-out.
+void expectRefusedForSize(const apitest::ApiTestHome& home, bool refused, const std::string& name) {
+    Orvy::Entity::DnNUser user = testUser();
+    CybozuAPIClient client;
+    EXPECT_EQ(!refused, client.getCybozuUser(user)) << name << "\n" << home.log();
+    const bool logged = home.log().find(
+                            "[E][vesk_dn.exe] - USERSID[3] the answer to BaseGetUsersById is larger "
+                            "than API_MAX_RESPONSE_MB (1 MB) and is refused") != std::string::npos;
+    EXPECT_EQ(refused, logged) << name;
+    if (refused) {
+        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << name;
+        EXPECT_EQ(std::string::npos, home.log().find("took too long")) << name;
+    }
+    home.clearLog();
+}
+
 }  // namespace
 
 TEST(HostileAnswers, TricklingAnswerEndsWhenTheTimeLimitHasPassed) {
@@ -163,18 +180,7 @@ TEST(HostileAnswers, AnswerLargerThanTheLimitIsRefusedAsItArrives) {
     for (const auto& c : cases) {
         const ScriptedServer server(c.script);
         home.writeSettings({hostUri(server, false), "API_TIMEOUT=3", "API_MAX_RESPONSE_MB=1"});
-        Orvy::Entity::DnNUser user = testUser();
-        CybozuAPIClient client;
-        EXPECT_EQ(!c.refused, client.getCybozuUser(user)) << c.name << "\n" << home.log();
-        const bool logged = home.log().find(
-                                "[E][vesk_dn.exe] - USERSID[3] the answer to BaseGetUsersById is larger "
-                                "than API_MAX_RESPONSE_MB (1 MB) and is refused") != std::string::npos;
-        EXPECT_EQ(c.refused, logged) << c.name;
-        if (c.refused) {
-            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << c.name;
-            EXPECT_EQ(std::string::npos, home.log().find("took too long")) << c.name;
-        }
-        home.clearLog();
+        expectRefusedForSize(home, c.refused, c.name);
     }
 }
 
@@ -204,17 +210,7 @@ TEST(HostileAnswers, CgiOutputLargerThanTheLimitIsRefused) {
                                "')\n",
                            true);
         home.writeSettings({"ACCESS_METHOD=local", "API_TIMEOUT=10", "API_MAX_RESPONSE_MB=1"});
-        Orvy::Entity::DnNUser user = testUser();
-        CybozuAPIClient client;
-        EXPECT_EQ(!c.refused, client.getCybozuUser(user)) << c.name << "\n" << home.log();
-        const bool logged = home.log().find(
-                                "[E][vesk_dn.exe] - USERSID[3] the answer to BaseGetUsersById is larger "
-                                "than API_MAX_RESPONSE_MB (1 MB) and is refused") != std::string::npos;
-        EXPECT_EQ(c.refused, logged) << c.name;
-        if (c.refused) {
-            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << c.name;
-        }
-        home.clearLog();
+        expectRefusedForSize(home, c.refused, c.name);
     }
 }
 
