@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -162,7 +163,8 @@ void DnNLocalSession::runCgi() {
         {
             // A way out by an exception ends the program and what it started, like a time-out.
             std::optional<platform::GroupedChild> child = platform::GroupedChild::start(path, env);
-            if (!child) throw Poco::SystemException("cannot start the CGI program", path);
+            if (!child)
+                throw Poco::SystemException(std::string("cannot start the CGI program: ") + std::strerror(errno), path);
             finished =
                 exchange(*child, requestBody, output, errors, deadline, answerLimit) && child->waitUntil(deadline);
             if (!finished) child->endGroup();
