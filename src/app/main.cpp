@@ -2,11 +2,14 @@
 #include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/AppTexts.hpp"
+#include "app/CodePage.hpp"
+#include "app/ExitCode.hpp"
 #include "app/Logger.hpp"
 #include "app/OrvyAppBatch.hpp"
 #include "app/StringUtil.hpp"
@@ -24,6 +27,27 @@ const char kRule[] = "--------------------";
 // Log-table code of a failure that reaches the entry point.
 const std::string kFailureCode = Orvy::Service::LogService::makeCode("11", "10", "1000");
 
+void writeStandardError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// A command line the program cannot use: what is wrong and how to call it, on standard error. The
+// problem text holds the caller's own words and paths, so only the option texts are converted.
+int misuse(const std::string& problem, const boost::program_options::options_description& description) {
+    std::ostringstream options;
+    options << description << "\n";
+    writeStandardError("vesk_dn: " + problem + "\nUsage: vesk_dn -h HOME -u USERS-ID\n" +
+                       Orvy::sjisToConsole(options.str()));
+    return Orvy::kExitUsage;
+}
+
+// A failure before the logger could take it would otherwise end the program without a word.
+void configurationFailure(const std::string& line) {
+    Orvy::Logger::error(line);
+    if (Orvy::Logger::threshold() > Orvy::Logger::ERROR_LEVEL) writeStandardError("vesk_dn: " + line + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -32,7 +56,7 @@ int main(int argc, char* argv[]) {
 
     po::variables_map options;
     // Configuration: command line, home folder and logger. Nothing can be logged before the
-    // logger has read its level, so failures here end the program silently.
+    // logger has read its level, so what fails here is said on standard error.
     try {
         const AppTexts& texts = appTexts();
         po::options_description description(texts.optionsCaption);
@@ -40,23 +64,41 @@ int main(int argc, char* argv[]) {
         description.add_options()("help", texts.helpDescription.c_str())(
             "HOME,h", po::value<std::string>()->default_value(defaultHome), texts.homeDescription.c_str())(
             "USERS-ID,u", po::value<int>()->default_value(0), texts.usersIdDescription.c_str());
-        po::store(po::parse_command_line(argc, argv, description), options);
-        po::notify(options);
+        try {
+            po::store(po::parse_command_line(argc, argv, description), options);
+            po::notify(options);
+        } catch (const po::error& e) {
+            return misuse(e.what(), description);
+        }
 
         if (options.count("help")) {
-            std::cout << description << std::endl;
+            std::ostringstream help;
+            help << description << "\n";
+            const std::string text = sjisToConsole(help.str());
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
             return 0;
         }
 
         const std::string home = options["HOME"].as<std::string>();
+        // Without -h the home is found from the working directory: say so, it is the usual slip.
+        const std::string found =
+            options["HOME"].defaulted() ? " (without -h, the folder two levels above the working directory)" : "";
+        boost::system::error_code ignored;
+        if (!boost::filesystem::is_directory(home, ignored)) {
+            return misuse("the home folder does not exist: " + home + found, description);
+        }
         Service::serviceManager.setHomePath(home);
         Service::serviceManager.setProgramName(PROGRAM_NAME);
-        Logger::configure(DB::Path::getPath(DB::PATH_SETTINGS_FILE), PROGRAM_NAME);
+        const std::string settings = DB::Path::findPath(DB::PATH_SETTINGS_FILE);
+        if (!Logger::configure(settings, PROGRAM_NAME)) {
+            return misuse("the home folder holds no readable settings file " + settings + found, description);
+        }
     } catch (const std::exception& e) {
-        Logger::error(format("CONFIGURATION ERROR[%s]", e.what()));
+        configurationFailure(format("CONFIGURATION ERROR[%s]", e.what()));
         return -1;
     } catch (...) {
-        Logger::error("CONFIGURATION ERROR[SYSTEM ERROR]");
+        configurationFailure("CONFIGURATION ERROR[SYSTEM ERROR]");
         return -1;
     }
 

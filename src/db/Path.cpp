@@ -13,8 +13,13 @@ Path::HomeSource& homeSource() {
     return source;
 }
 
+bool& creatingFolders() {
+    static bool creating = true;
+    return creating;
+}
+
 fs::path folder(const fs::path& path) {
-    if (!fs::is_directory(path)) {
+    if (creatingFolders() && !fs::is_directory(path)) {
         fs::create_directory(path);
     }
     return path;
@@ -65,6 +70,14 @@ std::string Path::getPath(int code) {
         case PATH_VERSION_FILE: return (folder(home()) / "data" / "version").string();
         default: return (code >= PATH_HOME_DIR ? veskFolder() : vesk()).string();
     }
+}
+
+std::string Path::findPath(int code) {
+    struct Looking {
+        Looking() { creatingFolders() = false; }
+        ~Looking() { creatingFolders() = true; }
+    } looking;
+    return getPath(code);
 }
 
 std::string Path::getUserPath(int code, const std::string& id) {

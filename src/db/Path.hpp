@@ -49,6 +49,8 @@ public:
     // Codes that need no id. Any other code gives the vesk folder (created when the code is a
     // folder code).
     static std::string getPath(int code);
+    // getPath without creating any folder: for a look at the tree before it may be touched.
+    static std::string findPath(int code);
     // Per-user and per-month codes (3, 4, 5, 6, 7, 10, 1007, 1010, 1012); other codes as getPath.
     static std::string getUserPath(int code, const std::string& id);
     // data/log/<month>/<user id>: one user's log database of one month.

@@ -121,3 +121,14 @@ TEST_F(PathCodes, AFileWhereAFolderBelongsRaisesTheFileSystemError) {
     EXPECT_THROW(Path::getPath(12), boost::filesystem::filesystem_error);
     EXPECT_FALSE(exists(dir / "absent"));
 }
+
+TEST_F(PathCodes, FindingAPathCreatesNoFolderAndLaterResolutionsStillDo) {
+    EXPECT_EQ(Path::findPath(12), home + "/vesk/bin/vesk.ini");
+    EXPECT_FALSE(exists(home + "/vesk"));
+    homeText = dir / "absent";
+    EXPECT_EQ(Path::findPath(12), dir / "absent/vesk/bin/vesk.ini");
+    EXPECT_FALSE(exists(dir / "absent"));
+    homeText = home;
+    EXPECT_EQ(Path::getPath(12), home + "/vesk/bin/vesk.ini");
+    EXPECT_TRUE(boost::filesystem::is_directory(home + "/vesk/bin"));
+}
