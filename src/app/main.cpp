@@ -2,8 +2,11 @@
 #include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -12,9 +15,11 @@
 #include "app/ExitCode.hpp"
 #include "app/Logger.hpp"
 #include "app/OrvyAppBatch.hpp"
+#include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
+#include "platform/NamedMutex.hpp"
 #include "platform/TimerResolution.hpp"
 
 namespace {
@@ -26,6 +31,9 @@ const char kRule[] = "--------------------";
 
 // Log-table code of a failure that reaches the entry point.
 const std::string kFailureCode = Orvy::Service::LogService::makeCode("11", "10", "1000");
+
+// How long a run waits for another run of the same user before it gives up (RUN_LOCK_WAIT).
+constexpr int kDefaultRunLockWaitSeconds = 60;
 
 void writeStandardError(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -46,6 +54,41 @@ int misuse(const std::string& problem, const boost::program_options::options_des
 void configurationFailure(const std::string& line) {
     Orvy::Logger::error(line);
     if (Orvy::Logger::threshold() > Orvy::Logger::ERROR_LEVEL) writeStandardError("vesk_dn: " + line + "\n");
+}
+
+int runLockWaitSeconds() {
+    const std::string text = Orvy::readIniValue(Orvy::DB::Path::getPath(Orvy::DB::PATH_SETTINGS_FILE),
+                                                Orvy::SettingsKey::SECTION, Orvy::SettingsKey::RUN_LOCK_WAIT, "");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 86400) return kDefaultRunLockWaitSeconds;
+    return static_cast<int>(value);
+}
+
+// Two runs of one user at once would each write back their own older view of the user's data, so a
+// run holds the user's lock before it reads anything of the user, until the process ends. Null
+// when another run kept it for the whole wait: the WARN line and the row are written then.
+std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
+    using namespace Orvy;
+    const std::string path = DB::Path::getUserPath(DB::PATH_RUN_LOCK_FILE, format("%d", usersId));
+    auto lock = std::make_unique<platform::NamedMutex>(path);
+    if (lock->tryLockFor(std::chrono::milliseconds(0))) return lock;
+    const int seconds = runLockWaitSeconds();
+    Logger::info(format("USERSID[%d] RUN LOCK WAIT FILE[%s] SECONDS[%d]", usersId, path, seconds));
+    if (lock->tryLockFor(std::chrono::seconds(seconds))) return lock;
+    Logger::warn(
+        format("USERSID[%d] RUN LOCKED FILE[%s]: another run of the user is still working; this run "
+               "ends without synchronising",
+               usersId, path));
+    const std::string message =
+        format("RUN LOCKED: another run of the user held the lock for %d seconds; nothing was synchronised.", seconds);
+    try {
+        Service::serviceManager.getLogService().warning(kFailureCode, message, usersId,
+                                                        Service::LogService::kBatchType);
+    } catch (const std::exception& e) {
+        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -111,6 +154,10 @@ int main(int argc, char* argv[]) {
         const int usersId = options["USERS-ID"].as<int>();
         Logger::debug(format("USERS-ID[%d]", usersId));
         Logger::debug(format("HOME[%s]", options["HOME"].as<std::string>()));
+
+        // An id below 1 has no files to guard: its lookup fails below.
+        std::unique_ptr<platform::NamedMutex> userLock;
+        if (usersId > 0 && !(userLock = lockUserRun(usersId))) return kExitBusy;
 
         OrvyAppBatch batch(usersId);
         batch.AppInit(argc, argv);

@@ -90,6 +90,7 @@ std::string Path::getUserPath(int code, const std::string& id) {
         case PATH_CYBOZU_USER_DB: return (userFolder(id) / "cybozu_user").string();
         case PATH_CALENDAR_DB: return (userFolder(id) / "calendar").string();
         case PATH_CALENDAR_LINK_DB: return (userFolder(id) / "calendar_link").string();
+        case PATH_RUN_LOCK_FILE: return (userFolder(id) / "run_lock").string();
         case PATH_SYSTEM_LOG_DB: return (monthFolder(id) / "system").string();
         default: return getPath(code);
     }

@@ -48,6 +48,7 @@ TEST_F(PathCodes, FileCodesResolveInsideTheTreeAndCreateTheirFoldersLevelByLevel
         {13, nullptr, "vesk/bin/vesk.property"},
         {15, nullptr, "vesk/bin/vesk_dn.exe"},
         {16, nullptr, "vesk/bin/vesk_cd.exe"},
+        {18, "5", "vesk/data/users/5/run_lock"},
         {17, nullptr, "data/version"},
     };
     for (const auto& c : cases) {
