@@ -54,58 +54,52 @@ TEST_F(NamedMutexFile, DestroyingTheHolderReleasesTheLock) {
     EXPECT_TRUE(waiting.tryLockFor(milliseconds(0)));
 }
 
-// The holder is killed: nothing of it runs, yet the lock is free for the next process.
-TEST_F(NamedMutexFile, AKilledHolderProcessLeavesTheLockFree) {
+// A child process that takes the lock and then either waits to be killed or becomes another
+// program; returns once the child holds the lock.
+pid_t startHolder(const std::string& path, bool execAfterLocking) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return -1;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        platform::NamedMutex holder(path);
-        const char held = holder.tryLockFor(milliseconds(0)) ? '1' : '0';
-        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(held, '1');
-    platform::NamedMutex next(path);
-    EXPECT_FALSE(next.tryLockFor(milliseconds(0)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(next.tryLockFor(milliseconds(0)));
-}
-
-// A started program must not keep the lock of its parent: the lock ends with the run.
-TEST_F(NamedMutexFile, AProgramStartedByTheHolderDoesNotInheritTheLock) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
         platform::NamedMutex holder(path);
         const char held = holder.tryLockFor(milliseconds(0)) ? '1' : '0';
         if (::write(ready[1], &held, 1) != 1) ::_exit(1);
         ::close(ready[1]);
-        // The holder becomes another program, as when it starts one; the lock must not go with it.
-        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-        ::_exit(3);
+        if (execAfterLocking) ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::pause();
+        ::_exit(0);
     }
     ::close(ready[1]);
     char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const bool told = child > 0 && ::read(ready[0], &held, 1) == 1;
     ::close(ready[0]);
-    ASSERT_EQ(held, '1');
-    platform::NamedMutex next(path);
-    EXPECT_TRUE(next.tryLockFor(milliseconds(5000)));
+    return told && held == '1' ? child : -1;
+}
+
+void killHolder(pid_t child) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+}
+
+// The holder is killed: nothing of it runs, yet the lock is free for the next process.
+TEST_F(NamedMutexFile, AKilledHolderProcessLeavesTheLockFree) {
+    const pid_t child = startHolder(path, false);
+    ASSERT_GT(child, 0);
+    platform::NamedMutex next(path);
+    EXPECT_FALSE(next.tryLockFor(milliseconds(0)));
+    killHolder(child);
+    EXPECT_TRUE(next.tryLockFor(milliseconds(0)));
+}
+
+// A program the holder becomes (or starts) must not keep its lock: the lock ends with the run.
+TEST_F(NamedMutexFile, AProgramStartedByTheHolderDoesNotInheritTheLock) {
+    const pid_t child = startHolder(path, true);
+    ASSERT_GT(child, 0);
+    platform::NamedMutex next(path);
+    EXPECT_TRUE(next.tryLockFor(milliseconds(5000)));
+    killHolder(child);
 }
 
 TEST_F(NamedMutexFile, AFileThatCannotBeMadeIsAnErrorNamingIt) {

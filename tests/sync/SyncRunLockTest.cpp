@@ -12,12 +12,6 @@
 namespace synctest {
 namespace {
 
-std::string timedSchedule(const std::string& detail, int day, const std::string& from, const std::string& to) {
-    return "{\"event_type\": \"normal\", \"detail\": \"" + detail +
-           "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(day) +
-           "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
-}
-
 std::vector<std::string> calendarSummaries(const SyncHome& home) {
     auto calendar = home.calendar();
     std::vector<std::string> summaries;
@@ -29,9 +23,9 @@ std::vector<std::string> calendarSummaries(const SyncHome& home) {
 TEST(SyncRunLock, TwoRunsOfOneUserStartedTogetherKeepEveryGroupwareChange) {
     // The second run waits for the first however slow the machine is.
     SyncHome home({"RUN_LOCK_WAIT=600"});
-    const std::string kept = home.addSchedule(timedSchedule("Kept", 1, "09:00:00", "10:00:00"));
-    const std::string renamed = home.addSchedule(timedSchedule("Before", 2, "09:00:00", "10:00:00"));
-    const std::string deleted = home.addSchedule(timedSchedule("Deleted", 3, "09:00:00", "10:00:00"));
+    const std::string kept = home.addSchedule(timedScheduleJson("Kept", 1, "09:00:00", "10:00:00"));
+    const std::string renamed = home.addSchedule(timedScheduleJson("Before", 2, "09:00:00", "10:00:00"));
+    const std::string deleted = home.addSchedule(timedScheduleJson("Deleted", 3, "09:00:00", "10:00:00"));
     home.putCalendarEvents(VEventText("c@client")
                                .start(tokyoAt(4, "130000"))
                                .end(tokyoAt(4, "140000"))
@@ -41,7 +35,7 @@ TEST(SyncRunLock, TwoRunsOfOneUserStartedTogetherKeepEveryGroupwareChange) {
     ASSERT_EQ(calendarSummaries(home), (std::vector<std::string>{"Before", "Deleted", "From the calendar", "Kept"}));
 
     // The user's edits in the groupware, then two runs at once.
-    const std::string added = home.addSchedule(timedSchedule("Added", 5, "09:00:00", "10:00:00"));
+    const std::string added = home.addSchedule(timedScheduleJson("Added", 5, "09:00:00", "10:00:00"));
     home.emulator({"modify-schedule", "--id", renamed, "--json", "{\"detail\": \"After\"}"});
     home.emulator({"delete-schedule", "--id", deleted});
     const std::vector<std::string> command = {frametest::veskDnPath(), "-h", home.path(), "-u",
