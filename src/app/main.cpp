@@ -50,10 +50,12 @@ int misuse(const std::string& problem, const boost::program_options::options_des
     return Orvy::kExitUsage;
 }
 
-// A failure before the logger could take it would otherwise end the program without a word.
-void configurationFailure(const std::string& line) {
+// The ERROR line of a failure that ends the program. Where the text log does not take it (no level
+// configured yet, or none at all) it goes to standard error: a run never fails without a word.
+void failureLine(const std::string& line) {
     Orvy::Logger::error(line);
-    if (Orvy::Logger::threshold() > Orvy::Logger::ERROR_LEVEL) writeStandardError("vesk_dn: " + line + "\n");
+    if (Orvy::Logger::threshold() > Orvy::Logger::ERROR_LEVEL)
+        writeStandardError(Orvy::sjisToConsole("vesk_dn: " + line + "\n"));
 }
 
 int runLockWaitSeconds() {
@@ -127,6 +129,12 @@ int main(int argc, char* argv[]) {
         // Without -h the home is found from the working directory: say so, it is the usual slip.
         const std::string found =
             options["HOME"].defaulted() ? " (without -h, the folder two levels above the working directory)" : "";
+        if (home.empty()) {
+            return misuse(
+                "no home folder: without -h, it is the folder two levels above the working directory, "
+                "and there is none",
+                description);
+        }
         boost::system::error_code ignored;
         if (!boost::filesystem::is_directory(home, ignored)) {
             return misuse("the home folder does not exist: " + home + found, description);
@@ -138,10 +146,10 @@ int main(int argc, char* argv[]) {
             return misuse("the home folder holds no readable settings file " + settings + found, description);
         }
     } catch (const std::exception& e) {
-        configurationFailure(format("CONFIGURATION ERROR[%s]", e.what()));
+        failureLine(format("CONFIGURATION ERROR[%s]", e.what()));
         return -1;
     } catch (...) {
-        configurationFailure("CONFIGURATION ERROR[SYSTEM ERROR]");
+        failureLine("CONFIGURATION ERROR[SYSTEM ERROR]");
         return -1;
     }
 
@@ -168,12 +176,12 @@ int main(int argc, char* argv[]) {
         Logger::debug(kRule);
         return 0;
     } catch (const std::exception& e) {
-        Logger::error(format("ERROR[%s]", e.what()));
+        failureLine(format("ERROR[%s]", e.what()));
         Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0,
                                                              Service::LogService::kBatchType);
         return -1;
     } catch (...) {
-        Logger::error("ERROR[SYSTEM ERROR]");
+        failureLine("ERROR[SYSTEM ERROR]");
         Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0,
                                                              Service::LogService::kBatchType);
         return -1;

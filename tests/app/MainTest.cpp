@@ -108,6 +108,9 @@ TEST_F(Main, MisuseSaysWhatIsWrongAndHowToCallOnStandardErrorAndEndsWithTwo) {
          "the home folder holds no readable settings file " + dir / "work/vesk/bin/vesk.ini" +
              " (without -h, the folder two levels above the working directory)",
          deep},
+        {{"-u", "1"},
+         "no home folder: without -h, it is the folder two levels above the working directory, and there is none",
+         "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);

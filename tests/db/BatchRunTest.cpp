@@ -94,6 +94,18 @@ TEST_F(BatchRun, NoArgumentsEndsWithMinusOneAndASystemLogRow) {
                        "||'|'||process FROM log"));
 }
 
+// Without a log level the text log takes no line, so the failure that ends the run is said on
+// standard error; the row is written all the same.
+TEST_F(BatchRun, AFailureTheTextLogDoesNotTakeIsSaidOnStandardError) {
+    frametest::writeFile(home + "/vesk/bin/vesk.ini", "[SETTINGS]\nFILE_PATH=vesk_dn.log\n");
+    const frametest::ProgramResult result = runFor({});
+    EXPECT_EQ(255, result.exitCode);
+    EXPECT_EQ("vesk_dn: ERROR[ID IS NULL]\n", result.err);
+    EXPECT_EQ("", log());
+    dbtest::RawDb raw(file("data/log/" + month + "/system"));
+    EXPECT_EQ("11101000|ID IS NULL", raw.text("SELECT code||'|'||message FROM log"));
+}
+
 TEST_F(BatchRun, UsersThatCannotBeSynchronisedOnlyGetDebugLines) {
     struct Case {
         const char* name;
