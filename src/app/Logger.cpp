@@ -2,12 +2,15 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 
 #include "app/Clock.hpp"
+#include "app/CodePage.hpp"
 #include "platform/RenameFile.hpp"
 
 namespace Orvy {
@@ -25,6 +28,7 @@ struct State {
     int generations = 0;
     std::int64_t sizeLimit = kNoSizeLimit;
     bool display = false;
+    bool toldUnwritable = false;  // standard error has been told that the file takes no lines
 };
 
 State& state() {
@@ -153,12 +157,12 @@ std::string timeStamp() {
 
 }  // namespace
 
-void Logger::configure(const std::string& settingsPath, const std::string& programName) {
+bool Logger::configure(const std::string& settingsPath, const std::string& programName) {
     State& s = state();
     s.settingsFolder = boost::filesystem::path(settingsPath).parent_path().string();
     s.programTag = programName;
     if (s.threshold != kUnconfigured) {
-        return;
+        return true;
     }
     try {
         std::ifstream in(settingsPath);
@@ -167,7 +171,7 @@ void Logger::configure(const std::string& settingsPath, const std::string& progr
         if (!in.is_open() || in.bad()) {
             std::fprintf(stderr, "Logger configure file open failed : %s\n", settingsPath.c_str());
             std::fflush(stderr);
-            return;
+            return false;
         }
         const auto pairs = readPairs(in);
         in.close();
@@ -175,6 +179,7 @@ void Logger::configure(const std::string& settingsPath, const std::string& progr
     } catch (...) {
         // A logger that cannot read its settings stays quiet; the program goes on.
     }
+    return true;
 }
 
 void Logger::trace(const std::string& message, const std::string& file, int line) {
@@ -197,19 +202,32 @@ void Logger::error(const std::string& message, const std::string& file, int line
     if (state().threshold <= ERROR_LEVEL) write(ERROR_LEVEL, message, file, line);
 }
 
+namespace {
+
+// The line on standard error when the log file cannot take it; the first such line is preceded by
+// one naming the file and the cause.
+void writeToStandardError(State& s, const std::string& text, int cause) {
+    if (!s.toldUnwritable) {
+        s.toldUnwritable = true;
+        std::fprintf(stderr, "Logger file write failed : %s (%s); log lines follow on standard error\n",
+                     s.filePath.c_str(), std::strerror(cause));
+    }
+    const std::string line = sjisToConsole(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 void Logger::write(int level, const std::string& message, const std::string& file, int line) {
     try {
-        const State& s = state();
+        State& s = state();
         std::string source = file;
         const auto slash = source.find_last_of('/');
         if (slash != std::string::npos) {
             source = source.substr(slash + 1);
         }
         rotate();
-        FILE* out = std::fopen(s.filePath.c_str(), "ab");
-        if (!out) {
-            return;
-        }
         std::string text = timeStamp() + "[" + levelLetter(level) + "]";
         if (!s.programTag.empty()) {
             text += "[" + s.programTag + "]";
@@ -223,10 +241,19 @@ void Logger::write(int level, const std::string& message, const std::string& fil
         text += " - " + message;
         // The line end of the log file is CR LF on every platform.
         const std::string fileLine = text + "\r\n";
-        std::fwrite(fileLine.data(), 1, fileLine.size(), out);
-        std::fclose(out);
+        errno = 0;
+        FILE* out = std::fopen(s.filePath.c_str(), "ab");
+        if (out) {
+            const bool written = std::fwrite(fileLine.data(), 1, fileLine.size(), out) == fileLine.size();
+            const int writeError = errno;
+            if (std::fclose(out) != 0 || !written) {
+                writeToStandardError(s, text, written ? errno : writeError);
+            }
+        } else {
+            writeToStandardError(s, text, errno);
+        }
         if (s.display) {
-            const std::string echo = text + "\n\n";
+            const std::string echo = sjisToConsole(text) + "\n\n";
             std::fwrite(echo.data(), 1, echo.size(), stdout);
             std::fflush(stdout);
         }

@@ -17,8 +17,9 @@ public:
 
     // Reads LOG_LEVEL, FILE_PATH, LOTATE_GENERATION, LOTATE_SIZE and LOG_DISPLAY from the settings
     // file as KEY=VALUE lines of any section. Only the first call that finds a level takes effect;
-    // later calls refresh the settings folder and the program tag.
-    static void configure(const std::string& settingsPath, const std::string& programName);
+    // later calls refresh the settings folder and the program tag. False when the settings file
+    // could not be opened (said on standard error); a file without a level is read all the same.
+    static bool configure(const std::string& settingsPath, const std::string& programName);
 
     static void trace(const std::string& message, const std::string& file = std::string(), int line = 0);
     static void debug(const std::string& message, const std::string& file = std::string(), int line = 0);
@@ -26,6 +27,8 @@ public:
     static void warn(const std::string& message, const std::string& file = std::string(), int line = 0);
     static void error(const std::string& message, const std::string& file = std::string(), int line = 0);
 
+    // A line the log file cannot take goes to standard error instead, in the console's character
+    // set, after one line that names the file: the run never fails without a word.
     static void write(int level, const std::string& message, const std::string& file, int line);
     // Moves the file to ".1" (and older copies one generation up) once it exceeds the size limit.
     static void rotate();

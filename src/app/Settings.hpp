@@ -33,6 +33,8 @@ constexpr char DN_PROXY_USER[] = "DN_PROXY_USER";
 constexpr char DN_PROXY_PASSWORD[] = "DN_PROXY_PASSWORD";
 constexpr char BASE_PATH[] = "BASE_PATH";  // default "/scripts/cbag"
 constexpr char ADMINISTRATORS[] = "ADMINISTRATORS";
+// Seconds a run waits for another run of the same user to end; default 60, 0 gives up at once.
+constexpr char RUN_LOCK_WAIT[] = "RUN_LOCK_WAIT";
 // Most schedules one divided calendar event may make in the period; default 500.
 constexpr char DIVIDED_SCHEDULE_LIMIT[] = "DIVIDED_SCHEDULE_LIMIT";
 // System table first; the first of each list with a non-empty value counts.

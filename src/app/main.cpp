@@ -2,16 +2,24 @@
 #include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/AppTexts.hpp"
+#include "app/CodePage.hpp"
+#include "app/ExitCode.hpp"
 #include "app/Logger.hpp"
 #include "app/OrvyAppBatch.hpp"
+#include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
+#include "platform/NamedMutex.hpp"
 #include "platform/TimerResolution.hpp"
 
 namespace {
@@ -24,6 +32,67 @@ const char kRule[] = "--------------------";
 // Log-table code of a failure that reaches the entry point.
 const std::string kFailureCode = Orvy::Service::LogService::makeCode("11", "10", "1000");
 
+// How long a run waits for another run of the same user before it gives up (RUN_LOCK_WAIT).
+constexpr int kDefaultRunLockWaitSeconds = 60;
+
+void writeStandardError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// A command line the program cannot use: what is wrong and how to call it, on standard error. The
+// problem text holds the caller's own words and paths, so only the option texts are converted.
+int misuse(const std::string& problem, const boost::program_options::options_description& description) {
+    std::ostringstream options;
+    options << description << "\n";
+    writeStandardError("vesk_dn: " + problem + "\nUsage: vesk_dn -h HOME -u USERS-ID\n" +
+                       Orvy::sjisToConsole(options.str()));
+    return Orvy::kExitUsage;
+}
+
+// The ERROR line of a failure that ends the program. Where the text log does not take it (no level
+// configured yet, or none at all) it goes to standard error: a run never fails without a word.
+void failureLine(const std::string& line) {
+    Orvy::Logger::error(line);
+    if (Orvy::Logger::threshold() > Orvy::Logger::ERROR_LEVEL)
+        writeStandardError(Orvy::sjisToConsole("vesk_dn: " + line + "\n"));
+}
+
+int runLockWaitSeconds() {
+    const std::string text = Orvy::readIniValue(Orvy::DB::Path::getPath(Orvy::DB::PATH_SETTINGS_FILE),
+                                                Orvy::SettingsKey::SECTION, Orvy::SettingsKey::RUN_LOCK_WAIT, "");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 86400) return kDefaultRunLockWaitSeconds;
+    return static_cast<int>(value);
+}
+
+// Two runs of one user at once would each write back their own older view of the user's data, so a
+// run holds the user's lock before it reads anything of the user, until the process ends. Null
+// when another run kept it for the whole wait: the WARN line and the row are written then.
+std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
+    using namespace Orvy;
+    const std::string path = DB::Path::getUserPath(DB::PATH_RUN_LOCK_FILE, format("%d", usersId));
+    auto lock = std::make_unique<platform::NamedMutex>(path);
+    if (lock->tryLockFor(std::chrono::milliseconds(0))) return lock;
+    const int seconds = runLockWaitSeconds();
+    Logger::info(format("USERSID[%d] RUN LOCK WAIT FILE[%s] SECONDS[%d]", usersId, path, seconds));
+    if (lock->tryLockFor(std::chrono::seconds(seconds))) return lock;
+    Logger::warn(
+        format("USERSID[%d] RUN LOCKED FILE[%s]: another run of the user is still working; this run "
+               "ends without synchronising",
+               usersId, path));
+    const std::string message =
+        format("RUN LOCKED: another run of the user held the lock for %d seconds; nothing was synchronised.", seconds);
+    try {
+        Service::serviceManager.getLogService().warning(kFailureCode, message, usersId,
+                                                        Service::LogService::kBatchType);
+    } catch (const std::exception& e) {
+        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -32,7 +101,7 @@ int main(int argc, char* argv[]) {
 
     po::variables_map options;
     // Configuration: command line, home folder and logger. Nothing can be logged before the
-    // logger has read its level, so failures here end the program silently.
+    // logger has read its level, so what fails here is said on standard error.
     try {
         const AppTexts& texts = appTexts();
         po::options_description description(texts.optionsCaption);
@@ -40,23 +109,47 @@ int main(int argc, char* argv[]) {
         description.add_options()("help", texts.helpDescription.c_str())(
             "HOME,h", po::value<std::string>()->default_value(defaultHome), texts.homeDescription.c_str())(
             "USERS-ID,u", po::value<int>()->default_value(0), texts.usersIdDescription.c_str());
-        po::store(po::parse_command_line(argc, argv, description), options);
-        po::notify(options);
+        try {
+            po::store(po::parse_command_line(argc, argv, description), options);
+            po::notify(options);
+        } catch (const po::error& e) {
+            return misuse(e.what(), description);
+        }
 
         if (options.count("help")) {
-            std::cout << description << std::endl;
+            std::ostringstream help;
+            help << description << "\n";
+            const std::string text = sjisToConsole(help.str());
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
             return 0;
         }
 
         const std::string home = options["HOME"].as<std::string>();
+        // Without -h the home is found from the working directory: say so, it is the usual slip.
+        const std::string found =
+            options["HOME"].defaulted() ? " (without -h, the folder two levels above the working directory)" : "";
+        if (home.empty()) {
+            return misuse(
+                "no home folder: without -h, it is the folder two levels above the working directory, "
+                "and there is none",
+                description);
+        }
+        boost::system::error_code ignored;
+        if (!boost::filesystem::is_directory(home, ignored)) {
+            return misuse("the home folder does not exist: " + home + found, description);
+        }
         Service::serviceManager.setHomePath(home);
         Service::serviceManager.setProgramName(PROGRAM_NAME);
-        Logger::configure(DB::Path::getPath(DB::PATH_SETTINGS_FILE), PROGRAM_NAME);
+        const std::string settings = DB::Path::findPath(DB::PATH_SETTINGS_FILE);
+        if (!Logger::configure(settings, PROGRAM_NAME)) {
+            return misuse("the home folder holds no readable settings file " + settings + found, description);
+        }
     } catch (const std::exception& e) {
-        Logger::error(format("CONFIGURATION ERROR[%s]", e.what()));
+        failureLine(format("CONFIGURATION ERROR[%s]", e.what()));
         return -1;
     } catch (...) {
-        Logger::error("CONFIGURATION ERROR[SYSTEM ERROR]");
+        failureLine("CONFIGURATION ERROR[SYSTEM ERROR]");
         return -1;
     }
 
@@ -70,6 +163,10 @@ int main(int argc, char* argv[]) {
         Logger::debug(format("USERS-ID[%d]", usersId));
         Logger::debug(format("HOME[%s]", options["HOME"].as<std::string>()));
 
+        // An id below 1 has no files to guard: its lookup fails below.
+        std::unique_ptr<platform::NamedMutex> userLock;
+        if (usersId > 0 && !(userLock = lockUserRun(usersId))) return kExitBusy;
+
         OrvyAppBatch batch(usersId);
         batch.AppInit(argc, argv);
         batch.AppMain();
@@ -79,12 +176,12 @@ int main(int argc, char* argv[]) {
         Logger::debug(kRule);
         return 0;
     } catch (const std::exception& e) {
-        Logger::error(format("ERROR[%s]", e.what()));
+        failureLine(format("ERROR[%s]", e.what()));
         Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0,
                                                              Service::LogService::kBatchType);
         return -1;
     } catch (...) {
-        Logger::error("ERROR[SYSTEM ERROR]");
+        failureLine("ERROR[SYSTEM ERROR]");
         Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0,
                                                              Service::LogService::kBatchType);
         return -1;

@@ -13,8 +13,13 @@ Path::HomeSource& homeSource() {
     return source;
 }
 
+bool& creatingFolders() {
+    static bool creating = true;
+    return creating;
+}
+
 fs::path folder(const fs::path& path) {
-    if (!fs::is_directory(path)) {
+    if (creatingFolders() && !fs::is_directory(path)) {
         fs::create_directory(path);
     }
     return path;
@@ -67,6 +72,14 @@ std::string Path::getPath(int code) {
     }
 }
 
+std::string Path::findPath(int code) {
+    struct Looking {
+        Looking() { creatingFolders() = false; }
+        ~Looking() { creatingFolders() = true; }
+    } looking;
+    return getPath(code);
+}
+
 std::string Path::getUserPath(int code, const std::string& id) {
     switch (code) {
         case PATH_USER_DIR: return userFolder(id).string();
@@ -77,6 +90,7 @@ std::string Path::getUserPath(int code, const std::string& id) {
         case PATH_CYBOZU_USER_DB: return (userFolder(id) / "cybozu_user").string();
         case PATH_CALENDAR_DB: return (userFolder(id) / "calendar").string();
         case PATH_CALENDAR_LINK_DB: return (userFolder(id) / "calendar_link").string();
+        case PATH_RUN_LOCK_FILE: return (userFolder(id) / "run_lock").string();
         case PATH_SYSTEM_LOG_DB: return (monthFolder(id) / "system").string();
         default: return getPath(code);
     }

@@ -23,6 +23,7 @@ enum PathType {
     PATH_SYNC_PROGRAM = 15,     // bin/vesk_dn.exe
     PATH_SIBLING_PROGRAM = 16,  // bin/vesk_cd.exe
     PATH_VERSION_FILE = 17,     // HOME/data/version, outside the vesk folder
+    PATH_RUN_LOCK_FILE = 18,    // data/users/<id>/run_lock: held by the user's run
     PATH_HOME_DIR = 1001,
     PATH_VESK_DIR = 1002,
     PATH_BIN_DIR = 1003,
@@ -49,7 +50,9 @@ public:
     // Codes that need no id. Any other code gives the vesk folder (created when the code is a
     // folder code).
     static std::string getPath(int code);
-    // Per-user and per-month codes (3, 4, 5, 6, 7, 10, 1007, 1010, 1012); other codes as getPath.
+    // getPath without creating any folder: for a look at the tree before it may be touched.
+    static std::string findPath(int code);
+    // Per-user and per-month codes (3, 4, 5, 6, 7, 10, 18, 1007, 1010, 1012); other codes as getPath.
     static std::string getUserPath(int code, const std::string& id);
     // data/log/<month>/<user id>: one user's log database of one month.
     static std::string getLogPath(const std::string& userId, const std::string& month);

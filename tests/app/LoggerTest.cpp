@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "app/Clock.hpp"
+#include "app/CodePage.hpp"
 #include "app/Logger.hpp"
 #include "app/UserLog.hpp"
 #include "support/FrameFixtures.hpp"
@@ -160,6 +161,33 @@ TEST_F(Logging, DisplayEchoesExactlyWhenTrueOrUpperCaseTrue) {
             EXPECT_EQ(out, std::string(kStamp) + "[I][vesk_dn.exe] - echo\n\n");
         }
     }
+}
+
+// A log file that cannot be written (its folder is a file here, which stops root too): each line
+// goes to standard error in the console's character set (UTF-8 under the tests' locale), after
+// one notice that names the file; nothing is lost and the caller goes on.
+TEST_F(Logging, LinesTheFileCannotTakeGoToStandardErrorAfterOneNotice) {
+    writeFile(dir / "blocker", "a file where the log's folder should be");
+    configure("LOG_LEVEL=INFO\nFILE_PATH=blocker/test.log\n");
+    testing::internal::CaptureStderr();
+    Logger::info(Orvy::utf8ToSjis("▼バッチ処理開始"));
+    Logger::debug("below the threshold");
+    Logger::error("ERROR[database is read-only]");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string notice = "Logger file write failed : " + dir / "blocker/test.log" + " (";
+    EXPECT_EQ(err.rfind(notice, 0), 0u) << err;
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_EQ(err.substr(err.find('\n') + 1), std::string(kStamp) + "[I][vesk_dn.exe] - ▼バッチ処理開始\n" + kStamp +
+                                                  "[E][vesk_dn.exe] - ERROR[database is read-only]\n");
+    EXPECT_FALSE(exists(dir / "blocker/test.log"));
+}
+
+TEST_F(Logging, DisplayEchoIsInTheConsolesCharacterSetWhileTheFileKeepsCp932) {
+    configure("LOG_LEVEL=INFO\nFILE_PATH=test.log\nLOG_DISPLAY=true\n");
+    testing::internal::CaptureStdout();
+    Logger::info(Orvy::utf8ToSjis("▲ユーザー処理終了"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kStamp) + "[I][vesk_dn.exe] - ▲ユーザー処理終了\n\n");
+    EXPECT_EQ(log(), std::string(kStamp) + "[I][vesk_dn.exe] - " + Orvy::utf8ToSjis("▲ユーザー処理終了") + "\r\n");
 }
 
 TEST_F(Logging, RotationKeepsThreeGenerations) {

@@ -88,6 +88,37 @@ TEST(CodePage, StopsAtTheFirstZeroByteAndSubstitutesWhatCannotBeHeld) {
     EXPECT_FALSE(utf8ToSjis("\xFF\xFE").empty());
 }
 
+TEST(CodePage, ConsoleTextIsInTheLocalesCharacterSetAndCp932StaysAsItIs) {
+    const std::string sjis = utf8ToSjis("オプション: ヘルプ表示 ～① -h");
+    const std::string utf8 = "オプション: ヘルプ表示 ～① -h";
+    struct Case {
+        const char* codeset;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8},
+        {"utf8", utf8},
+        // ASCII cannot hold the texts: UTF-8 instead of question marks.
+        {"ANSI_X3.4-1968", utf8},
+        {"", utf8},
+        {"no-such-character-set", utf8},
+        {"SHIFT_JIS", sjis},
+        {"Shift-JIS", sjis},
+        {"CP932", sjis},
+        {"WINDOWS-31J", sjis},
+        // 0xA5 0xAA in EUC-JP is the katakana O of the caption's first letter.
+        {"EUC-JP", std::string("\xA5\xAA")},
+    };
+    for (const Case& c : cases) {
+        const std::string out = sjisToCodeset(sjis, c.codeset);
+        if (std::string(c.codeset) == "EUC-JP")
+            EXPECT_EQ(out.substr(0, 2), c.expected) << c.codeset;
+        else
+            EXPECT_EQ(out, c.expected) << c.codeset;
+    }
+    EXPECT_EQ(sjisToCodeset("", "EUC-JP"), "");
+}
+
 TEST(AppTexts, AreCp932Bytes) {
     EXPECT_EQ(appTexts().optionsCaption, "\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93");
     EXPECT_EQ(appTexts().appInitStart, "\x81\xa5VeskAppBatch::AppInit START");

@@ -2,8 +2,12 @@
 
 #include <boost/filesystem.hpp>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
 
+#include "platform/NamedMutex.hpp"
 #include "support/DbTempFolder.hpp"
 #include "support/FrameFixtures.hpp"
 
@@ -26,11 +30,21 @@ protected:
         frametest::writeFile(home + "/vesk/bin/vesk.ini", "[SETTINGS]\nLOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\n");
     }
 
-    int run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all{frametest::veskDnPath()};
+    int run(const std::vector<std::string>& arguments) { return runFor(arguments).exitCode; }
+    // `readOnly`: the home may not be written, not even by root (whose CAP_DAC_OVERRIDE the
+    // program then runs without).
+    frametest::ProgramResult runFor(const std::vector<std::string>& arguments, bool readOnly = false) {
+        std::vector<std::string> all;
+        if (readOnly && ::geteuid() == 0)
+            all = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+        all.push_back(frametest::veskDnPath());
         all.insert(all.end(), arguments.begin(), arguments.end());
         month = monthOf(std::time(nullptr));
-        return frametest::runProgram(all, home + "/vesk/bin").exitCode;
+        if (readOnly) std::system(("chmod -R a-w '" + home + "'").c_str());
+        const frametest::ProgramResult result =
+            frametest::runProgram(all, home + "/vesk/bin", {"LANG=C.UTF-8", "LC_ALL", "LC_CTYPE"});
+        if (readOnly) std::system(("chmod -R u+w '" + home + "'").c_str());
+        return result;
     }
     std::string log() { return frametest::readFile(home + "/vesk/bin/vesk_dn.log"); }
     std::string file(const std::string& relative) { return home + "/vesk/" + relative; }
@@ -78,6 +92,18 @@ TEST_F(BatchRun, NoArgumentsEndsWithMinusOneAndASystemLogRow) {
     EXPECT_EQ("11101000|ID IS NULL|<null>|30|50|10|vesk_dn.exe",
               raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||type||'|'||level||'|'||status"
                        "||'|'||process FROM log"));
+}
+
+// Without a log level the text log takes no line, so the failure that ends the run is said on
+// standard error; the row is written all the same.
+TEST_F(BatchRun, AFailureTheTextLogDoesNotTakeIsSaidOnStandardError) {
+    frametest::writeFile(home + "/vesk/bin/vesk.ini", "[SETTINGS]\nFILE_PATH=vesk_dn.log\n");
+    const frametest::ProgramResult result = runFor({});
+    EXPECT_EQ(255, result.exitCode);
+    EXPECT_EQ("vesk_dn: ERROR[ID IS NULL]\n", result.err);
+    EXPECT_EQ("", log());
+    dbtest::RawDb raw(file("data/log/" + month + "/system"));
+    EXPECT_EQ("11101000|ID IS NULL", raw.text("SELECT code||'|'||message FROM log"));
 }
 
 TEST_F(BatchRun, UsersThatCannotBeSynchronisedOnlyGetDebugLines) {
@@ -140,6 +166,66 @@ TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
     EXPECT_EQ(255, run({}));
     EXPECT_TRUE(hasLine("ERROR[ID IS NULL]"));
     EXPECT_NE(std::string::npos, log().find("] - LOG TABLE ERROR[SqliteConnection::open() : ")) << log();
+}
+
+// Another run of the same user holds its lock: this run waits, then ends with 3 having read and
+// written nothing of the user, with a WARN line and a row naming the user. Other users run.
+TEST_F(BatchRun, AnotherRunOfTheSameUserEndsThisRunBusyWithoutTouchingTheUser) {
+    addUser(20, "http://cal", true, false);  // a run that starts stores status 11 (no credentials)
+    frametest::writeFile(file("bin/vesk.ini"), "[SETTINGS]\nLOG_LEVEL=DEBUG\nFILE_PATH=vesk_dn.log\nRUN_LOCK_WAIT=1\n");
+    const std::string lockFile = file("data/users/5/run_lock");
+    {
+        platform::NamedMutex otherRun(lockFile);
+        ASSERT_TRUE(otherRun.tryLockFor(std::chrono::milliseconds(0)));
+        EXPECT_EQ(3, run({"-u", "5", "-h", home}));
+        EXPECT_EQ(20, usersStatus());
+        EXPECT_FALSE(hasLine("USERSID[5] CYBOZU NOT FOUND"));
+        EXPECT_TRUE(hasLine("USERSID[5] RUN LOCK WAIT FILE[" + lockFile + "] SECONDS[1]")) << log();
+        EXPECT_NE(std::string::npos,
+                  log().find("[W][vesk_dn.exe] - USERSID[5] RUN LOCKED FILE[" + lockFile +
+                             "]: another run of the user is still working; this run ends without synchronising\r\n"))
+            << log();
+        dbtest::RawDb raw(file("data/log/" + month + "/5"));
+        EXPECT_EQ(
+            "11101000|RUN LOCKED: another run of the user held the lock for 1 seconds; nothing was "
+            "synchronised.|5|30|40",
+            raw.text("SELECT code||'|'||message||'|'||user_id||'|'||type||'|'||level FROM log"));
+
+        // Runs of other users go on meanwhile.
+        EXPECT_EQ(0, run({"-u", "6", "-h", home}));
+        EXPECT_TRUE(hasLine("USERSID[6] USER NOT FOUND "));
+    }
+    EXPECT_EQ(0, run({"-u", "5", "-h", home}));
+    EXPECT_EQ(11, usersStatus());
+}
+
+// A home that may not be written: the run cannot do its work and the log file cannot take its
+// lines, so they reach standard error (cron mails them) and the run ends with 255. With and
+// without the lock file an earlier run left.
+TEST_F(BatchRun, ARunInAReadOnlyHomeSaysWhyOnStandardError) {
+    if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv";
+    addUser(20, "http://cal", true, false);  // the run has to store status 11
+    for (const bool earlierRun : {true, false}) {
+        SCOPED_TRACE(earlierRun ? "lock file left by an earlier run" : "no lock file yet");
+        if (earlierRun) frametest::writeFile(file("data/users/5/run_lock"), "");
+        const frametest::ProgramResult result = runFor({"-u", "5", "-h", home}, true);
+        EXPECT_EQ(255, result.exitCode);
+        EXPECT_EQ(0u,
+                  result.err.rfind("Logger file write failed : " + file("bin/vesk_dn.log") + " (Permission denied)", 0))
+            << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("[D][vesk_dn.exe] - ▼メイン処理処理開始\n")) << result.err;
+        // The ERROR line says why: the folder of the system table, or the lock file, may not be made.
+        const auto error = result.err.find("[E][vesk_dn.exe] - ERROR[");
+        ASSERT_NE(std::string::npos, error) << result.err;
+        const std::string line = result.err.substr(error, result.err.find('\n', error) - error);
+        EXPECT_NE(std::string::npos, line.find("Permission denied")) << line;
+        if (!earlierRun) {
+            EXPECT_NE(std::string::npos, line.find("cannot open the lock file " + file("data/users/5/run_lock")));
+        }
+        EXPECT_EQ(20, usersStatus());
+        EXPECT_FALSE(frametest::exists(file("bin/vesk_dn.log")));
+        boost::filesystem::remove(file("data/users/5/run_lock"));
+    }
 }
 
 }  // namespace

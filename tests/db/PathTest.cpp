@@ -48,6 +48,7 @@ TEST_F(PathCodes, FileCodesResolveInsideTheTreeAndCreateTheirFoldersLevelByLevel
         {13, nullptr, "vesk/bin/vesk.property"},
         {15, nullptr, "vesk/bin/vesk_dn.exe"},
         {16, nullptr, "vesk/bin/vesk_cd.exe"},
+        {18, "5", "vesk/data/users/5/run_lock"},
         {17, nullptr, "data/version"},
     };
     for (const auto& c : cases) {
@@ -120,4 +121,15 @@ TEST_F(PathCodes, AFileWhereAFolderBelongsRaisesTheFileSystemError) {
     homeText = dir / "absent";
     EXPECT_THROW(Path::getPath(12), boost::filesystem::filesystem_error);
     EXPECT_FALSE(exists(dir / "absent"));
+}
+
+TEST_F(PathCodes, FindingAPathCreatesNoFolderAndLaterResolutionsStillDo) {
+    EXPECT_EQ(Path::findPath(12), home + "/vesk/bin/vesk.ini");
+    EXPECT_FALSE(exists(home + "/vesk"));
+    homeText = dir / "absent";
+    EXPECT_EQ(Path::findPath(12), dir / "absent/vesk/bin/vesk.ini");
+    EXPECT_FALSE(exists(dir / "absent"));
+    homeText = home;
+    EXPECT_EQ(Path::getPath(12), home + "/vesk/bin/vesk.ini");
+    EXPECT_TRUE(boost::filesystem::is_directory(home + "/vesk/bin"));
 }

@@ -30,10 +30,12 @@ ScopedTimeZone::~ScopedTimeZone() {
     ::tzset();
 }
 
-ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir) {
-    TempFolder capture;
-    const std::string outPath = capture / "out";
-    const std::string errPath = capture / "err";
+StartedProgram startProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                            const std::vector<std::string>& environment) {
+    StartedProgram started;
+    started.capture_ = std::make_shared<TempFolder>();
+    const std::string outPath = *started.capture_ / "out";
+    const std::string errPath = *started.capture_ / "err";
     std::vector<char*> argv;
     for (const auto& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -44,6 +46,14 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        for (const auto& entry : environment) {
+            const auto equals = entry.find('=');
+            if (equals == std::string::npos) {
+                ::unsetenv(entry.c_str());
+            } else {
+                ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+            }
+        }
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -54,14 +64,26 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    started.pid_ = child;
+    return started;
+}
+
+ProgramResult finishProgram(StartedProgram& program) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(program.pid_, &status, 0) < 0 && errno == EINTR) {
     }
     ProgramResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = readFile(*program.capture_ / "out");
+    result.err = readFile(*program.capture_ / "err");
+    program.pid_ = -1;
     return result;
+}
+
+ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                         const std::vector<std::string>& environment) {
+    StartedProgram started = startProgram(arguments, workDir, environment);
+    return finishProgram(started);
 }
 
 std::string veskDnPath() {

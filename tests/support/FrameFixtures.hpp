@@ -1,5 +1,6 @@
 #pragma once
 // Small builders for the frame's tests: a time zone for a scope and runs of the built program.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,29 @@ struct ProgramResult {
 };
 
 // Runs a program with the argument vector (the first item is the program path) in `workDir`,
-// with no standard input, and collects what it writes.
-ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir);
+// with no standard input, and collects what it writes. `environment` changes the inherited
+// variables: "NAME=VALUE" sets one, "NAME" alone removes it.
+ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                         const std::vector<std::string>& environment = {});
+
+// A program started by startProgram; finishProgram waits for it and collects what it wrote.
+// Several may run at once.
+class StartedProgram {
+public:
+    StartedProgram() = default;
+    StartedProgram(StartedProgram&&) = default;
+    StartedProgram& operator=(StartedProgram&&) = default;
+
+private:
+    friend StartedProgram startProgram(const std::vector<std::string>&, const std::string&,
+                                       const std::vector<std::string>&);
+    friend ProgramResult finishProgram(StartedProgram&);
+    int pid_ = -1;
+    std::shared_ptr<TempFolder> capture_;
+};
+StartedProgram startProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                            const std::vector<std::string>& environment = {});
+ProgramResult finishProgram(StartedProgram& program);
 
 // The built vesk_dn executable of this build tree.
 std::string veskDnPath();

@@ -31,6 +31,14 @@ inline std::string tokyoAt(int offsetDays, const std::string& hhmmss) {
     return testsupport::tokyo(compactDay(offsetDays) + "T" + hhmmss);
 }
 
+// A timed schedule of the test user as the emulator's add-schedule JSON, on a day around today.
+inline std::string timedScheduleJson(const std::string& detail, int day, const std::string& from,
+                                     const std::string& to) {
+    return "{\"event_type\": \"normal\", \"detail\": \"" + detail +
+           "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(day) +
+           "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
+}
+
 // The calendar's events, in store order.
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar);
 
