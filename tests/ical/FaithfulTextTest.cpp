@@ -73,6 +73,14 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         {"DTSTART;VALUE=DATE:2024-08-12", false},
         {"RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30,19970102T180000Z/PT1H", false},
         {"RECURRENCE-ID:20240230T090000", false},
+        // a date of nine digits, a time cut short or without seconds: not a date with junk after it
+        {"DTSTAMP:202103206T200210Z", false},
+        {"DTEND;VALUE=DATE-TIME:20031114T18300", false},
+        {"DTSTAMP:19970324T1200Z", false},
+        {"DTEND;TZID=Europe/Vienna:19970701T1300Z", false},
+        {"DTSTART:20240812t090000", false},
+        {"EXDATE:20240101T090000Z,20240102T0900Z", false},
+        {"RDATE;VALUE=PERIOD:19970101T1800Z/PT5H", false},
         {"DURATION:1H", false},
         {"DURATION:PT", false},
         {"TRIGGER:-PT15", false},
@@ -122,6 +130,55 @@ TEST(FaithfulValues, UnusableTimesAreNotLoadedAndTheEventSaysSo) {
     const std::string text = written(calendar);
     EXPECT_NE(std::string::npos, text.find("\r\nDTEND: 20240812T223000Z\r\n"));
     EXPECT_EQ(std::string::npos, text.find("1970"));
+}
+
+// "DTSTART;VALUE=DATE:Next Year" gave an instance on 1970-01-01 reaching to its DTEND, and a
+// DTSTAMP or DTEND of a time without seconds was cut to its date.
+TEST(FaithfulValues, EventWhoseTimesDoNotReadHasNoInstance) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT",
+                                                  "UID:next",
+                                                  "DTSTAMP:202103206T200210Z",
+                                                  "DTSTART;VALUE=DATE:Next Year",
+                                                  "DTEND;VALUE=DATE:20111203",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:cut",
+                                                  "DTSTART:19970701T1100Z",
+                                                  "DTEND:19970701T1300Z",
+                                                  "RRULE:FREQ=YEARLY",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:end",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "DTEND:20240701T1300Z",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:length",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "DURATION:2H",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:fine",
+                                                  "DTSTAMP:19970324T1200Z",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "END:VEVENT"})));
+    const CICalendarPeriod window = period("20000101T000000Z", "20310101T000000Z");
+    // a DTSTAMP that does not read leaves the times alone
+    EXPECT_EQ(std::vector<std::string>{"20240701T110000Z"}, instanceStarts(calendar, window));
+    for (const char* key : {"u:next", "u:cut", "u:end", "u:length"}) {
+        auto* event = find<CICalendarVEvent>(calendar, key);
+        ASSERT_NE(nullptr, event) << key;
+        EXPECT_TRUE(event->hasUnusableTiming()) << key;
+        EXPECT_FALSE(event->isWithinPeriod(window)) << key;
+        std::vector<CICalendarComponentExpandedShared> own;
+        EXPECT_TRUE(event->expandInstances(window, own)) << key;
+        EXPECT_TRUE(own.empty()) << key;
+    }
+    const std::string text = written(calendar);
+    for (const char* line : {"DTSTAMP:202103206T200210Z", "DTSTART;VALUE=DATE:Next Year", "DTEND:19970701T1300Z",
+                             "DTSTAMP:19970324T1200Z"})
+        EXPECT_NE(std::string::npos, text.find(std::string("\r\n") + line + "\r\n")) << line;
 }
 
 // An overridden instance whose RECURRENCE-ID does not read took the master's key and replaced it.

@@ -16,8 +16,9 @@ instant; without DTEND or DURATION it keeps its master's length; with RANGE=THIS
 later occurrences move as it moved and take its length. VEVENTs without UID stand alone; other
 components are skipped whole. One rule of ours, not RFC 5545's: an event of a date without
 DTEND or DURATION ends where it starts. A rule without a valid FREQ, with an UNTIL that is
-no date or date-time or with another scale than Gregorian adds nothing, and a DTEND that does
-not parse counts as none (the model keeps such values as text and does not use them).
+no date or date-time or with another scale than Gregorian adds nothing, and an event whose
+DTSTART, DTEND or DURATION does not parse has no instance (its times are not known; the model
+keeps such values as text and does not use them).
 
 The generator only makes rules on which RFC 5545 and our expansion agree by
 design; the exclusions below name the deliberate rules of our expansion:
@@ -380,6 +381,8 @@ def parse_time(value, params, zones):
 
 
 def parse_duration(text):
+    if not re.fullmatch(r"[+-]?P(\d+W|\d+D(T(?=\d)(\d+H)?(\d+M)?(\d+S)?)?|T(?=\d)(\d+H)?(\d+M)?(\d+S)?)", text):
+        raise ValueError(text)
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("+-")[1:]
     total, number, in_time = 0, "", False
@@ -430,12 +433,13 @@ def calendar_instances(path, window_start, window_end):
             masters[uid] = (props, first)
 
     def timing(first, master_length=None):
+        """ValueError when the DTSTART, DTEND or DURATION does not parse."""
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
         if "DTEND" in first:
-            try:
-                return start, parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0], kind
-            except ValueError:  # an unusable DTEND counts as none
-                pass
+            end = parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0]
+            if "DURATION" in first:
+                parse_duration(first["DURATION"][1])
+            return start, end, kind
         if "DURATION" in first:
             return start, start + parse_duration(first["DURATION"][1]), kind
         return start, start + (master_length or dt.timedelta(0)), kind
@@ -452,19 +456,31 @@ def calendar_instances(path, window_start, window_end):
     replaced = {}
     future = {}
     for uid, props, first in overrides:
-        rid, rid_kind = parse_time(first["RECURRENCE-ID"][1], first["RECURRENCE-ID"][0], zones)
+        try:
+            rid, rid_kind = parse_time(first["RECURRENCE-ID"][1], first["RECURRENCE-ID"][0], zones)
+        except ValueError:  # replaces no occurrence, has none of its own
+            continue
         replaced.setdefault(uid, set()).add(key(rid, rid_kind))
         length = None
         if uid in masters:
-            m_start, m_end, _ = timing(masters[uid][1])
-            length = m_end - m_start
-        start, end, kind = timing(first, length)
+            try:
+                m_start, m_end, _ = timing(masters[uid][1])
+                length = m_end - m_start
+            except ValueError:
+                pass
+        try:
+            start, end, kind = timing(first, length)
+        except ValueError:  # it still stands for its occurrence, at times not known
+            continue
         if first["RECURRENCE-ID"][0].get("RANGE", "").upper() == "THISANDFUTURE":
             future.setdefault(uid, []).append((key(rid, rid_kind), start - rid, end - start))
         if inside(start, kind):
             out.append(show(start, kind) + "/" + show(end, kind))
     for uid, (props, first) in masters.items():
-        start, end, kind = timing(first)
+        try:
+            start, end, kind = timing(first)
+        except ValueError:
+            continue
         length = end - start
         starts = [start]
         if "RRULE" in first or "RDATE" in first:
