@@ -365,3 +365,49 @@ TEST(FaithfulComponents, NestedBlocksAreKeptWholeByTheirComponent) {
     copy->writeTo(out, true);
     EXPECT_NE(std::string::npos, out.str().find(alarmBlock + "END:VALARM\r\n" + one + two + "END:VEVENT\r\n"));
 }
+
+// "TZID= 1" was read as TZID 1 and no longer named its zone, and the rest of an Apple title
+// whose value ended in a backslash lost its blank and moved ahead of the other parameters.
+TEST(FaithfulParameters, NamesAndValuesAreWrittenAsRead) {
+    const char* lines[] = {
+        "DTSTART;TZID= 1:20240108T110000",
+        "ATTENDEE;CN= Jane Roe;ROLE=REQ-PARTICIPANT:mailto:jane@example.com",
+        "ATTENDEE;CN=\" Roe, Jane\":mailto:jane@example.com",
+        "ORGANIZER;CN=Max ;SENT-BY=\"mailto:desk@example.com\":mailto:max@example.com",
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-REFERENCEFRAME=1;X-TITLE=Ringstra\xc3\x9f"
+        "e 7\\; 8010 Graz;X-APPLE-RADIUS=49.5:geo:47.07,15.43",
+        "DTSTART;TZID=:20150826T090000",
+    };
+    for (const char* line : lines) {
+        bool usable = false;
+        std::string text = rewritten(line, usable);
+        for (std::string::size_type fold; (fold = text.find("\r\n ")) != std::string::npos;) text.erase(fold, 3);
+        EXPECT_EQ(line, text);
+    }
+    CICalendarProperty start;
+    ASSERT_TRUE(start.parse("DTSTART;TZID= 1:20240108T110000"));
+    EXPECT_EQ(" 1", start.getParameterValue("TZID"));
+    CICalendarProperty location;
+    ASSERT_TRUE(location.parse(lines[4]));
+    EXPECT_EQ(
+        "Ringstra\xc3\x9f"
+        "e 7\\",
+        location.getParameterValue("X-TITLE"));
+    EXPECT_EQ("1", location.getParameterValue("X-APPLE-REFERENCEFRAME"));
+    EXPECT_EQ("URI", location.getParameterValue("VALUE"));
+    // Names that are names still go in name order, as they always did.
+    bool usable = false;
+    EXPECT_EQ("ATTENDEE;CN=A;ROLE=CHAIR:mailto:a@example.com",
+              rewritten("ATTENDEE;ROLE=CHAIR;CN=A:mailto:a@example.com", usable));
+    // An order kept as read still finds, replaces and removes by name.
+    location.removeParameters("X-APPLE-REFERENCEFRAME");
+    location.addParameter(iCal::CICalendarAttribute("X-APPLE-REFERENCEFRAME", "2"));
+    EXPECT_FALSE(location.hasParameter("X-TITLEX"));
+    EXPECT_EQ("2", location.getParameterValue("X-APPLE-REFERENCEFRAME"));
+    std::ostringstream out;
+    location.writeTo(out);
+    std::string text = out.str();
+    for (std::string::size_type fold; (fold = text.find("\r\n ")) != std::string::npos;) text.erase(fold, 3);
+    EXPECT_EQ(std::string::npos, text.find("FRAME=1"));
+    EXPECT_NE(std::string::npos, text.find("RADIUS=49.5;X-APPLE-REFERENCEFRAME=2:geo"));
+}
