@@ -90,7 +90,12 @@ void CICalendarProperty::createValue(const std::string& text) {
     } else {
         value = CICalendarValue::createValue(type);
         if (type == CICalendarValue::TYPE_DATE_TIME) {
-            static_cast<CICalendarDateTimeValue&>(*value).getValue().setTimezoneID(getParameterValue(kTzid));
+            CICalendarDateTime& dateTime = static_cast<CICalendarDateTimeValue&>(*value).getValue();
+            // "TZID=" names the zone whose TZID is empty: it is no floating time.
+            if (hasParameter(kTzid))
+                dateTime.setNamedTimezoneID(getParameterValue(kTzid));
+            else
+                dateTime.setTimezoneID(std::string());
         }
     }
     value->parse(text);
@@ -127,7 +132,7 @@ void CICalendarProperty::updateValueParameter() {
 void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
     holdValue(std::make_unique<CICalendarDateTimeValue>(dateTime));
     updateValueParameter();
-    if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
+    if (!dateTime.isDateOnly() && !dateTime.isUTC() && dateTime.hasTimezoneID()) {
         removeParameters(kTzid);
         addParameter(CICalendarAttribute(kTzid, dateTime.getTimezoneID()));
     }

@@ -143,7 +143,8 @@ void writeList(std::ostream& out, const char* name, const std::vector<int32_t>& 
 bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.getYear() == b.getYear() && a.getMonth() == b.getMonth() && a.getDay() == b.getDay() &&
            a.getHours() == b.getHours() && a.getMinutes() == b.getMinutes() && a.getSeconds() == b.getSeconds() &&
-           a.isDateOnly() == b.isDateOnly() && a.isUTC() == b.isUTC() && a.getTimezoneID() == b.getTimezoneID();
+           a.isDateOnly() == b.isDateOnly() && a.isUTC() == b.isUTC() && a.hasTimezoneID() == b.hasTimezoneID() &&
+           a.getTimezoneID() == b.getTimezoneID();
 }
 
 }  // namespace
