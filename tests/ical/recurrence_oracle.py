@@ -345,17 +345,29 @@ def read_components(lines):
     return events, zones
 
 
+# tzical refuses a VTIMEZONE whose TZID is empty; RFC 5545 allows any text, and "TZID=" names it.
+EMPTY_TZID = "(empty TZID)"
+
+
 class Zones:
     def __init__(self, zone_texts):
         self.own = {}
         for text in zone_texts:
+            lines = text.split("\n")
+            empty = "TZID:" in lines
+            if empty:
+                text = "\n".join("TZID:" + EMPTY_TZID if line == "TZID:" else line for line in lines)
             parsed = tz.tzical(io.StringIO(text))
             for key in parsed.keys():
-                self.own[key] = parsed.get(key)
+                self.own["" if empty and key == EMPTY_TZID else key] = parsed.get(key)
 
     def get(self, tzid):
+        """A TZID names a zone by its text as written, blanks included; one that neither the file
+        nor the system knows counts as UTC."""
         if tzid in self.own:
             return self.own[tzid]
+        if not tzid.strip():
+            return tz.UTC  # (gettz would take an empty name for the local zone)
         return tz.gettz(WINDOWS_ZONES.get(tzid, tzid)) or tz.UTC
 
 
@@ -492,7 +504,10 @@ def calendar_instances(path, window_start, window_end):
                     rules.rrule(rrulestr(";".join(known), dtstart=start))
                 elif name in ("RDATE", "EXDATE"):
                     for item in value.split(","):
-                        t, _ = parse_time(item.split("/")[0], params, zones)  # a PERIOD by its start
+                        try:
+                            t, _ = parse_time(item.split("/")[0], params, zones)  # a PERIOD by its start
+                        except ValueError:  # an item that does not parse adds or removes nothing
+                            continue
                         (rules.rdate if name == "RDATE" else rules.exdate)(t)
             rules.rdate(start)
             lo, hi = window_start - dt.timedelta(days=2), window_end + dt.timedelta(days=2)
