@@ -101,6 +101,9 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         {"RRULE:FREQ=WEEKLY;X-EXTRA=1;BYDAY=MO", true},
         {"RRULE:FREQ=MONTHLY;COUNT=9;BYDAY=+3WE;BYMONTH=1,2,3,", true},
         {"SEQUENCE:5x", true},
+        // blanks after a date-time: its time is known, and the blanks are the producer's
+        {"DTSTART;TZID=US/Eastern:20020107T095000 ", true},
+        {"EXDATE:20240101T090000Z ,20240102T090000Z", true},
     };
     for (const Case& c : cases) {
         bool usable = !c.usable;
@@ -162,10 +165,14 @@ TEST(FaithfulValues, EventWhoseTimesDoNotReadHasNoInstance) {
                                                   "UID:fine",
                                                   "DTSTAMP:19970324T1200Z",
                                                   "DTSTART:20240701T110000Z",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:padded",
+                                                  "DTSTART:20240702T110000Z ",
                                                   "END:VEVENT"})));
     const CICalendarPeriod window = period("20000101T000000Z", "20310101T000000Z");
-    // a DTSTAMP that does not read leaves the times alone
-    EXPECT_EQ(std::vector<std::string>{"20240701T110000Z"}, instanceStarts(calendar, window));
+    // a DTSTAMP that does not read leaves the times alone; blanks after a time leave it known
+    EXPECT_EQ((std::vector<std::string>{"20240701T110000Z", "20240702T110000Z"}), instanceStarts(calendar, window));
     for (const char* key : {"u:next", "u:cut", "u:end", "u:length"}) {
         auto* event = find<CICalendarVEvent>(calendar, key);
         ASSERT_NE(nullptr, event) << key;
