@@ -104,6 +104,7 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         // blanks after a date-time: its time is known, and the blanks are the producer's
         {"DTSTART;TZID=US/Eastern:20020107T095000 ", true},
         {"EXDATE:20240101T090000Z ,20240102T090000Z", true},
+        {"DURATION:PT10M ", true},
     };
     for (const Case& c : cases) {
         bool usable = !c.usable;
