@@ -373,7 +373,9 @@ class Zones:
 
 def parse_time(value, params, zones):
     """(datetime, kind): kind 'date', 'floating' or 'zoned' (aware); ValueError for a value
-    that is not one of the forms exactly (a blank before it included)."""
+    that is not one of the forms exactly (a blank before it included; blanks after it are
+    padding)."""
+    value = value.rstrip(" \t")
     if not re.fullmatch(r"\d{8}(T\d{6}Z?)?", value):
         raise ValueError(value)
     if params.get("VALUE", "").upper() == "DATE" or len(value) == 8:
@@ -393,6 +395,7 @@ def parse_time(value, params, zones):
 
 
 def parse_duration(text):
+    text = text.rstrip(" \t")
     if not re.fullmatch(r"[+-]?P(\d+W|\d+D(T(?=\d)(\d+H)?(\d+M)?(\d+S)?)?|T(?=\d)(\d+H)?(\d+M)?(\d+S)?)", text):
         raise ValueError(text)
     sign = -1 if text.startswith("-") else 1
