@@ -208,7 +208,7 @@ std::string CybozuSchedule::Follow::getDate() const { return toLocalDateTimeText
 
 void CybozuSchedule::RepeatInfo::addExclusiveDay(iCal::CICalendarDateTime value) {
     if (!value.isDateOnly()) {
-        if (!value.isUTC() && value.getTimezoneID().empty())
+        if (value.getTimezone().isFloating())
             throw CalendarObjectException("EXDATE AjustToUTC ERROR: TimezoneID is Empty");
         value.adjustToUTC();
         shiftUtcToTokyo(value);

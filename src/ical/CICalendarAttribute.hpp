@@ -19,7 +19,7 @@ public:
     bool hasValues() const { return hasValue_; }
     void addValue(const std::string& value);
 
-    // name "=" values joined by ","; a value that the reader would otherwise cut or trim is quoted.
+    // name "=" values joined by ","; a value that the reader would otherwise cut is quoted.
     void writeTo(std::string& out) const;
 
 private:

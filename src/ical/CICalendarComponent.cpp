@@ -185,7 +185,7 @@ void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const
         const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(held);
         if (value == nullptr) continue;
         const CICalendarDateTime& dateTime = value->getValue();
-        if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
+        if (!dateTime.isDateOnly() && !dateTime.isUTC() && dateTime.hasTimezoneID()) {
             tzids.insert(dateTime.getTimezoneID());
         }
     }

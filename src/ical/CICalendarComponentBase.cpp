@@ -119,7 +119,7 @@ bool CICalendarComponentBase::loadRecurrenceDates(const std::string& name, CICal
             if (!element->isUsable()) continue;
             if (const auto* date = dynamic_cast<const CICalendarDateTimeValue*>(element.get())) {
                 CICalendarDateTime t = date->getValue();
-                if (hasTzid) t.setTimezoneID(tzid);
+                if (hasTzid) t.setNamedTimezoneID(tzid);
                 dates.push_back(t);
             } else if (const auto* period = dynamic_cast<const CICalendarPeriodValue*>(element.get())) {
                 // Kept whole: a period reduced to its start would lose its end when the

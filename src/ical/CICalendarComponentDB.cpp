@@ -55,7 +55,10 @@ bool surelyAtOrAfter(const CICalendarComponentDB::TimeBound& a, const CICalendar
 bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& component) {
     if (!component) return false;
     const std::string key = component->getMapKey();
-    if (key.empty()) return false;
+    // A VTIMEZONE may be named by the empty text ("TZID:"), and its events by "TZID=".
+    if (key.empty() &&
+        !(component->getComponentType() == CICalendarComponent::eVTIMEZONE && component->hasProperty("TZID")))
+        return false;
     const auto place = lower_bound(key);
     CICalendarComponent* stored = nullptr;
     if (place != end() && place->first == key) {

@@ -228,6 +228,7 @@ void CICalendarComponentRecur::refreshFromMaster() {
 }
 
 bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
+    if (hasUnusableTiming()) return false;
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty())
         return end_.compare(period.getStart()) > 0 && start_.compare(period.getEnd()) < 0;
     std::vector<CICalendarDateTime> starts;
@@ -238,6 +239,8 @@ bool CICalendarComponentRecur::isWithinPeriod(const CICalendarPeriod& period) {
 bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
                                                std::vector<CICalendarComponentExpandedShared>& out) {
     expansionCut_ = false;
+    // Its times are not known: an instance would stand at a time nobody wrote.
+    if (hasUnusableTiming()) return true;
     if (recurrenceSet_ == nullptr || recurrenceSet_->isEmpty() || isOverride_) {
         if (isWithinPeriod(period))
             out.push_back(std::make_shared<CICalendarComponentExpanded>(this, isOverride_ ? &recurrenceId_ : nullptr));

@@ -194,10 +194,9 @@ int64_t CICalendarDateTime::dayNumber() const { return daysFromCivil(year_, mont
 
 int32_t CICalendarDateTime::zoneOffset() const {
     if (timezone_.isUTC()) return 0;
+    if (timezone_.hasTimezoneID()) return getTimezoneOffset(timezone_.getTimezoneID(), *this);
     const std::string* tzid = &timezone_.getTimezoneID();
-    if (tzid->empty() && gDefaultTimezone != nullptr && !gDefaultTimezone->isUTC()) {
-        tzid = &gDefaultTimezone->getTimezoneID();
-    }
+    if (gDefaultTimezone != nullptr && !gDefaultTimezone->isUTC()) tzid = &gDefaultTimezone->getTimezoneID();
     // A floating value without a default zone converts as UTC.
     if (tzid->empty()) return 0;
     return getTimezoneOffset(*tzid, *this);
@@ -339,6 +338,10 @@ void CICalendarDateTime::setUTC(bool utc) {
 }
 void CICalendarDateTime::setTimezoneID(const std::string& tzid) {
     timezone_.setTimezoneID(tzid);
+    touch();
+}
+void CICalendarDateTime::setNamedTimezoneID(const std::string& tzid) {
+    timezone_.setNamedTimezoneID(tzid);
     touch();
 }
 

@@ -66,6 +66,8 @@ public:
     const CICalendarTimezone& getTimezone() const { return timezone_; }
     bool isUTC() const { return timezone_.isUTC(); }
     const std::string& getTimezoneID() const { return timezone_.getTimezoneID(); }
+    // A TZID names the zone, an empty one included.
+    bool hasTimezoneID() const { return timezone_.hasTimezoneID(); }
 
     void setYear(int32_t year);
     void setMonth(int32_t month);
@@ -77,7 +79,9 @@ public:
     void setDateOnly(bool dateOnly);
     void setTimezone(const CICalendarTimezone& zone);
     void setUTC(bool utc);
+    // An empty text names no zone; setNamedTimezoneID names the zone of an empty TZID too.
     void setTimezoneID(const std::string& tzid);
+    void setNamedTimezoneID(const std::string& tzid);
 
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or the same with "Z"; the TZID is never part of the text.
     std::string getText() const;

@@ -5,6 +5,9 @@
 
 namespace iCal {
 
+// Whether the text has the form of a DATE, or of a DATE-TIME local or in UTC, and nothing more.
+bool isDateTimeText(const std::string& text);
+
 class CICalendarDateTimeValue : public CICalendarValue {
 public:
     CICalendarDateTimeValue() = default;

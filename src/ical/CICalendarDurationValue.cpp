@@ -35,8 +35,13 @@ bool isDurationText(const std::string& text) {
 }
 
 void CICalendarDurationValue::parse(const std::string& text) {
-    value_.parse(text);
-    if (!isDurationText(text)) markUnusable(text);
+    // Blanks after it leave the length known, as after a date-time; the text is written as read.
+    const std::string form(text, 0, text.find_last_not_of(" \t") + 1);
+    value_.parse(form);
+    if (!isDurationText(form))
+        markUnusable(text);
+    else if (form.size() != text.size())
+        keepTextAsRead(text);
 }
 void CICalendarDurationValue::writeTo(std::ostream& out) const { value_.writeTo(out); }
 

@@ -27,6 +27,7 @@ void CICalendarMultiValue::parse(const std::string& text) {
     const bool escapes = elementType_ == TYPE_TEXT;
     std::string::size_type start = 0;
     bool unusableElement = false;
+    bool elementKeptAsRead = false;
     for (std::string::size_type i = 0;; ++i) {
         if (escapes && i + 1 < text.size() && text[i] == '\\') {
             ++i;  // the escaped byte never splits
@@ -36,13 +37,17 @@ void CICalendarMultiValue::parse(const std::string& text) {
             auto element = createValue(elementType_);
             element->parse(text.substr(start, i - start));
             if (!element->isUsable()) unusableElement = true;
+            if (element->keepsTextAsRead()) elementKeptAsRead = true;
             elements_.push_back(std::move(element));
             if (i >= text.size()) break;
             start = i + 1;
         }
     }
     // The list is written back as read; loaders skip the unusable elements.
-    if (unusableElement) markUnusable(text);
+    if (unusableElement)
+        markUnusable(text);
+    else if (elementKeptAsRead)
+        keepTextAsRead(text);
 }
 
 void CICalendarMultiValue::writeTo(std::ostream& out) const {

@@ -9,8 +9,9 @@ CICalendarPeriod::CICalendarPeriod(const CICalendarDateTime& start, const CICale
     : start_(start), end_(end), duration_(end.difference(start)) {}
 
 void CICalendarPeriod::setTimezoneID(const std::string& tzid) {
-    start_.setTimezoneID(tzid);
-    end_.setTimezoneID(tzid);
+    // from a TZID parameter, which names a zone even when empty
+    start_.setNamedTimezoneID(tzid);
+    end_.setNamedTimezoneID(tzid);
 }
 
 void CICalendarPeriod::parse(const std::string& text) {

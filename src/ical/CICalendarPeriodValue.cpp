@@ -1,5 +1,6 @@
 #include "ical/CICalendarPeriodValue.hpp"
 
+#include "ical/CICalendarDateTimeValue.hpp"
 #include "ical/CICalendarDurationValue.hpp"
 
 namespace iCal {
@@ -8,9 +9,10 @@ void CICalendarPeriodValue::parse(const std::string& text) {
     value_.parse(text);
     const std::string::size_type slash = text.find('/');
     CICalendarDateTime check;
-    const bool usable = slash != std::string::npos && check.parse(text.substr(0, slash)) &&
+    const auto isTime = [&check](const std::string& part) { return isDateTimeText(part) && check.parse(part); };
+    const bool usable = slash != std::string::npos && isTime(text.substr(0, slash)) &&
                         (text.compare(slash + 1, 1, "P") == 0 ? isDurationText(text.substr(slash + 1))
-                                                              : check.parse(text.substr(slash + 1)));
+                                                              : isTime(text.substr(slash + 1)));
     if (!usable) markUnusable(text);
 }
 void CICalendarPeriodValue::writeTo(std::ostream& out) const { value_.writeTo(out); }

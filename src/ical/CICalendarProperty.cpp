@@ -18,6 +18,14 @@ namespace {
 const char kValue[] = "VALUE";
 const char kTzid[] = "TZID";
 
+// Letters, digits and "-", as the grammar has names.
+bool isNameText(const std::string& text) {
+    for (const char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
@@ -82,7 +90,12 @@ void CICalendarProperty::createValue(const std::string& text) {
     } else {
         value = CICalendarValue::createValue(type);
         if (type == CICalendarValue::TYPE_DATE_TIME) {
-            static_cast<CICalendarDateTimeValue&>(*value).getValue().setTimezoneID(getParameterValue(kTzid));
+            CICalendarDateTime& dateTime = static_cast<CICalendarDateTimeValue&>(*value).getValue();
+            // "TZID=" names the zone whose TZID is empty: it is no floating time.
+            if (hasParameter(kTzid))
+                dateTime.setNamedTimezoneID(getParameterValue(kTzid));
+            else
+                dateTime.setTimezoneID(std::string());
         }
     }
     value->parse(text);
@@ -119,7 +132,7 @@ void CICalendarProperty::updateValueParameter() {
 void CICalendarProperty::setDateTimeValue(const CICalendarDateTime& dateTime) {
     holdValue(std::make_unique<CICalendarDateTimeValue>(dateTime));
     updateValueParameter();
-    if (!dateTime.isDateOnly() && !dateTime.isUTC() && !dateTime.getTimezoneID().empty()) {
+    if (!dateTime.isDateOnly() && !dateTime.isUTC() && dateTime.hasTimezoneID()) {
         removeParameters(kTzid);
         addParameter(CICalendarAttribute(kTzid, dateTime.getTimezoneID()));
     }
@@ -130,8 +143,10 @@ bool CICalendarProperty::parse(const std::string& line) {
     thread_local std::string token;
     thread_local std::vector<CICalendarAttribute> parameters;
     parameters.clear();
+    bool keepOrder = false;
     // The parameters read go in at once, so the list is allocated once at its size.
-    const auto finish = [this](bool result) {
+    const auto finish = [this, &keepOrder](bool result) {
+        if (keepOrder) parameters_.keepOrderAdded();
         parameters_.insertAll(parameters);
         return result;
     };
@@ -150,14 +165,18 @@ bool CICalendarProperty::parse(const std::string& line) {
         // Anything but ";" here follows a quoted token: not a property line.
         if (line[cursor] != ';') return finish(false);
         ++cursor;
-        if (!nextToken(line, cursor, "=", token) || token.empty()) return finish(false);
+        // Names and values as read, blanks included: a TZID parameter names a zone by its text.
+        if (!nextToken(line, cursor, "=", token, false) || token.empty()) return finish(false);
         if (cursor >= line.size() || line[cursor] != '=') return finish(false);
         ++cursor;
+        // A name that is none (a value ended in a backslash, and its rest ran into the next
+        // parameter): moved to its place by name, it would part from the text it belongs to.
+        if (!isNameText(token)) keepOrder = true;
         CICalendarAttribute parameter;
         parameter.setName(token);
         for (;;) {
             // An empty value (CN= or CN="") is a value.
-            if (!nextToken(line, cursor, ":;,", token)) return finish(false);
+            if (!nextToken(line, cursor, ":;,", token, false)) return finish(false);
             parameter.addValue(token);
             if (cursor >= line.size() || line[cursor] != ',') break;
             ++cursor;

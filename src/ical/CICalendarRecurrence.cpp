@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "ical/CICalendarDateTimeValue.hpp"
 #include "ical/RecurrenceExpansion.hpp"
 #include "ical/Tokens.hpp"
 
@@ -49,12 +50,6 @@ bool readNumber(const std::string& text, std::string::size_type& pos, int32_t& v
         return false;
     value = static_cast<int32_t>(n);
     return true;
-}
-
-// A DATE, or a DATE-TIME local or in UTC, and nothing else.
-bool isDateOrDateTime(const std::string& text) {
-    return text.size() == 8 || (text.size() == 15 && text[8] == 'T') ||
-           (text.size() == 16 && text[8] == 'T' && text[15] == 'Z');
 }
 
 int32_t atLeastOne(const std::string& text) {
@@ -148,7 +143,8 @@ void writeList(std::ostream& out, const char* name, const std::vector<int32_t>& 
 bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
     return a.getYear() == b.getYear() && a.getMonth() == b.getMonth() && a.getDay() == b.getDay() &&
            a.getHours() == b.getHours() && a.getMinutes() == b.getMinutes() && a.getSeconds() == b.getSeconds() &&
-           a.isDateOnly() == b.isDateOnly() && a.isUTC() == b.isUTC() && a.getTimezoneID() == b.getTimezoneID();
+           a.isDateOnly() == b.isDateOnly() && a.isUTC() == b.isUTC() && a.hasTimezoneID() == b.hasTimezoneID() &&
+           a.getTimezoneID() == b.getTimezoneID();
 }
 
 }  // namespace
@@ -221,7 +217,7 @@ bool CICalendarRecurrence::parse(const std::string& text) {
             case UNTIL: {
                 if (useCount_) return false;
                 CICalendarDateTime until;
-                if (!isDateOrDateTime(value) || !until.parse(value)) {
+                if (!isDateTimeText(value) || !until.parse(value)) {
                     // Dropping it would make a bounded series endless.
                     usable_ = false;
                     return false;

@@ -35,7 +35,7 @@ CICalendarProperty dateListProperty(const char* name, std::unique_ptr<CICalendar
     list->addValue(std::move(element));
     property.setValue(std::move(list));
     property.updateValueParameter();
-    if (!zoneOf.isDateOnly() && !zoneOf.isUTC() && !zoneOf.getTimezoneID().empty()) {
+    if (!zoneOf.isDateOnly() && !zoneOf.isUTC() && zoneOf.hasTimezoneID()) {
         property.addParameter(CICalendarAttribute("TZID", zoneOf.getTimezoneID()));
     }
     return property;

@@ -56,6 +56,9 @@ public:
         return found.first == found.second ? end() : found.first;
     }
     std::size_t count(const std::string& name) const {
+        if (keepOrder_)
+            return static_cast<std::size_t>(
+                std::count_if(items_.begin(), items_.end(), [&name](const T& item) { return item.getName() == name; }));
         const auto found = equal_range(name);
         return static_cast<std::size_t>(found.second - found.first);
     }
@@ -68,7 +71,7 @@ public:
     void insert(const T& item) { insert(T(item)); }
     // Each item inserted in turn, the room made once; the source is left empty.
     void insertAll(std::vector<T>& items) {
-        if (items_.empty() && items.size() <= 255) {
+        if (items_.empty() && items.size() <= 255 && !keepOrder_) {
             // Into an empty list (a component just read) the items go in their places at once,
             // each moved once.
             unsigned char order[255];
@@ -87,6 +90,13 @@ public:
         items.clear();
     }
     std::size_t erase(const std::string& name) {
+        if (keepOrder_) {
+            const auto kept =
+                std::remove_if(items_.begin(), items_.end(), [&name](const T& item) { return item.getName() == name; });
+            const auto removed = static_cast<std::size_t>(items_.end() - kept);
+            items_.erase(kept, items_.end());
+            return removed;
+        }
         const auto found = equal_range(name);
         const auto removed = static_cast<std::size_t>(found.second - found.first);
         items_.erase(found.first, found.second);
@@ -96,10 +106,20 @@ public:
         items_.clear();
         inOrder_ = true;
     }
+    // From now on the items stay in the order added and are looked up one by one: for a list
+    // that must be written back in the order it was read. find gives the first of a name.
+    void keepOrderAdded() { keepOrder_ = true; }
 
 private:
     template <class Iterator>
-    static std::pair<Iterator, Iterator> range(Iterator first, Iterator last, const std::string& name) {
+    std::pair<Iterator, Iterator> range(Iterator first, Iterator last, const std::string& name) const {
+        if (keepOrder_) {
+            // the first run of the name
+            Iterator low = std::find_if(first, last, [&name](const T& a) { return a.getName() == name; });
+            Iterator high = low;
+            while (high != last && high->getName() == name) ++high;
+            return {low, high};
+        }
         const auto low = std::lower_bound(first, last, name,
                                           [](const T& a, const std::string& n) { return nameBefore(a.getName(), n); });
         // A name is rarely there more than once: the end is walked to.
@@ -126,7 +146,7 @@ private:
     }
 
     Items& ordered() const {
-        if (!inOrder_) {
+        if (!inOrder_ && !keepOrder_) {
             sortStably(items_.begin(), items_.end(),
                        [](const T& a, const T& b) { return nameBefore(a.getName(), b.getName()); });
             inOrder_ = true;
@@ -137,6 +157,7 @@ private:
     // Mutable: putting the items in order changes nothing that can be seen.
     mutable Items items_;
     mutable bool inOrder_ = true;
+    bool keepOrder_ = false;
 };
 
 }  // namespace iCal

@@ -24,9 +24,10 @@ bool isOneOf(char c, const char* set) {
 
 }  // namespace
 
-bool nextToken(const std::string& text, std::string::size_type& cursor, const char* delimiters, std::string& token) {
+bool nextToken(const std::string& text, std::string::size_type& cursor, const char* delimiters, std::string& token,
+               bool skipBlanks) {
     std::string::size_type pos = cursor;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
+    while (skipBlanks && pos < text.size() && text[pos] == ' ') ++pos;
     if (pos < text.size() && text[pos] == '"') {
         const std::string::size_type close = text.find('"', pos + 1);
         if (close == std::string::npos) return false;
@@ -42,7 +43,7 @@ bool nextToken(const std::string& text, std::string::size_type& cursor, const ch
 }
 
 void appendToken(std::string& out, const std::string& token, const char* specials) {
-    bool quote = !token.empty() && token[0] == ' ';
+    bool quote = false;
     for (std::string::size_type i = 0; i < token.size() && !quote; ++i) quote = isOneOf(token[i], specials);
     if (quote) out += '"';
     out += token;

@@ -73,6 +73,14 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         {"DTSTART;VALUE=DATE:2024-08-12", false},
         {"RDATE;VALUE=PERIOD:19970101T180000Z/PT5H30,19970102T180000Z/PT1H", false},
         {"RECURRENCE-ID:20240230T090000", false},
+        // a date of nine digits, a time cut short or without seconds: not a date with junk after it
+        {"DTSTAMP:202103206T200210Z", false},
+        {"DTEND;VALUE=DATE-TIME:20031114T18300", false},
+        {"DTSTAMP:19970324T1200Z", false},
+        {"DTEND;TZID=Europe/Vienna:19970701T1300Z", false},
+        {"DTSTART:20240812t090000", false},
+        {"EXDATE:20240101T090000Z,20240102T0900Z", false},
+        {"RDATE;VALUE=PERIOD:19970101T1800Z/PT5H", false},
         {"DURATION:1H", false},
         {"DURATION:PT", false},
         {"TRIGGER:-PT15", false},
@@ -93,6 +101,10 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
         {"RRULE:FREQ=WEEKLY;X-EXTRA=1;BYDAY=MO", true},
         {"RRULE:FREQ=MONTHLY;COUNT=9;BYDAY=+3WE;BYMONTH=1,2,3,", true},
         {"SEQUENCE:5x", true},
+        // blanks after a date-time: its time is known, and the blanks are the producer's
+        {"DTSTART;TZID=US/Eastern:20020107T095000 ", true},
+        {"EXDATE:20240101T090000Z ,20240102T090000Z", true},
+        {"DURATION:PT10M ", true},
     };
     for (const Case& c : cases) {
         bool usable = !c.usable;
@@ -122,6 +134,59 @@ TEST(FaithfulValues, UnusableTimesAreNotLoadedAndTheEventSaysSo) {
     const std::string text = written(calendar);
     EXPECT_NE(std::string::npos, text.find("\r\nDTEND: 20240812T223000Z\r\n"));
     EXPECT_EQ(std::string::npos, text.find("1970"));
+}
+
+// "DTSTART;VALUE=DATE:Next Year" gave an instance on 1970-01-01 reaching to its DTEND, and a
+// DTSTAMP or DTEND of a time without seconds was cut to its date.
+TEST(FaithfulValues, EventWhoseTimesDoNotReadHasNoInstance) {
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT",
+                                                  "UID:next",
+                                                  "DTSTAMP:202103206T200210Z",
+                                                  "DTSTART;VALUE=DATE:Next Year",
+                                                  "DTEND;VALUE=DATE:20111203",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:cut",
+                                                  "DTSTART:19970701T1100Z",
+                                                  "DTEND:19970701T1300Z",
+                                                  "RRULE:FREQ=YEARLY",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:end",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "DTEND:20240701T1300Z",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:length",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "DURATION:2H",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:fine",
+                                                  "DTSTAMP:19970324T1200Z",
+                                                  "DTSTART:20240701T110000Z",
+                                                  "END:VEVENT",
+                                                  "BEGIN:VEVENT",
+                                                  "UID:padded",
+                                                  "DTSTART:20240702T110000Z ",
+                                                  "END:VEVENT"})));
+    const CICalendarPeriod window = period("20000101T000000Z", "20310101T000000Z");
+    // a DTSTAMP that does not read leaves the times alone; blanks after a time leave it known
+    EXPECT_EQ((std::vector<std::string>{"20240701T110000Z", "20240702T110000Z"}), instanceStarts(calendar, window));
+    for (const char* key : {"u:next", "u:cut", "u:end", "u:length"}) {
+        auto* event = find<CICalendarVEvent>(calendar, key);
+        ASSERT_NE(nullptr, event) << key;
+        EXPECT_TRUE(event->hasUnusableTiming()) << key;
+        EXPECT_FALSE(event->isWithinPeriod(window)) << key;
+        std::vector<CICalendarComponentExpandedShared> own;
+        EXPECT_TRUE(event->expandInstances(window, own)) << key;
+        EXPECT_TRUE(own.empty()) << key;
+    }
+    const std::string text = written(calendar);
+    for (const char* line : {"DTSTAMP:202103206T200210Z", "DTSTART;VALUE=DATE:Next Year", "DTEND:19970701T1300Z",
+                             "DTSTAMP:19970324T1200Z"})
+        EXPECT_NE(std::string::npos, text.find(std::string("\r\n") + line + "\r\n")) << line;
 }
 
 // An overridden instance whose RECURRENCE-ID does not read took the master's key and replaced it.
@@ -307,4 +372,50 @@ TEST(FaithfulComponents, NestedBlocksAreKeptWholeByTheirComponent) {
     std::ostringstream out;
     copy->writeTo(out, true);
     EXPECT_NE(std::string::npos, out.str().find(alarmBlock + "END:VALARM\r\n" + one + two + "END:VEVENT\r\n"));
+}
+
+// "TZID= 1" was read as TZID 1 and no longer named its zone, and the rest of an Apple title
+// whose value ended in a backslash lost its blank and moved ahead of the other parameters.
+TEST(FaithfulParameters, NamesAndValuesAreWrittenAsRead) {
+    const char* lines[] = {
+        "DTSTART;TZID= 1:20240108T110000",
+        "ATTENDEE;CN= Jane Roe;ROLE=REQ-PARTICIPANT:mailto:jane@example.com",
+        "ATTENDEE;CN=\" Roe, Jane\":mailto:jane@example.com",
+        "ORGANIZER;CN=Max ;SENT-BY=\"mailto:desk@example.com\":mailto:max@example.com",
+        "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-APPLE-REFERENCEFRAME=1;X-TITLE=Ringstra\xc3\x9f"
+        "e 7\\; 8010 Graz;X-APPLE-RADIUS=49.5:geo:47.07,15.43",
+        "DTSTART;TZID=:20150826T090000",
+    };
+    for (const char* line : lines) {
+        bool usable = false;
+        std::string text = rewritten(line, usable);
+        for (std::string::size_type fold; (fold = text.find("\r\n ")) != std::string::npos;) text.erase(fold, 3);
+        EXPECT_EQ(line, text);
+    }
+    CICalendarProperty start;
+    ASSERT_TRUE(start.parse("DTSTART;TZID= 1:20240108T110000"));
+    EXPECT_EQ(" 1", start.getParameterValue("TZID"));
+    CICalendarProperty location;
+    ASSERT_TRUE(location.parse(lines[4]));
+    EXPECT_EQ(
+        "Ringstra\xc3\x9f"
+        "e 7\\",
+        location.getParameterValue("X-TITLE"));
+    EXPECT_EQ("1", location.getParameterValue("X-APPLE-REFERENCEFRAME"));
+    EXPECT_EQ("URI", location.getParameterValue("VALUE"));
+    // Names that are names still go in name order, as they always did.
+    bool usable = false;
+    EXPECT_EQ("ATTENDEE;CN=A;ROLE=CHAIR:mailto:a@example.com",
+              rewritten("ATTENDEE;ROLE=CHAIR;CN=A:mailto:a@example.com", usable));
+    // An order kept as read still finds, replaces and removes by name.
+    location.removeParameters("X-APPLE-REFERENCEFRAME");
+    location.addParameter(iCal::CICalendarAttribute("X-APPLE-REFERENCEFRAME", "2"));
+    EXPECT_FALSE(location.hasParameter("X-TITLEX"));
+    EXPECT_EQ("2", location.getParameterValue("X-APPLE-REFERENCEFRAME"));
+    std::ostringstream out;
+    location.writeTo(out);
+    std::string text = out.str();
+    for (std::string::size_type fold; (fold = text.find("\r\n ")) != std::string::npos;) text.erase(fold, 3);
+    EXPECT_EQ(std::string::npos, text.find("FRAME=1"));
+    EXPECT_NE(std::string::npos, text.find("RADIUS=49.5;X-APPLE-REFERENCEFRAME=2:geo"));
 }

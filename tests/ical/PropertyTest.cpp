@@ -308,9 +308,10 @@ TEST(PropertyValue, ListsOfDatesSplitAtEveryComma) {
     const CICalendarProperty dates = read("EXDATE:20130405\\,20130406");
     const auto& list = valueOf<iCal::CICalendarMultiValue>(dates);
     ASSERT_EQ(2u, list.getValues().size());
-    EXPECT_EQ("20130405", list.getValues()[0]->getText());
+    // "20130405" and a backslash is no date: the list is kept as read, its backslash too
+    EXPECT_FALSE(list.getValues()[0]->isUsable());
     EXPECT_EQ("20130406", list.getValues()[1]->getText());
-    EXPECT_EQ("EXDATE:20130405,20130406", rewritten("EXDATE:20130405\\,20130406"));
+    EXPECT_EQ("EXDATE:20130405\\,20130406", rewritten("EXDATE:20130405\\,20130406"));
     EXPECT_EQ(2u, valueOf<iCal::CICalendarMultiValue>(read("FREEBUSY:19970308T160000Z/PT3H\\,19970308T200000Z/PT1H"))
                       .getValues()
                       .size());

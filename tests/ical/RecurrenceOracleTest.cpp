@@ -99,7 +99,7 @@ std::vector<std::string> ourInstances(const std::string& path) {
     std::vector<iCal::CICalendarComponentExpandedShared> instances;
     calendar.getExpandedVEvents(CICalendarPeriod(from, to), instances);
     auto show = [](CICalendarDateTime t) {
-        if (!t.isDateOnly() && (t.isUTC() || !t.getTimezoneID().empty())) t.adjustToUTC();
+        if (!t.isDateOnly() && !t.getTimezone().isFloating()) t.adjustToUTC();
         return t.getText();
     };
     std::vector<std::string> out;

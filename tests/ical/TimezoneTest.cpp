@@ -351,3 +351,63 @@ TEST(Timezone, OwnVTimezoneWinsOverSystemZoneData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A calendar whose one zone (fixed offset) is named by tzidLine and whose one event by the TZID
+// parameter text; the event's start and end as instants in UTC.
+std::string instantOfZonedEvent(const std::string& tzidLine, const std::string& parameter, const std::string& offset,
+                                std::string* writtenText = nullptr) {
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\n" + tzidLine +
+                             "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nTZOFFSETFROM:" + offset +
+                             "\r\nTZOFFSETTO:" + offset +
+                             "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:zoned\r\nDTSTART;" + parameter +
+                             ":20240108T110000\r\nDTEND;" + parameter +
+                             ":20240108T120000\r\nEND:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
+    CICalendar calendar;
+    EXPECT_TRUE(icaltest::parseInto(calendar, text));
+    CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2025, 1, 1, 0, 0, 0);
+    from.setUTC(true);
+    to.setUTC(true);
+    std::vector<iCal::CICalendarComponentExpandedShared> instances;
+    calendar.getExpandedVEvents(iCal::CICalendarPeriod(from, to), instances);
+    if (writtenText != nullptr) *writtenText = icaltest::written(calendar);
+    if (instances.size() != 1) return "instances: " + std::to_string(instances.size());
+    CICalendarDateTime start = instances[0]->getInstanceStart(), end = instances[0]->getInstanceEnd();
+    if (start.getTimezone().isFloating()) return "floating " + start.getText();
+    start.adjustToUTC();
+    end.adjustToUTC();
+    return start.getText() + "/" + end.getText();
+}
+
+}  // namespace
+
+// An Exchange zone "TZID: 1" named by "TZID= 1" was looked up as "1", found nowhere and taken as
+// UTC: the event came an hour late.
+TEST(Timezone, TzidParameterNamesTheZoneOfTheSameText) {
+    std::string text;
+    EXPECT_EQ("20240108T100000Z/20240108T110000Z", instantOfZonedEvent("TZID: 1", "TZID= 1", "+0100", &text));
+    EXPECT_NE(std::string::npos, text.find("\r\nTZID: 1\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\nDTSTART;TZID= 1:20240108T110000\r\n"));
+    // the same text only: "TZID=1" names no zone of this calendar (nor of the system)
+    EXPECT_EQ("20240108T110000Z/20240108T120000Z", instantOfZonedEvent("TZID: 2", "TZID=2", "+0100"));
+}
+
+// "TZID:" was refused as a zone without a name and dropped on writing, and "TZID=" read as
+// floating time.
+TEST(Timezone, EmptyTzidNamesTheZoneWhoseTzidIsEmpty) {
+    std::string text;
+    EXPECT_EQ("20240108T080000Z/20240108T090000Z", instantOfZonedEvent("TZID:", "TZID=", "+0300", &text));
+    EXPECT_NE(std::string::npos, text.find("BEGIN:VTIMEZONE\r\nTZID:\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\nDTSTART;TZID=:20240108T110000\r\n"));
+    CICalendar again;
+    ASSERT_TRUE(icaltest::parseInto(again, text));
+    EXPECT_EQ(text, icaltest::written(again));
+    // A value given the zone by the model keeps naming it when written.
+    CICalendarDateTime t(2024, 1, 8, 11, 0, 0);
+    t.setNamedTimezoneID("");
+    EXPECT_FALSE(t.getTimezone().isFloating());
+    // the store learnt the zone from the calendar above; a floating value counts as UTC
+    EXPECT_EQ(3 * 3600, CICalendarDateTime(2024, 1, 8, 11, 0, 0).getEpochSeconds() - t.getEpochSeconds());
+}

@@ -16,8 +16,9 @@ instant; without DTEND or DURATION it keeps its master's length; with RANGE=THIS
 later occurrences move as it moved and take its length. VEVENTs without UID stand alone; other
 components are skipped whole. One rule of ours, not RFC 5545's: an event of a date without
 DTEND or DURATION ends where it starts. A rule without a valid FREQ, with an UNTIL that is
-no date or date-time or with another scale than Gregorian adds nothing, and a DTEND that does
-not parse counts as none (the model keeps such values as text and does not use them).
+no date or date-time or with another scale than Gregorian adds nothing, and an event whose
+DTSTART, DTEND or DURATION does not parse has no instance (its times are not known; the model
+keeps such values as text and does not use them).
 
 The generator only makes rules on which RFC 5545 and our expansion agree by
 design; the exclusions below name the deliberate rules of our expansion:
@@ -344,23 +345,37 @@ def read_components(lines):
     return events, zones
 
 
+# tzical refuses a VTIMEZONE whose TZID is empty; RFC 5545 allows any text, and "TZID=" names it.
+EMPTY_TZID = "(empty TZID)"
+
+
 class Zones:
     def __init__(self, zone_texts):
         self.own = {}
         for text in zone_texts:
+            lines = text.split("\n")
+            empty = "TZID:" in lines
+            if empty:
+                text = "\n".join("TZID:" + EMPTY_TZID if line == "TZID:" else line for line in lines)
             parsed = tz.tzical(io.StringIO(text))
             for key in parsed.keys():
-                self.own[key] = parsed.get(key)
+                self.own["" if empty and key == EMPTY_TZID else key] = parsed.get(key)
 
     def get(self, tzid):
+        """A TZID names a zone by its text as written, blanks included; one that neither the file
+        nor the system knows counts as UTC."""
         if tzid in self.own:
             return self.own[tzid]
+        if not tzid.strip():
+            return tz.UTC  # (gettz would take an empty name for the local zone)
         return tz.gettz(WINDOWS_ZONES.get(tzid, tzid)) or tz.UTC
 
 
 def parse_time(value, params, zones):
     """(datetime, kind): kind 'date', 'floating' or 'zoned' (aware); ValueError for a value
-    that is not one of the forms exactly (a blank before it included)."""
+    that is not one of the forms exactly (a blank before it included; blanks after it are
+    padding)."""
+    value = value.rstrip(" \t")
     if not re.fullmatch(r"\d{8}(T\d{6}Z?)?", value):
         raise ValueError(value)
     if params.get("VALUE", "").upper() == "DATE" or len(value) == 8:
@@ -380,6 +395,9 @@ def parse_time(value, params, zones):
 
 
 def parse_duration(text):
+    text = text.rstrip(" \t")
+    if not re.fullmatch(r"[+-]?P(\d+W|\d+D(T(?=\d)(\d+H)?(\d+M)?(\d+S)?)?|T(?=\d)(\d+H)?(\d+M)?(\d+S)?)", text):
+        raise ValueError(text)
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("+-")[1:]
     total, number, in_time = 0, "", False
@@ -430,12 +448,13 @@ def calendar_instances(path, window_start, window_end):
             masters[uid] = (props, first)
 
     def timing(first, master_length=None):
+        """ValueError when the DTSTART, DTEND or DURATION does not parse."""
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
         if "DTEND" in first:
-            try:
-                return start, parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0], kind
-            except ValueError:  # an unusable DTEND counts as none
-                pass
+            end = parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0]
+            if "DURATION" in first:
+                parse_duration(first["DURATION"][1])
+            return start, end, kind
         if "DURATION" in first:
             return start, start + parse_duration(first["DURATION"][1]), kind
         return start, start + (master_length or dt.timedelta(0)), kind
@@ -452,19 +471,31 @@ def calendar_instances(path, window_start, window_end):
     replaced = {}
     future = {}
     for uid, props, first in overrides:
-        rid, rid_kind = parse_time(first["RECURRENCE-ID"][1], first["RECURRENCE-ID"][0], zones)
+        try:
+            rid, rid_kind = parse_time(first["RECURRENCE-ID"][1], first["RECURRENCE-ID"][0], zones)
+        except ValueError:  # replaces no occurrence, has none of its own
+            continue
         replaced.setdefault(uid, set()).add(key(rid, rid_kind))
         length = None
         if uid in masters:
-            m_start, m_end, _ = timing(masters[uid][1])
-            length = m_end - m_start
-        start, end, kind = timing(first, length)
+            try:
+                m_start, m_end, _ = timing(masters[uid][1])
+                length = m_end - m_start
+            except ValueError:
+                pass
+        try:
+            start, end, kind = timing(first, length)
+        except ValueError:  # it still stands for its occurrence, at times not known
+            continue
         if first["RECURRENCE-ID"][0].get("RANGE", "").upper() == "THISANDFUTURE":
             future.setdefault(uid, []).append((key(rid, rid_kind), start - rid, end - start))
         if inside(start, kind):
             out.append(show(start, kind) + "/" + show(end, kind))
     for uid, (props, first) in masters.items():
-        start, end, kind = timing(first)
+        try:
+            start, end, kind = timing(first)
+        except ValueError:
+            continue
         length = end - start
         starts = [start]
         if "RRULE" in first or "RDATE" in first:
@@ -476,7 +507,10 @@ def calendar_instances(path, window_start, window_end):
                     rules.rrule(rrulestr(";".join(known), dtstart=start))
                 elif name in ("RDATE", "EXDATE"):
                     for item in value.split(","):
-                        t, _ = parse_time(item.split("/")[0], params, zones)  # a PERIOD by its start
+                        try:
+                            t, _ = parse_time(item.split("/")[0], params, zones)  # a PERIOD by its start
+                        except ValueError:  # an item that does not parse adds or removes nothing
+                            continue
                         (rules.rdate if name == "RDATE" else rules.exdate)(t)
             rules.rdate(start)
             lo, hi = window_start - dt.timedelta(days=2), window_end + dt.timedelta(days=2)
