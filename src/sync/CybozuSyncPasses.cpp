@@ -132,8 +132,9 @@ void CybozuSyncProcApplication::refuseRemovingEverything(const std::vector<std::
         for (const std::string& sid : getSidsOfKey(key))
             if (schedules.scheduleMap.count(sid) != 0) present.insert(sid);
     }
-    // One linked schedule removed is an ordinary deletion, whatever else the calendar holds.
-    if (present.size() < 2) return;
+    // One event deleted (a series of several schedules too), or one schedule to remove, is an
+    // ordinary deletion, whatever else the calendar holds.
+    if (linkKeys.size() < 2 || present.size() < 2) return;
     const std::string allowed =
         Service::serviceManager.getSystemService().getValue(std::string("SETTINGS.") + kRemoveAllSetting);
     if (allowed == "TRUE" || allowed == "true") return;

@@ -43,8 +43,8 @@ public:
     // Before the passes: the groupware changes a run that ended early noted and did not record.
     void settleNotedChanges();
     void syncRemoved();
-    // Ends the run before any removal when every linked event is gone and the removals would reach
-    // two or more groupware schedules, unless the setting allows it.
+    // Ends the run before any removal when every one of two or more linked events is gone and the
+    // removals would reach two or more groupware schedules, unless the setting allows it.
     void refuseRemovingEverything(const std::vector<std::string>& linkKeys);
     void syncUpdated();
     void operateAddCalendar();

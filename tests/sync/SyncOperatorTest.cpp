@@ -75,6 +75,17 @@ void linkTwo(SyncHome& home) {
     ASSERT_EQ(linkRowCount(home), 4);
 }
 
+// Runs the program on a home made by linkTwo that must stop before any change; returns its log.
+std::string expectStoppedBeforeAnyChange(const SyncHome& home) {
+    home.clearLog();
+    const int since = lastLogId(home);
+    EXPECT_EQ(runProgram(home), 255);
+    EXPECT_EQ(writesSince(home, since), 0);
+    EXPECT_EQ(home.liveSchedules().size(), 2u);
+    EXPECT_EQ(linkRowCount(home), 4);
+    return home.log();
+}
+
 // A calendar file emptied, replaced or without the user's row, beside link rows, is damage: read as
 // an empty calendar it would delete the user's groupware schedules.
 TEST(SyncOperator, ADamagedCalendarFileStopsTheRunBeforeAnyChangeAndTheRestoredFileConverges) {
@@ -99,14 +110,7 @@ TEST(SyncOperator, ADamagedCalendarFileStopsTheRunBeforeAnyChangeAndTheRestoredF
         const std::string calendar = userFile(home, "calendar");
         const std::string kept = frametest::readFile(calendar);
         c.damage(calendar);
-        home.clearLog();
-        const int since = lastLogId(home);
-
-        EXPECT_EQ(runProgram(home), 255);
-        EXPECT_EQ(writesSince(home, since), 0);
-        EXPECT_EQ(home.liveSchedules().size(), 2u);
-        EXPECT_EQ(linkRowCount(home), 4);
-        const std::string log = home.log();
+        const std::string log = expectStoppedBeforeAnyChange(home);
         EXPECT_NE(log.find("[E][vesk_dn.exe] - USERSID[" + std::to_string(home.usersId()) + "] ERROR[DAMAGED FILE[" +
                            calendar + "]"),
                   std::string::npos)
@@ -137,13 +141,7 @@ TEST(SyncOperator, RemovingEveryLinkedScheduleNeedsTheSetting) {
     SyncHome home({"ALLOW_REMOVING_ALL_SCHEDULES=false"});
     linkTwo(home);
     home.putCalendarEvents("");
-    home.clearLog();
-    const int since = lastLogId(home);
-    EXPECT_EQ(runProgram(home), 255);
-    EXPECT_EQ(writesSince(home, since), 0);
-    EXPECT_EQ(home.liveSchedules().size(), 2u);
-    EXPECT_EQ(linkRowCount(home), 4);
-    const std::string log = home.log();
+    const std::string log = expectStoppedBeforeAnyChange(home);
     EXPECT_NE(log.find("[E][vesk_dn.exe] - USERSID[" + std::to_string(home.usersId()) +
                        "] EVERY LINKED EVENT IS GONE FROM THE CALENDAR: THEIR 2 GROUPWARE SCHEDULES ARE NOT "
                        "REMOVED UNLESS SETTINGS ALLOW_REMOVING_ALL_SCHEDULES=true"),
