@@ -115,8 +115,9 @@ bool CybozuAPIClient::getCybozuScheduleById(Entity::DnNUser& user, const std::st
     CybozuAPIScheduleInfoResponse response;
     if (!perform(log, texts, request, response)) return false;
     if (response.getSchedules().empty()) {
-        // The groupware answered but holds no such schedule: nothing to hand out.
-        log.logError(format(texts.failure, "schedule_event(" + id + ") not returned"));
+        // The groupware answered but holds no such schedule: it was deleted, an expected outcome
+        // that the caller handles (a failed lookup is logged as an error where it fails).
+        log.logInfo(format("SCHEDULE GONE SID[%s]: schedule_event(%s) not returned", id, id));
         return failByAnswer(std::string());
     }
     schedule = response.getSchedules().front();

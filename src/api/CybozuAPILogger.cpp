@@ -23,6 +23,7 @@ CybozuAPILogger::~CybozuAPILogger() {
 
 void CybozuAPILogger::logTrace(const std::string& text) const { userLog.trace(text); }
 void CybozuAPILogger::logDebug(const std::string& text) const { userLog.debug(text); }
+void CybozuAPILogger::logInfo(const std::string& text) const { userLog.info(text); }
 void CybozuAPILogger::logWarn(const std::string& text) const { userLog.warn(text); }
 void CybozuAPILogger::logError(const std::string& text) const { userLog.error(text); }
 

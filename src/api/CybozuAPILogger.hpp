@@ -20,6 +20,7 @@ public:
 
     void logTrace(const std::string& text) const;
     void logDebug(const std::string& text) const;
+    void logInfo(const std::string& text) const;
     void logWarn(const std::string& text) const;
     void logError(const std::string& text) const;
 

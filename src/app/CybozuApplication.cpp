@@ -5,6 +5,7 @@
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
 #include "sync/CalendarRowText.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
@@ -21,37 +22,41 @@ void CybozuApplication::run() {
     } else {
         Logger::debug(format(texts.userStartFormat, users->id));
         API::CybozuAPIClient client;
-        syncUser(users, client);
+        exitCode_ = syncUser(users, client);
         Logger::debug(format(texts.userEndFormat, users->id));
     }
     Logger::debug(texts.batchEnd);
 }
 
-void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient& client) {
+ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient& client) {
     const int id = users->id;
     if (id == 0) {
         Logger::debug(format("USERSID[%d] USERSID NOT FOUND", id));
-        return;
+        return kExitDone;
     }
     Service::UserService& userService = Service::serviceManager.getUserService();
     DB::UserPtr user = userService.getUser(id);
     if (user->id == 0) {
         Logger::debug(format("USERSID[%d] USERS NOT FOUND", id));
-        return;
+        return kExitDone;
     }
     if (users->status < DB::Users::kStatusSynchronised || user->calendar_url.empty()) {
         Logger::debug(format("USERSID[%d] USER CONFIGURATION NOT FOUND STATUS[%d]", id, users->status));
-        return;
+        return kExitDone;
     }
     DB::DesknetsUserPtr credentials = userService.getDesknetsUser(id);
     if (credentials->id == 0) {
         Logger::debug(format("USERSID[%d] CYBOZU NOT FOUND", id));
+        // The user is switched off until the operator stores credentials: say so where it is read.
+        Logger::warn(format("USERSID[%d] NO GROUPWARE CREDENTIALS IN FILE[%s]: STATUS SET TO %d", id,
+                            DB::Path::getUserPath(DB::PATH_CYBOZU_USER_DB, format("%d", id)),
+                            DB::Users::kStatusNoCredentials));
         users->status = DB::Users::kStatusNoCredentials;
         userService.saveUsers(*users);
         Service::serviceManager.getLogService().error(Service::LogService::makeCode("11", "10", "1001"),
                                                       "Cybozu authentication information is not registered.", id,
                                                       Service::LogService::kBatchType);
-        return;
+        return kExitDone;
     }
     const std::string code = Service::LogService::makeCode("11", "10", "1001");
     Service::LogService& logService = Service::serviceManager.getLogService();
@@ -59,6 +64,16 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     // A calendar text that does not read throws here: the user stops before anything is changed
     // or stored, so the stored text is never replaced by a part of it.
     DB::CalendarPtr loaded = userService.getCalendar(id);
+    if (loaded->id == 0 && userService.hasLinks(id)) {
+        // Link rows say a calendar was stored: without its row (an emptied or replaced file) the
+        // run would read every linked event as deleted and remove the user's schedules.
+        const std::string message =
+            format("DAMAGED FILE[%s]: NO CALENDAR ROW WHILE THE USER HAS LINK ROWS; NOTHING WAS SYNCHRONISED",
+                   DB::Path::getUserPath(DB::PATH_CALENDAR_DB, format("%d", id)));
+        Logger::error(format("USERSID[%d] ERROR[%s]", id, message));
+        logService.errorNoThrow(code, message, id, Service::LogService::kBatchType);
+        return kExitFailed;
+    }
     loadCalendarCache(loaded->data, loaded->cache, run.getCalendar());
     // From here the link rows and the calendar row are stored together or not at all.
     const bool afterEarlyEnd = userService.beginRun(id);
@@ -71,6 +86,7 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     } abandon{userService};
     if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
     OrvyDTO::MatchingForRun matching(afterEarlyEnd);
+    // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
     try {
         run.execute();
@@ -99,6 +115,7 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
     // Once the run's own records stand, its noted groupware changes say nothing more. A run that
     // failed keeps them for the next one, which settles what this one did not.
     if (finished) userService.clearRunIntents(id);
+    return finished ? kExitDone : kExitFailed;
 }
 
 }  // namespace Orvy

@@ -11,8 +11,7 @@ namespace Orvy {
 
 int OrvyAppBatch::AppRun(int argc, char* argv[]) {
     AppInit(argc, argv);
-    AppMain();
-    return 0;
+    return AppMain();
 }
 
 int OrvyAppBatch::AppInit(int argc, char* argv[]) {
@@ -29,14 +28,16 @@ int OrvyAppBatch::AppInit(int argc, char* argv[]) {
 
 int OrvyAppBatch::AppMain() {
     Logger::debug(appTexts().appMainStart);
+    int code = kExitDone;
     {
         CybozuApplication application(usersId_);
         application.init();
         application.run();
         application.fini();
+        code = application.exitCode();
     }
     Logger::debug(appTexts().appMainEnd);
-    return 0;
+    return code;
 }
 
 }  // namespace Orvy

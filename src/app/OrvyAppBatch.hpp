@@ -11,11 +11,12 @@ public:
     explicit OrvyAppBatch(int usersId) : usersId_(usersId) {}
     virtual ~OrvyAppBatch() = default;
 
-    // AppInit, then AppMain.
+    // AppInit, then AppMain; returns AppMain's exit code.
     virtual int AppRun(int argc, char* argv[]);
     // Logs the command line.
     virtual int AppInit(int argc, char* argv[]);
-    // Runs the application for the user; its exceptions pass through.
+    // Runs the application for the user and returns the program's exit code (ExitCode); its
+    // exceptions pass through.
     virtual int AppMain();
 
 private:

@@ -169,12 +169,12 @@ int main(int argc, char* argv[]) {
 
         OrvyAppBatch batch(usersId);
         batch.AppInit(argc, argv);
-        batch.AppMain();
+        const int code = batch.AppMain();
 
         Logger::debug(kRule);
         Logger::debug(texts.mainEnd);
         Logger::debug(kRule);
-        return 0;
+        return code;
     } catch (const std::exception& e) {
         failureLine(format("ERROR[%s]", e.what()));
         Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0,

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "platform/Sleeper.hpp"
@@ -14,21 +16,31 @@ void AbstractBaseDAO::setPath(const std::string& path) {
     connection_.close();
     initialised_ = false;
     path_ = path;
-    connection_.open(path_);
-    if (!initialised_) {
-        ensureTable();
-        initialised_ = true;
-    }
+    openAndEnsureTable();
 }
 
 sqlitepp::SqliteConnection& AbstractBaseDAO::getConnection() {
     if (connection_.isOpen()) return connection_;
-    connection_.open(path_);
-    if (!initialised_) {
-        ensureTable();
-        initialised_ = true;
-    }
+    openAndEnsureTable();
     return connection_;
+}
+
+void AbstractBaseDAO::openAndEnsureTable() {
+    boost::system::error_code unknown;
+    const bool existed = boost::filesystem::exists(path_, unknown);
+    try {
+        connection_.open(path_);
+    } catch (const sqlitepp::ConnectionException& failure) {
+        throw sqlitepp::ConnectionException(format("%s FILE[%s]", failure.what(), path_));
+    }
+    if (initialised_) return;
+    if (existed && tableRequired() && !tableExists(tableName())) {
+        // Closed again, so every later access meets the same verdict instead of a missing table.
+        connection_.close();
+        throw DamagedFileException(format("DAMAGED FILE[%s]: NO TABLE %s", path_, tableName()));
+    }
+    ensureTable();
+    initialised_ = true;
 }
 
 std::unique_ptr<sqlitepp::SqliteStatement> AbstractBaseDAO::createStatement(const std::string& sql) {
@@ -93,8 +105,6 @@ bool AbstractBaseDAO::isPermanent(const sqlitepp::SqliteException& failure) {
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
         case SQLITE_INTERRUPT:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
         case SQLITE_CANTOPEN:
         case SQLITE_PROTOCOL:
         case SQLITE_SCHEMA: return false;
@@ -102,9 +112,11 @@ bool AbstractBaseDAO::isPermanent(const sqlitepp::SqliteException& failure) {
     }
 }
 
-void AbstractBaseDAO::raisePermanent(const sqlitepp::SqliteException& failure) const {
-    const auto& query = dynamic_cast<const sqlitepp::QueryException&>(failure);
-    throw sqlitepp::QueryException(format("%s FILE[%s]", failure.what(), path_), query.code());
+void AbstractBaseDAO::raisePermanent(const sqlitepp::SqliteException& failure, bool transactionLost) const {
+    const auto* query = dynamic_cast<const sqlitepp::QueryException*>(&failure);
+    const int code = query != nullptr ? query->code() : SQLITE_ERROR;
+    throw sqlitepp::QueryException(
+        format("%s%s FILE[%s]", failure.what(), transactionLost ? " (TRANSACTION ROLLED BACK)" : "", path_), code);
 }
 
 void AbstractBaseDAO::warnRetryStarts(const sqlitepp::SqliteException& failure) const {

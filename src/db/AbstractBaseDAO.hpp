@@ -29,6 +29,9 @@ public:
     virtual sqlitepp::SqliteConnection& getConnection();
     virtual std::string createTableSql() const = 0;
     virtual std::string tableName() const = 0;
+    // True for a table whose file is never made empty on purpose: an existing file without the
+    // table is damaged (emptied or replaced) and is refused instead of being given a new table.
+    virtual bool tableRequired() const { return false; }
     // "CREATE INDEX IF NOT EXISTS" texts of the table's indexes, made for old files too.
     virtual std::vector<std::string> createIndexSqls() const { return {}; }
 
@@ -95,7 +98,8 @@ public:
     static void sleepSeconds(double seconds);
 
     // True for a failure that waiting cannot mend (not a database, corrupt, read-only, a statement
-    // the file's tables do not fit, a broken constraint): it is raised at once, not retried.
+    // the file's tables do not fit, a broken constraint, a full disk, an I/O error): it is raised at
+    // once, not retried.
     static bool isPermanent(const sqlitepp::SqliteException& failure);
 
     // "?,?,?" for an IN list of count bound values.
@@ -105,15 +109,19 @@ protected:
     void ensureTable();
     void ensureIndexes();
 
-    // Runs the step under the retry rule: failures that can pass (busy, locked, I/O) are waited out,
-    // the others raised at once with the file named.
+    // Runs the step under the retry rule: failures that can pass (busy, locked) are waited out, the
+    // others raised at once with the file named. A failure that took the open transaction with it
+    // is never tried again: the step alone would run outside the work it belonged to (a COMMIT
+    // would find no transaction, a write would commit by itself).
     template <class Step>
     auto retry(Step&& step) -> decltype(step()) {
         for (int failures = 0;; ++failures) {
+            const bool inTransaction = connection_.inTransaction();
             try {
                 return step();
             } catch (const sqlitepp::SqliteException& failure) {
-                if (isPermanent(failure)) raisePermanent(failure);
+                const bool transactionLost = inTransaction && !connection_.inTransaction();
+                if (transactionLost || isPermanent(failure)) raisePermanent(failure, transactionLost);
                 if (failures + 1 >= kMaxAttempts) throw;
                 if (failures == 0) warnRetryStarts(failure);
                 sleepSeconds(1.0);
@@ -122,7 +130,10 @@ protected:
     }
 
 private:
-    [[noreturn]] void raisePermanent(const sqlitepp::SqliteException& failure) const;
+    [[noreturn]] void raisePermanent(const sqlitepp::SqliteException& failure, bool transactionLost) const;
+    // Opens the current path; a new file gets its table, an existing one of a required table
+    // without it raises DamagedFileException.
+    void openAndEnsureTable();
     void warnRetryStarts(const sqlitepp::SqliteException& failure) const;
     // Undoes the innermost savepoint's work; the enclosing transaction stays open.
     void rollbackSavepoint();

@@ -19,5 +19,11 @@ public:
     explicit UpdateException(const std::string& message) : sqlitepp::SqliteException(message) {}
 };
 
+// A file that exists but does not hold what it must (emptied, or replaced by something else).
+class DamagedFileException : public sqlitepp::SqliteException {
+public:
+    explicit DamagedFileException(const std::string& message) : sqlitepp::SqliteException(message) {}
+};
+
 }  // namespace DB
 }  // namespace Orvy

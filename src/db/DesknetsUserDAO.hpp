@@ -13,6 +13,8 @@ public:
     DesknetsUserDAO();
 
     std::string tableName() const override;
+    // Written by the operator's tools, never emptied by a run: an existing file without it is damaged.
+    bool tableRequired() const override { return true; }
     std::string createTableSql() const override;
 
     // The key string the stored passwords are deciphered with.

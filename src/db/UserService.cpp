@@ -188,6 +188,17 @@ void UserService::detachRunCalendar() {
     }
 }
 
+bool UserService::hasLinks(int usersId) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    DB::IdList ids;
+    for (const char* type : {"ICALENDAR", "CYBOZU"}) {
+        dao.findLinkIds(type, usersId, ids);
+        if (!ids.empty()) return true;
+    }
+    return false;
+}
+
 DB::CalendarLinkPtr UserService::getCalendarLinkByLinkId(int usersId, const std::string& type,
                                                          const std::string& linkId) {
     clx::unique_lock lock(getMutex());

@@ -57,6 +57,8 @@ public:
     // Empties the notes once a run has finished its passes; writes nothing when there are none.
     void clearRunIntents(int usersId);
 
+    // True when the user has link rows of either side (a calendar was stored and synchronised).
+    bool hasLinks(int usersId);
     DB::CalendarLinkPtr getCalendarLinkByLinkId(int usersId, const std::string& type, const std::string& linkId);
     DB::CalendarLinkListPtr getCalendarLinkByPearId(int usersId, const std::string& type, const std::string& pearId);
     void saveCalendarLink(const DB::CalendarLink& link);

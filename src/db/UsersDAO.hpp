@@ -11,6 +11,8 @@ namespace DB {
 class UsersDAO : public AbstractBaseDAO {
 public:
     std::string tableName() const override;
+    // Written by the operator's tools, never emptied by a run: an existing file without it is damaged.
+    bool tableRequired() const override { return true; }
     std::string createTableSql() const override;
 
     // An id below 1 raises SelectException "ID IS NULL" before touching the file.

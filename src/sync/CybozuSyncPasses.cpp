@@ -111,7 +111,9 @@ void CybozuSyncProcApplication::settleNotedChanges() {
 // ---- removals ----
 
 void CybozuSyncProcApplication::syncRemoved() {
-    for (const std::string& key : getCalendarLinkKeys()) {
+    const std::vector<std::string> linkKeys = getCalendarLinkKeys();
+    refuseRemovingEverything(linkKeys);
+    for (const std::string& key : linkKeys) {
         const std::vector<std::string> sids = getSidsOfKey(key);
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
         if (calendar.findComponent(key) != nullptr) {
@@ -121,6 +123,29 @@ void CybozuSyncProcApplication::syncRemoved() {
             operateRemoveCybozu(sids, key);
         }
     }
+}
+
+void CybozuSyncProcApplication::refuseRemovingEverything(const std::vector<std::string>& linkKeys) {
+    std::set<std::string> present;  // the groupware schedules the removals would reach
+    for (const std::string& key : linkKeys) {
+        if (calendar.findComponent(key) != nullptr) return;
+        for (const std::string& sid : getSidsOfKey(key))
+            if (schedules.scheduleMap.count(sid) != 0) present.insert(sid);
+    }
+    // One event deleted (a series of several schedules too), or one schedule to remove, is an
+    // ordinary deletion, whatever else the calendar holds.
+    if (linkKeys.size() < 2 || present.size() < 2) return;
+    const std::string allowed =
+        Service::serviceManager.getSystemService().getValue(std::string("SETTINGS.") + kRemoveAllSetting);
+    if (allowed == "TRUE" || allowed == "true") return;
+    // A calendar that lost every linked event at once is far more often a damaged or replaced
+    // calendar than a user's wish: the groupware keeps its schedules until the operator says so.
+    const std::string message = format(
+        "EVERY LINKED EVENT IS GONE FROM THE CALENDAR: THEIR %d GROUPWARE SCHEDULES ARE NOT REMOVED UNLESS "
+        "SETTINGS %s=true",
+        static_cast<int>(present.size()), kRemoveAllSetting);
+    logError(message);
+    throw FromCalendarToCybozuException(message);
 }
 
 void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& event) {

@@ -25,6 +25,9 @@ class CybozuOperation;
 
 class CybozuSyncProcApplication : public Application {
 public:
+    // SETTINGS key: "true" lets a run remove the schedules of a calendar that lost every linked event.
+    static constexpr char kRemoveAllSetting[] = "ALLOW_REMOVING_ALL_SCHEDULES";
+
     CybozuSyncProcApplication(API::CybozuAPIClient* client, DB::Users* usersRow,
                               const std::shared_ptr<DB::DesknetsUser>& credential);
     ~CybozuSyncProcApplication() override;
@@ -40,6 +43,9 @@ public:
     // Before the passes: the groupware changes a run that ended early noted and did not record.
     void settleNotedChanges();
     void syncRemoved();
+    // Ends the run before any removal when every one of two or more linked events is gone and the
+    // removals would reach two or more groupware schedules, unless the setting allows it.
+    void refuseRemovingEverything(const std::vector<std::string>& linkKeys);
     void syncUpdated();
     void operateAddCalendar();
     void operateAddCybozu();

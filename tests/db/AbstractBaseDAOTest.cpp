@@ -11,6 +11,7 @@
 #include "db/AbstractBaseDAO.hpp"
 #include "platform/Sleeper.hpp"
 #include "support/DbTempFolder.hpp"
+#include "support/FaultyVfs.hpp"
 
 namespace {
 
@@ -320,6 +321,51 @@ TEST_F(TableAccess, WorkInsideAnOpenTransactionIsASavepointOfIt) {
     dao.endTransaction();
     dbtest::RawDb raw(folder.file("p"));
     EXPECT_EQ("kept", raw.text("SELECT group_concat(k) FROM probe"));
+}
+
+// A full disk or an I/O error is no lock: waiting mends nothing, and a write or COMMIT that met it
+// may have taken the transaction with it, so trying the step again alone could only commit a part
+// or find no transaction. The work fails at once, naming the file, and none of it stays.
+TEST_F(TableAccess, FullDiskAndIoErrorsFailAtOnceAndLeaveNothingWritten) {
+    dbtest::FaultyVfs& vfs = dbtest::FaultyVfs::install();
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+        for (const bool atCommit : {false, true}) {
+            SCOPED_TRACE(std::to_string(code) + (atCommit ? " at the commit" : " at a write"));
+            const std::string path = folder.file("disk-" + std::to_string(code) + (atCommit ? "-commit" : "-write"));
+            ProbeDAO probe;
+            probe.setPath(path);
+            probe.insert("before");
+            pauses.clear();
+            try {
+                probe.inTransaction([&] {
+                    probe.insert("first");
+                    if (!atCommit) vfs.arm(code, path);
+                    // Enough rows to spill out of the page cache: the write itself reaches the file.
+                    if (!atCommit)
+                        probe.executeSql(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+                            "INSERT INTO probe(k) SELECT 'row-' || i || '-' || hex(randomblob(64)) FROM n");
+                    if (atCommit) vfs.arm(code, path);
+                });
+                ADD_FAILURE() << "no failure";
+            } catch (const sqlitepp::QueryException& e) {
+                EXPECT_EQ(code & 0xff, e.code() & 0xff) << e.what();
+                EXPECT_NE(std::string(e.what()).find("FILE[" + path + "]"), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("no transaction is active"), std::string::npos) << e.what();
+            }
+            vfs.disarm();
+            EXPECT_GE(vfs.failures(), 1);
+            EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses";
+            EXPECT_FALSE(probe.getConnection().inTransaction());
+            {
+                dbtest::RawDb raw(path);
+                EXPECT_EQ("before", raw.text("SELECT group_concat(k) FROM probe"));
+            }
+            probe.inTransaction([&] { probe.insert("after"); });
+            dbtest::RawDb raw(path);
+            EXPECT_EQ("before,after", raw.text("SELECT group_concat(k) FROM (SELECT k FROM probe ORDER BY id)"));
+        }
+    }
 }
 
 TEST(TableAccessHelpers, PlaceholderList) {

@@ -139,6 +139,10 @@ TEST_F(BatchRun, UserWithoutCredentialsGetsStatus11AndOneRow) {
     addUser(20, "http://cal", true, false);
     EXPECT_EQ(0, run({"-u", "5", "-h", home}));
     EXPECT_TRUE(hasLine("USERSID[5] CYBOZU NOT FOUND"));
+    // Switched off until credentials are stored: the operator reads it in the log, not only in a row.
+    EXPECT_NE(std::string::npos, log().find("[W][vesk_dn.exe] - USERSID[5] NO GROUPWARE CREDENTIALS IN FILE[" +
+                                            file("data/users/5/cybozu_user") + "]: STATUS SET TO 11"))
+        << log();
     EXPECT_EQ(11, usersStatus());
     dbtest::RawDb raw(file("data/log/" + month + "/5"));
     EXPECT_EQ("11101001|Cybozu authentication information is not registered.|5|30|50",
@@ -157,6 +161,37 @@ TEST_F(BatchRun, CalendarFileThatIsNotADatabaseEndsTheUserAtOnceWithALineAndARow
     dbtest::RawDb raw(file("data/log/" + month + "/system"));
     EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|<null>|50",
               raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||level FROM log"));
+}
+
+// A user file that exists but lost its table (emptied, or replaced by a new database) is damage:
+// neither "no user" nor "no credentials". The run stops, says which file, and changes nothing.
+TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothing) {
+    for (const char* name : {"users", "5/user", "5/cybozu_user"}) {
+        for (const bool zeroLength : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (zeroLength ? " zero-length" : " without its table"));
+            boost::filesystem::remove_all(file("data"));
+            boost::filesystem::remove(file("bin/vesk_dn.log"));
+            addUser(20, "http://cal", true, true);
+            const std::string damaged = file(std::string("data/users/") + name);
+            boost::filesystem::remove(damaged);
+            if (zeroLength)
+                frametest::writeFile(damaged, "");
+            else
+                dbtest::RawDb(damaged).exec("CREATE TABLE other(x)");
+            EXPECT_EQ(255, run({"-u", "5", "-h", home}));
+            const std::string named = "DAMAGED FILE[" + damaged + "]";
+            EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[" + named)) << log();
+            dbtest::RawDb raw(file("data/log/" + month + "/system"));
+            EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code='11101000' AND level=50 AND message LIKE '" +
+                                   named + "%'"));
+            if (std::string(name) != "users") {
+                EXPECT_EQ(20, usersStatus()) << "the user was switched off for a damaged file";
+            }
+            // Left as found, for the operator to restore.
+            dbtest::RawDb left(damaged);
+            EXPECT_EQ(zeroLength ? 0 : 1, left.count("SELECT count(*) FROM sqlite_master"));
+        }
+    }
 }
 
 TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
