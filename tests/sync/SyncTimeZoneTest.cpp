@@ -199,5 +199,122 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
     }
 }
 
+// Weekday (0 Sunday) of a day around today.
+int weekdayOf(int day) {
+    const std::string date = compactDay(day);
+    struct tm fields {};
+    fields.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    fields.tm_mon = std::stoi(date.substr(4, 2)) - 1;
+    fields.tm_mday = std::stoi(date.substr(6, 2));
+    const time_t at = timegm(&fields);
+    gmtime_r(&at, &fields);
+    return fields.tm_wday;
+}
+
+// The first Monday from day `from` on whose next `weeks` Mondays keep Berlin's offset.
+int steadyBerlinMonday(int from, int weeks) {
+    int day = from;
+    while (weekdayOf(day) != 1 ||
+           offsetHours("Europe/Berlin", compactDay(day)) != offsetHours("Europe/Berlin", compactDay(day + 7 * weeks)))
+        ++day;
+    return day;
+}
+
+TEST(SyncTimeZone, AMondayEveningSeriesInBerlinRepeatsOnTuesdayInTokyoAndComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        std::string zoneText;
+        std::string tzid;
+    };
+    const Case cases[] = {
+        {"with its VTIMEZONE", kBerlin, "Europe/Berlin"},
+        {"by TZID alone", "", "Europe/Berlin"},
+        {"by its Windows name", "", "W. Europe Standard Time"},
+    };
+    const int day = steadyBerlinMonday(1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        const std::string tzid = ";TZID=" + c.tzid + ":";
+        home.putCalendarEvents(c.zoneText +
+                               vevent("evening@client", tzid + compactDay(day) + "T200000",
+                                      tzid + compactDay(day) + "T210000", "Call home",
+                                      "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=" + compactDay(day + 22) + "T000000Z\r\n"));
+        home.sync();
+        const std::string first = tokyoText("Europe/Berlin", day, 20);
+        EXPECT_EQ(conditions(home,
+                             [](const StoredSchedule::Condition& condition) {
+                                 return condition.type + " " + condition.week + " " + condition.startDate + " " +
+                                        condition.startTime + " " + condition.endDate;
+                             }),
+                  std::vector<std::string>({"week " + std::to_string(weekdayOf(day + 1)) + " " + first.substr(0, 10) +
+                                            " " + first.substr(11) + " " +
+                                            tokyoText("Europe/Berlin", day + 21, 20).substr(0, 10)}));
+        const std::string data = home.calendarRow()->data;
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version);
+
+        // Back from the groupware: the same instants, Tuesday mornings in Tokyo.
+        home.emulator({"modify-schedule", "--id", home.storedSchedules().front().id, "--json",
+                       "{\"detail\": \"Call home again\"}"});
+        home.sync();
+        auto calendar = home.calendar();
+        const std::string at = "@" + compactDay(day + 8) + "T" + first.substr(11, 2) + "0000";
+        EXPECT_EQ(instancesOnDay(*calendar, day + 7), std::vector<std::string>());
+        EXPECT_EQ(instancesOnDay(*calendar, day + 8), std::vector<std::string>({"Call home again" + at}));
+        const long long after = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.latestScheduleVersion(), after) << "a further run changes nothing";
+    }
+}
+
+TEST(SyncTimeZone, ABerlinSeriesWithNoOneTokyoConditionIsDividedAtItsTokyoTimes) {
+    struct Case {
+        const char* name;
+        std::string rule;
+        int first;              // day of the first occurrence
+        int count;              // occurrences checked from the first on
+        std::vector<int> days;  // offsets of the occurrences from the first
+    };
+    const int monday = steadyBerlinMonday(1, 2);
+    std::vector<int> weekly;
+    for (int week = 0; week < 10; ++week) weekly.push_back(7 * week);
+    const Case cases[] = {
+        // Monday to Friday at 20:00 is Tuesday to Saturday in Tokyo.
+        {"Monday to Friday",
+         "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;UNTIL=" + compactDay(monday + 12) + "T000000Z",
+         monday,
+         10,
+         {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        // Unbounded: it meets Berlin's summer time, an hour earlier in Tokyo.
+        {"into daylight saving", "FREQ=WEEKLY;BYDAY=MO", monday, 10, weekly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        const std::string tzid = ";TZID=Europe/Berlin:";
+        home.putCalendarEvents(std::string(kBerlin) + vevent("evening@client", tzid + compactDay(c.first) + "T200000",
+                                                             tzid + compactDay(c.first) + "T210000", "Call home",
+                                                             "RRULE:" + c.rule + "\r\n"));
+        home.sync();
+        std::vector<std::string> expected;
+        for (int offset : c.days)
+            expected.push_back("Call home|" + tokyoText("Europe/Berlin", c.first + offset, 20) + "|" +
+                               tokyoText("Europe/Berlin", c.first + offset, 21));
+        std::vector<std::string> schedules = home.liveSchedules();
+        ASSERT_GE(schedules.size(), expected.size());
+        schedules.resize(expected.size());
+        EXPECT_EQ(schedules, expected);
+        for (const StoredSchedule& s : home.storedSchedules()) EXPECT_EQ(s.eventType, "normal");
+        const std::string data = home.calendarRow()->data;
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version);
+    }
+}
+
 }  // namespace
 }  // namespace synctest
