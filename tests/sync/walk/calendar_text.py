@@ -67,8 +67,92 @@ def read_time(value, params):
     if value.endswith("Z"):
         return moment.replace(tzinfo=UTC).astimezone(TOKYO).replace(tzinfo=None)
     if "TZID" in params:
-        return moment.replace(tzinfo=zoneinfo.ZoneInfo(params["TZID"])).astimezone(TOKYO).replace(tzinfo=None)
+        return moment.replace(tzinfo=zone_info(params["TZID"])).astimezone(TOKYO).replace(tzinfo=None)
     return moment
+
+
+# ---- calendar events in other zones ----
+
+# Windows zone names as some clients write them in TZID.
+WINDOWS_ZONES = {"Tokyo Standard Time": "Asia/Tokyo", "W. Europe Standard Time": "Europe/Berlin",
+                 "Eastern Standard Time": "America/New_York"}
+
+ZONE_BLOCKS = {
+    "Europe/Berlin": ["BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:DAYLIGHT", "TZOFFSETFROM:+0100",
+                      "TZOFFSETTO:+0200", "TZNAME:CEST", "DTSTART:19700329T020000",
+                      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "BEGIN:STANDARD",
+                      "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "TZNAME:CET", "DTSTART:19701025T030000",
+                      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "END:VTIMEZONE"],
+    "America/New_York": ["BEGIN:VTIMEZONE", "TZID:America/New_York", "BEGIN:DAYLIGHT", "TZOFFSETFROM:-0500",
+                         "TZOFFSETTO:-0400", "TZNAME:EDT", "DTSTART:20070311T020000",
+                         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", "END:DAYLIGHT", "BEGIN:STANDARD",
+                         "TZOFFSETFROM:-0400", "TZOFFSETTO:-0500", "TZNAME:EST", "DTSTART:20071104T020000",
+                         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU", "END:STANDARD", "END:VTIMEZONE"],
+}
+
+
+def zone_info(tzid):
+    return zoneinfo.ZoneInfo(WINDOWS_ZONES.get(tzid, tzid))
+
+
+def own_zone(event):
+    """The zone of the event's DTSTART when it is not Tokyo's (tzid, ZoneInfo), else None."""
+    found = event.get("DTSTART")
+    tzid = found[0].get("TZID") if found else None
+    if not tzid or WINDOWS_ZONES.get(tzid, tzid) == "Asia/Tokyo" or len(found[1]) < 15:
+        return None
+    return tzid, zone_info(tzid)
+
+
+def zone_text(tokyo_moment, zone):
+    """A naive Tokyo wall time as the wall time of the zone."""
+    return tokyo_moment.replace(tzinfo=TOKYO).astimezone(zone).strftime("%Y%m%dT%H%M%S")
+
+
+def time_line(name, tokyo_moment, event):
+    """A date-time property for the event's own zone (Tokyo when it has none of its own)."""
+    zone = own_zone(event)
+    if zone is None:
+        return "%s;TZID=Asia/Tokyo:%s" % (name, tokyo_text(tokyo_moment))
+    return "%s;TZID=%s:%s" % (name, zone[0], zone_text(tokyo_moment, zone[1]))
+
+
+def expand_zoned(master, overrides, zone, window_start, window_end):
+    """expand_event for a series whose DTSTART is the wall time of another zone: the rule runs
+    on that zone's wall clock, each occurrence is then shown in Tokyo."""
+    params, value = master.get("DTSTART")
+    local = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+    length = master.end() - master.start()
+    parts = []
+    for part in master.rrule().split(";"):
+        key, _, v = part.partition("=")
+        if key.upper() == "UNTIL":
+            if len(v) == 8:
+                v = v + "T235959"
+            elif v.endswith("Z"):
+                v = datetime.datetime.strptime(v[:15], "%Y%m%dT%H%M%S").replace(tzinfo=UTC).astimezone(
+                    zone).strftime("%Y%m%dT%H%M%S")
+        parts.append(key + "=" + v)
+    rules = rrule.rrulestr(";".join(parts), dtstart=local, forceset=True)
+    excluded = set()
+    for p, v in master.all("EXDATE"):
+        for x in v.split(","):
+            excluded.add(read_time(x, p))
+    moved = {o.recurrence_id: o for o in overrides}
+    found, slots = [], set()
+    for slot in rules.between(window_start - datetime.timedelta(days=61), window_end + datetime.timedelta(days=61),
+                              inc=True):
+        slot = slot.replace(tzinfo=zone).astimezone(TOKYO).replace(tzinfo=None)
+        slots.add(slot)
+        if slot in excluded or slot.date() in excluded:
+            continue
+        if slot in moved:
+            o = moved[slot]
+            found.append((o.start(), o.end(), o.summary))
+        else:
+            found.append((slot, slot + length, master.summary))
+    found += [(o.start(), o.end(), o.summary) for rid, o in moved.items() if rid not in slots]
+    return [f for f in found if window_start <= as_moment(f[0]) <= window_end]
 
 
 def tokyo_text(moment):
@@ -292,6 +376,9 @@ def expand_event(master, overrides, window_start, window_end):
         return [(start, end, title)] if window_start <= as_moment(start) <= window_end else []
     if not isinstance(start, datetime.datetime):
         raise ValueError("date-only series are not used here")
+    zone = own_zone(master)
+    if zone is not None:
+        return expand_zoned(master, overrides, zone[1], window_start, window_end)
     length = end - start
     rules = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True)
     for params, value in master.all("RDATE"):
