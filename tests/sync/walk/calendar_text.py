@@ -117,12 +117,11 @@ def time_line(name, tokyo_moment, event):
     return "%s;TZID=%s:%s" % (name, zone[0], zone_text(tokyo_moment, zone[1]))
 
 
-def expand_zoned(master, overrides, zone, window_start, window_end):
-    """expand_event for a series whose DTSTART is the wall time of another zone: the rule runs
-    on that zone's wall clock, each occurrence is then shown in Tokyo."""
+def zoned_rules(master, zone):
+    """The series' rule run on the wall clock of its own zone, and the way from one of its
+    occurrences to Tokyo wall time."""
     params, value = master.get("DTSTART")
     local = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
-    length = master.end() - master.start()
     parts = []
     for part in master.rrule().split(";"):
         key, _, v = part.partition("=")
@@ -134,25 +133,7 @@ def expand_zoned(master, overrides, zone, window_start, window_end):
                     zone).strftime("%Y%m%dT%H%M%S")
         parts.append(key + "=" + v)
     rules = rrule.rrulestr(";".join(parts), dtstart=local, forceset=True)
-    excluded = set()
-    for p, v in master.all("EXDATE"):
-        for x in v.split(","):
-            excluded.add(read_time(x, p))
-    moved = {o.recurrence_id: o for o in overrides}
-    found, slots = [], set()
-    for slot in rules.between(window_start - datetime.timedelta(days=61), window_end + datetime.timedelta(days=61),
-                              inc=True):
-        slot = slot.replace(tzinfo=zone).astimezone(TOKYO).replace(tzinfo=None)
-        slots.add(slot)
-        if slot in excluded or slot.date() in excluded:
-            continue
-        if slot in moved:
-            o = moved[slot]
-            found.append((o.start(), o.end(), o.summary))
-        else:
-            found.append((slot, slot + length, master.summary))
-    found += [(o.start(), o.end(), o.summary) for rid, o in moved.items() if rid not in slots]
-    return [f for f in found if window_start <= as_moment(f[0]) <= window_end]
+    return rules, lambda slot: slot.replace(tzinfo=zone).astimezone(TOKYO).replace(tzinfo=None)
 
 
 def tokyo_text(moment):
@@ -376,11 +357,12 @@ def expand_event(master, overrides, window_start, window_end):
         return [(start, end, title)] if window_start <= as_moment(start) <= window_end else []
     if not isinstance(start, datetime.datetime):
         raise ValueError("date-only series are not used here")
+    length = end - start
     zone = own_zone(master)
     if zone is not None:
-        return expand_zoned(master, overrides, zone[1], window_start, window_end)
-    length = end - start
-    rules = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True)
+        rules, to_tokyo = zoned_rules(master, zone[1])
+    else:
+        rules, to_tokyo = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True), lambda slot: slot
     for params, value in master.all("RDATE"):
         for v in value.split(","):
             rules.rdate(read_time(v, params))
@@ -392,8 +374,9 @@ def expand_event(master, overrides, window_start, window_end):
     found = []
     slots = set()
     # Far enough to see overrides moved into the window from slots outside it.
-    for slot in rules.between(window_start - datetime.timedelta(days=60), window_end + datetime.timedelta(days=60),
+    for slot in rules.between(window_start - datetime.timedelta(days=61), window_end + datetime.timedelta(days=61),
                               inc=True):
+        slot = to_tokyo(slot)
         slots.add(slot)
         if slot in excluded or slot.date() in excluded:
             continue
