@@ -161,10 +161,12 @@ class CalendarSide:
 
     # ---- events in other zones, occurrences moved beyond the period ----
 
-    def add_zoned(self, tag, tzid, with_zone, freq, day, hh, mm=0, minutes=60, until_day=None, until_hour=0):
+    def add_zoned(self, tag, tzid, with_zone, freq, day, hh, mm=0, minutes=60, until_day=None, until_hour=0,
+                  allday=False):
         """An event (freq None) or a series at a wall time of another zone, with the zone's
         VTIMEZONE in the text or named by TZID alone (an IANA or a Windows name); a series' UNTIL
-        in UTC, at any hour of its last day there."""
+        in UTC, at any hour of its last day there. An all-day event carries the TZID on its dates,
+        as some clients write it."""
         zone = ct.zone_info(tzid)
         if freq == "weekdays" and day_of(day).weekday() >= 5:
             day += 7 - day_of(day).weekday()  # a series starts on one of its own days
@@ -185,6 +187,11 @@ class CalendarSide:
             if with_zone and not any("TZID:" + tzid in b for b in c.others):
                 c.others.append(list(ct.ZONE_BLOCKS[tzid]))
             event = c.new_event(start, end, tag, extra)
+            if allday:
+                event.set("DTSTART", "DTSTART;TZID=%s;VALUE=DATE:%s" % (tzid, d.strftime("%Y%m%d")))
+                event.set("DTEND", "DTEND;TZID=%s;VALUE=DATE:%s" % (
+                    tzid, (d + datetime.timedelta(days=1)).strftime("%Y%m%d")))
+                return
             event.set("DTSTART", "DTSTART;TZID=%s:%s" % (tzid, ct.tokyo_text(start)))
             event.set("DTEND", "DTEND;TZID=%s:%s" % (tzid, ct.tokyo_text(end)))
         self._edit(change)

@@ -101,6 +101,13 @@ FIXED = {
         ("calendar", "retitle", "k1", "k1 r5"),
         ("run",),
     ],
+    "zoned_single_and_all_day_events_keep_their_tokyo_days": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", False, None, 3, 20, 0, 60, None, 0, True),
+        ("calendar", "add_zoned", "k2", "America/New_York", True, None, 4, 21, 0, 60, None, 0, False),
+        ("run",),
+        ("groupware", "retitle", "k1", "k1 r3"),
+        ("run",),
+    ],
     # An occurrence moved past the period and back.
     "an_occurrence_moved_beyond_the_period_reaches_the_groupware_and_comes_back": [
         ("calendar", "add_series", "k1", "daily", 2, 10, 0, 60, None, None),

@@ -248,7 +248,7 @@ class RandomEdits:
                 day += 7 - sides.day_of(day).weekday()
             until = rng.choice((None, day + rng.randint(7, 70))) if freq else None
             return (name, "add_zoned", self.new_tag(), tzid, with_zone, freq, day, hh, mm, rng.choice((30, 60)),
-                    until, rng.randint(0, 23))
+                    until, rng.randint(0, 23), freq is None and rng.random() < 0.3)
         hh, mm = self.hour()
         if op == "beyond":
             tag = rng.choice(series)
