@@ -121,24 +121,29 @@ TEST(SyncTimeZone, ZonedTimesReachTheGroupwareAsTokyoWallTimes) {
 }
 
 TEST(SyncTimeZone, AZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
-    // 20:00 in Berlin is the next morning in Tokyo.
+    // 20:00 in Berlin is the next morning in Tokyo. Five weeks that keep Berlin's offset: across
+    // a change of it, no one repeat time would hold the series.
+    int first = 2;
+    while (offsetHours("Europe/Berlin", compactDay(first)) != offsetHours("Europe/Berlin", compactDay(first + 28)))
+        ++first;
     SyncHome home;
     home.putCalendarEvents(std::string(kBerlin) +
-                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
-                                  ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
-                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) +
-                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(9) + "T200000\r\n"));
+                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(first) + "T200000",
+                                  ";TZID=Europe/Berlin:" + compactDay(first) + "T210000", "Call home",
+                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(first + 29) +
+                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(first + 7) +
+                                      "T200000\r\n"));
     home.sync();
-    const std::string start = tokyoText("Europe/Berlin", 2, 20);
+    const std::string start = tokyoText("Europe/Berlin", first, 20);
     EXPECT_EQ(
         conditions(
             home, [](const StoredSchedule::Condition& c) { return c.startDate + " " + c.startTime + " " + c.endDate; }),
-        std::vector<std::string>(
-            {start.substr(0, 10) + " " + start.substr(11) + " " + tokyoText("Europe/Berlin", 30, 20).substr(0, 10)}));
+        std::vector<std::string>({start.substr(0, 10) + " " + start.substr(11) + " " +
+                                  tokyoText("Europe/Berlin", first + 28, 20).substr(0, 10)}));
     std::vector<std::string> excluded;
     for (const StoredSchedule& s : home.storedSchedules(true))
         for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.push_back(exclusion.start.substr(0, 10));
-    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", 9, 20).substr(0, 10)}));
+    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", first + 7, 20).substr(0, 10)}));
 
     const std::string data = home.calendarRow()->data;
     const long long version = home.latestScheduleVersion();
