@@ -50,7 +50,9 @@ public:
     bool getCybozuScheduleById(Entity::DnNUser& user, const std::string& id, Entity::CybozuSchedulePtr& schedule);
     bool getCybozuSchedulesById(Entity::DnNUser& user, const std::set<std::string>& ids,
                                 Entity::CybozuSchedules& schedules);
-    bool addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule);
+    // `evenOutsidePeriod`: the schedule stands for something the groupware holds inside the period
+    // (a moved occurrence of a repeat there), so it is sent wherever it lies now.
+    bool addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule, bool evenOutsidePeriod = false);
     bool modifyCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule, const std::string& date);
     bool deleteCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule, const std::string& date,
                               const std::string& typeCode);

@@ -158,11 +158,12 @@ bool CybozuAPIClient::fetchSchedules(const CybozuAPILogger& log, const Operation
     return succeed();
 }
 
-bool CybozuAPIClient::addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule) {
+bool CybozuAPIClient::addCybozuSchedule(Entity::DnNUser& user, Entity::CybozuSchedulePtr& schedule,
+                                        bool evenOutsidePeriod) {
     beginOperation();
     const OperationTexts& texts = apiTexts().add;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    if (!isInSyncPeriod(*schedule)) return skipOutsidePeriod(log, apiTexts().addOutsidePeriod);
+    if (!evenOutsidePeriod && !isInSyncPeriod(*schedule)) return skipOutsidePeriod(log, apiTexts().addOutsidePeriod);
     CybozuAPIScheduleEntryRequest request(user, schedule, kWhole, std::string());
     CybozuAPIScheduleEntryResponse response;
     if (!perform(log, texts, request, response)) return false;

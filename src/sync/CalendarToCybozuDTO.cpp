@@ -12,6 +12,7 @@
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/SyncTexts.hpp"
+#include "sync/TokyoRepeat.hpp"
 
 namespace Orvy {
 namespace {
@@ -151,35 +152,25 @@ void CalendarToCybozuDTO::copyRepeat() {
     toLocalWallTime(end);
     const iCal::CICalendarRecurrenceSet& set = *event->getRecurrenceSet();
     for (const auto& rule : set.getRules()) {
-        const auto& byDay = rule.getByDay();
-        if (rule.getFreq() == iCal::CICalendarRecurrence::MONTHLY) {
+        const int freq = rule.getFreq();
+        if (freq == iCal::CICalendarRecurrence::MONTHLY) {
             trace("... is monthly.");
-            if (byDay.empty()) {
-                condition.type = "month";
-                condition.day = toString(start.getDay());
-            } else {
-                static const char* const nth[] = {"1stweek", "2ndweek", "3rdweek", "4thweek"};
-                const int n = byDay.front().first;
-                condition.type = (n >= 1 && n <= 4) ? nth[n - 1] : "lastweek";
-                condition.week = toString(toCybozuWeek(byDay.front().second, 6));
-            }
-        } else if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY) {
+        } else if (freq == iCal::CICalendarRecurrence::WEEKLY) {
             trace("... is weekly.");
-            if (byDay.size() == 5) {
-                condition.type = "weekday";
-            } else {
-                condition.type = "week";
-                const int weekday = byDay.empty() ? start.getDayOfWeek() : byDay.front().second;
-                condition.week = toString(toCybozuWeek(weekday, 6));
-            }
-        } else if (rule.getFreq() == iCal::CICalendarRecurrence::DAILY) {
+        } else if (freq == iCal::CICalendarRecurrence::DAILY) {
             trace("... is daily.");
-            condition.type = "day";
-            condition.day = "1";
-        } else {
-            trace(rule.getFreq() == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
+        }
+        // Days as they fall in Tokyo: 20:00 on a Monday in Berlin is a Tuesday there.
+        const TokyoRepeat repeat = toTokyoRepeat(rule, event->getStart(), start);
+        if (!repeat.expressible) {
+            if (freq != iCal::CICalendarRecurrence::MONTHLY && freq != iCal::CICalendarRecurrence::WEEKLY &&
+                freq != iCal::CICalendarRecurrence::DAILY)
+                trace(freq == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
             continue;
         }
+        condition.type = repeat.type;
+        if (!repeat.day.empty()) condition.day = repeat.day;
+        if (!repeat.week.empty()) condition.week = repeat.week;
         if (!start.isDateOnly()) {
             iCal::CICalendarDateTime t = start;
             roundMinutes(t, minuteUnit);
@@ -229,6 +220,14 @@ bool CalendarToCybozuDTO::isDivisionType() const {
                 if (!found) return true;
             }
         }
+    }
+    // The groupware holds Tokyo days and times: a series whose occurrences cross midnight there,
+    // fall on days no condition names, or move in Tokyo with its zone's offset is divided too.
+    const iCal::CICalendarDateTime tokyoStart = toTokyoWallTime(event->getStart());
+    if (!start.isDateOnly() && !tokyoStart.isSameDay(toTokyoWallTime(event->getEnd()))) return true;
+    for (const auto& rule : event->getRecurrenceSet()->getRules()) {
+        if (!toTokyoRepeat(rule, event->getStart(), tokyoStart).expressible) return true;
+        if (!keepsTokyoTime(rule, event->getStart())) return true;
     }
     // RDATEs and EXRULEs have no place in the one groupware condition either.
     const auto& set = *event->getRecurrenceSet();

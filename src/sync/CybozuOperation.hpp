@@ -122,6 +122,9 @@ public:
     bool withIn(const std::string& sid);
     bool withIn(const Entity::CybozuSchedulePtr& schedule);
     bool withIn(const iCal::CICalendarVEvent& event);
+    // Whether the event is an overridden instance whose original slot (its RECURRENCE-ID) lies in
+    // the period.
+    bool isMovedFromPeriod(const iCal::CICalendarVEvent& event);
     std::string getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming);
     std::string getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming);
     std::string getResyncSchedule(const Entity::CybozuSchedulePtr& target, const Entity::CybozuSchedules& fetched,

@@ -190,7 +190,10 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
 
 void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous) {
     iCal::CICalendarVEvent& event = *conversion.getEvent();
-    if (!withIn(event)) {
+    // An occurrence moved out of the period still leaves its slot in the groupware's repeat:
+    // the slot is excluded there, so the occurrence must arrive at its new place.
+    const bool movedFromPeriod = !withIn(event) && isMovedFromPeriod(event);
+    if (!withIn(event) && !movedFromPeriod) {
         debug(format("SKIP PERIOD MAPKEY[%s]", event.getMapKey()));
         return;
     }
@@ -228,7 +231,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     Service::serviceManager.getUserService().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentAdd,
                                                            event.getMapKey());
-    if (!client.addCybozuSchedule(owner->getUser(), target))
+    if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
@@ -236,6 +239,12 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
         target->repeat_info->exclusiveDatetimes = exclusives;
         syncExclusiveDatetimes(target);
     }
+}
+
+bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
+    if (!event.hasRecurrenceID()) return false;
+    const iCal::CICalendarDateTime rid = event.getRecurrenceID();
+    return rid.compare(owner->getPeriodStart()) >= 0 && rid.compare(owner->getPeriodEnd()) <= 0;
 }
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {

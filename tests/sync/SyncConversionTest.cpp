@@ -205,4 +205,49 @@ TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
     }
 }
 
+TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
+    struct Case {
+        const char* name;
+        const char* start;  // of 2026-12-14, a Monday, in Berlin (winter: UTC+1)
+        const char* end;
+        const char* rule;
+        const char* expected;  // the condition, or "divided"
+    } cases[] = {
+        {"Monday evening is Tuesday morning", "200000", "210000", "FREQ=WEEKLY;BYDAY=MO;UNTIL=20270301T000000Z",
+         "week 2 2026-12-15 04:00:00-05:00:00 until 2027-02-23"},
+        {"Monday morning stays Monday", "090000", "100000", "FREQ=WEEKLY;BYDAY=MO;UNTIL=20270301T000000Z",
+         "week 1 2026-12-14 17:00:00-18:00:00 until 2027-02-22"},
+        {"a month day moves with the time", "200000", "210000", "FREQ=MONTHLY;UNTIL=20270301T000000Z",
+         "month 15 2026-12-15 04:00:00-05:00:00 until 2027-02-15"},
+        {"Monday to Friday is Tuesday to Saturday", "200000", "210000",
+         "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;UNTIL=20270301T000000Z", "divided"},
+        {"across Tokyo's midnight", "153000", "163000", "FREQ=WEEKLY;BYDAY=MO;UNTIL=20270301T000000Z", "divided"},
+        {"into summer time", "200000", "210000", "FREQ=WEEKLY;BYDAY=MO", "divided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        iCal::CICalendar calendar;
+        iCal::CICalendarVEvent& event =
+            addEvent(calendar, VEventText("z@t")
+                                   .start(std::string(";TZID=Europe/Berlin:20261214T") + c.start)
+                                   .end(std::string(";TZID=Europe/Berlin:20261214T") + c.end)
+                                   .rule(c.rule)
+                                   .lastModified("")
+                                   .text());
+        auto target = boost::make_shared<CybozuSchedule>();
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 0);
+        if (conversion.isDivisionType()) {
+            EXPECT_EQ("divided", std::string(c.expected));
+            continue;
+        }
+        conversion.copy();
+        ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
+        const auto& condition = *target->repeat_info->condition;
+        EXPECT_EQ(condition.type + " " + (condition.type == "month" ? condition.day : condition.week) + " " +
+                      condition.start_date + " " + condition.start_time + "-" + condition.end_time + " until " +
+                      condition.end_date,
+                  c.expected);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // emptied never shows its original occurrence again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,74 @@ TEST(SyncMovedOccurrence, TheScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
         for (const StoredSchedule& s : home.storedSchedules())
             for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
         EXPECT_EQ(excluded, std::set<std::string>({isoDay(16)}));
+    }
+}
+
+TEST(SyncMovedOccurrence, AnOccurrenceMovedBeyondThePeriodReachesTheGroupwareAndComesBack) {
+    for (const bool fromGroupware : {false, true}) {
+        SCOPED_TRACE(fromGroupware ? "series from the groupware" : "series from the calendar");
+        SyncHome home;
+        std::string uid = "daily@client";
+        if (fromGroupware) {
+            home.addSchedule(
+                "{\"event_type\": \"repeat\", \"detail\": \"Walk\", \"members\": [{\"type\": \"user\", "
+                "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"day\", \"week\": \"\", "
+                "\"start_date\": \"" +
+                isoDay(2) +
+                "\", \"end_date\": \"\", \"start_time\": \"10:00:00\", "
+                "\"end_time\": \"11:00:00\", \"day\": \"1\"}, \"exclusive_datetimes\": []}}");
+            home.sync();
+            uid = home.calendar()->getVEventDB().begin()->second->getUID();
+        } else {
+            home.putCalendarEvents(VEventText(uid)
+                                       .start(tokyoAt(2, "100000"))
+                                       .end(tokyoAt(2, "110000"))
+                                       .rule("FREQ=DAILY")
+                                       .summary("Walk")
+                                       .text());
+            home.sync();
+        }
+        ASSERT_EQ(home.liveScheduleCount(), 1);
+
+        // Day 5's occurrence moved 95 days later, past the period's end.
+        addToStoredCalendar(home, VEventText(uid)
+                                      .recurrenceId(tokyoAt(5, "100000"))
+                                      .start(tokyoAt(100, "100000"))
+                                      .end(tokyoAt(100, "110000"))
+                                      .summary("Walk (later)")
+                                      .text());
+        home.sync();
+        expectAFurtherRunWritesNothing(home);
+        std::vector<std::string> schedules = home.liveSchedules();
+        EXPECT_EQ(schedules.size(), 2u);
+        EXPECT_NE(std::find(schedules.begin(), schedules.end(),
+                            "Walk (later)|" + isoDay(100) + "T10:00:00|" + isoDay(100) + "T11:00:00"),
+                  schedules.end())
+            << ::testing::PrintToString(schedules);
+        std::set<std::string> excluded;
+        for (const StoredSchedule& s : home.storedSchedules())
+            for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
+        EXPECT_EQ(excluded, std::set<std::string>({isoDay(5)}));
+
+        // And back into the period.
+        editCalendar(home, [&](iCal::CICalendar& calendar) {
+            iCal::CICalendarVEvent* moved = findBySummary(calendar, "Walk (later)");
+            ASSERT_NE(moved, nullptr);
+            moved->setTiming(tokyoTime(6, "150000"), tokyoTime(6, "160000"));
+            stampEdited(*moved);
+        });
+        home.sync();
+        expectAFurtherRunWritesNothing(home);
+        schedules = home.liveSchedules();
+        EXPECT_EQ(schedules.size(), 2u);
+        EXPECT_NE(std::find(schedules.begin(), schedules.end(),
+                            "Walk (later)|" + isoDay(6) + "T15:00:00|" + isoDay(6) + "T16:00:00"),
+                  schedules.end())
+            << ::testing::PrintToString(schedules);
+        auto calendar = home.calendar();
+        EXPECT_EQ(instancesOnDay(*calendar, 6), std::vector<std::string>({"Walk (later)@" + compactDay(6) + "T150000",
+                                                                          "Walk@" + compactDay(6) + "T100000"}));
+        EXPECT_TRUE(instancesOnDay(*calendar, 5).empty());
     }
 }
 

@@ -121,24 +121,29 @@ TEST(SyncTimeZone, ZonedTimesReachTheGroupwareAsTokyoWallTimes) {
 }
 
 TEST(SyncTimeZone, AZonedSeriesRepeatsAtItsTokyoTimeAndExcludesItsTokyoDays) {
-    // 20:00 in Berlin is the next morning in Tokyo.
+    // 20:00 in Berlin is the next morning in Tokyo. Five weeks that keep Berlin's offset: across
+    // a change of it, no one repeat time would hold the series.
+    int first = 2;
+    while (offsetHours("Europe/Berlin", compactDay(first)) != offsetHours("Europe/Berlin", compactDay(first + 28)))
+        ++first;
     SyncHome home;
     home.putCalendarEvents(std::string(kBerlin) +
-                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(2) + "T200000",
-                                  ";TZID=Europe/Berlin:" + compactDay(2) + "T210000", "Call home",
-                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(31) +
-                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(9) + "T200000\r\n"));
+                           vevent("evening@client", ";TZID=Europe/Berlin:" + compactDay(first) + "T200000",
+                                  ";TZID=Europe/Berlin:" + compactDay(first) + "T210000", "Call home",
+                                  "RRULE:FREQ=WEEKLY;UNTIL=" + compactDay(first + 29) +
+                                      "T000000Z\r\nEXDATE;TZID=Europe/Berlin:" + compactDay(first + 7) +
+                                      "T200000\r\n"));
     home.sync();
-    const std::string start = tokyoText("Europe/Berlin", 2, 20);
+    const std::string start = tokyoText("Europe/Berlin", first, 20);
     EXPECT_EQ(
         conditions(
             home, [](const StoredSchedule::Condition& c) { return c.startDate + " " + c.startTime + " " + c.endDate; }),
-        std::vector<std::string>(
-            {start.substr(0, 10) + " " + start.substr(11) + " " + tokyoText("Europe/Berlin", 30, 20).substr(0, 10)}));
+        std::vector<std::string>({start.substr(0, 10) + " " + start.substr(11) + " " +
+                                  tokyoText("Europe/Berlin", first + 28, 20).substr(0, 10)}));
     std::vector<std::string> excluded;
     for (const StoredSchedule& s : home.storedSchedules(true))
         for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.push_back(exclusion.start.substr(0, 10));
-    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", 9, 20).substr(0, 10)}));
+    EXPECT_EQ(excluded, std::vector<std::string>({tokyoText("Europe/Berlin", first + 7, 20).substr(0, 10)}));
 
     const std::string data = home.calendarRow()->data;
     const long long version = home.latestScheduleVersion();
@@ -196,6 +201,123 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         const long long version = home.latestScheduleVersion();
         home.sync();
         EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
+    }
+}
+
+// Weekday (0 Sunday) of a day around today.
+int weekdayOf(int day) {
+    const std::string date = compactDay(day);
+    struct tm fields {};
+    fields.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    fields.tm_mon = std::stoi(date.substr(4, 2)) - 1;
+    fields.tm_mday = std::stoi(date.substr(6, 2));
+    const time_t at = timegm(&fields);
+    gmtime_r(&at, &fields);
+    return fields.tm_wday;
+}
+
+// The first Monday from day `from` on whose next `weeks` Mondays keep Berlin's offset.
+int steadyBerlinMonday(int from, int weeks) {
+    int day = from;
+    while (weekdayOf(day) != 1 ||
+           offsetHours("Europe/Berlin", compactDay(day)) != offsetHours("Europe/Berlin", compactDay(day + 7 * weeks)))
+        ++day;
+    return day;
+}
+
+TEST(SyncTimeZone, AMondayEveningSeriesInBerlinRepeatsOnTuesdayInTokyoAndComesBackUnchanged) {
+    struct Case {
+        const char* name;
+        std::string zoneText;
+        std::string tzid;
+    };
+    const Case cases[] = {
+        {"with its VTIMEZONE", kBerlin, "Europe/Berlin"},
+        {"by TZID alone", "", "Europe/Berlin"},
+        {"by its Windows name", "", "W. Europe Standard Time"},
+    };
+    const int day = steadyBerlinMonday(1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        const std::string tzid = ";TZID=" + c.tzid + ":";
+        home.putCalendarEvents(c.zoneText +
+                               vevent("evening@client", tzid + compactDay(day) + "T200000",
+                                      tzid + compactDay(day) + "T210000", "Call home",
+                                      "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=" + compactDay(day + 22) + "T000000Z\r\n"));
+        home.sync();
+        const std::string first = tokyoText("Europe/Berlin", day, 20);
+        EXPECT_EQ(conditions(home,
+                             [](const StoredSchedule::Condition& condition) {
+                                 return condition.type + " " + condition.week + " " + condition.startDate + " " +
+                                        condition.startTime + " " + condition.endDate;
+                             }),
+                  std::vector<std::string>({"week " + std::to_string(weekdayOf(day + 1)) + " " + first.substr(0, 10) +
+                                            " " + first.substr(11) + " " +
+                                            tokyoText("Europe/Berlin", day + 21, 20).substr(0, 10)}));
+        const std::string data = home.calendarRow()->data;
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version);
+
+        // Back from the groupware: the same instants, Tuesday mornings in Tokyo.
+        home.emulator({"modify-schedule", "--id", home.storedSchedules().front().id, "--json",
+                       "{\"detail\": \"Call home again\"}"});
+        home.sync();
+        auto calendar = home.calendar();
+        const std::string at = "@" + compactDay(day + 8) + "T" + first.substr(11, 2) + "0000";
+        EXPECT_EQ(instancesOnDay(*calendar, day + 7), std::vector<std::string>());
+        EXPECT_EQ(instancesOnDay(*calendar, day + 8), std::vector<std::string>({"Call home again" + at}));
+        const long long after = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.latestScheduleVersion(), after) << "a further run changes nothing";
+    }
+}
+
+TEST(SyncTimeZone, ABerlinSeriesWithNoOneTokyoConditionIsDividedAtItsTokyoTimes) {
+    struct Case {
+        const char* name;
+        std::string rule;
+        int first;              // day of the first occurrence
+        int count;              // occurrences checked from the first on
+        std::vector<int> days;  // offsets of the occurrences from the first
+    };
+    const int monday = steadyBerlinMonday(1, 2);
+    std::vector<int> weekly;
+    for (int week = 0; week < 10; ++week) weekly.push_back(7 * week);
+    const Case cases[] = {
+        // Monday to Friday at 20:00 is Tuesday to Saturday in Tokyo.
+        {"Monday to Friday",
+         "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;UNTIL=" + compactDay(monday + 12) + "T000000Z",
+         monday,
+         10,
+         {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        // Unbounded: it meets Berlin's summer time, an hour earlier in Tokyo.
+        {"into daylight saving", "FREQ=WEEKLY;BYDAY=MO", monday, 10, weekly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        const std::string tzid = ";TZID=Europe/Berlin:";
+        home.putCalendarEvents(std::string(kBerlin) + vevent("evening@client", tzid + compactDay(c.first) + "T200000",
+                                                             tzid + compactDay(c.first) + "T210000", "Call home",
+                                                             "RRULE:" + c.rule + "\r\n"));
+        home.sync();
+        std::vector<std::string> expected;
+        for (int offset : c.days)
+            expected.push_back("Call home|" + tokyoText("Europe/Berlin", c.first + offset, 20) + "|" +
+                               tokyoText("Europe/Berlin", c.first + offset, 21));
+        std::vector<std::string> schedules = home.liveSchedules();
+        ASSERT_GE(schedules.size(), expected.size());
+        schedules.resize(expected.size());
+        EXPECT_EQ(schedules, expected);
+        for (const StoredSchedule& s : home.storedSchedules()) EXPECT_EQ(s.eventType, "normal");
+        const std::string data = home.calendarRow()->data;
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
+        EXPECT_EQ(home.latestScheduleVersion(), version);
     }
 }
 

@@ -67,8 +67,73 @@ def read_time(value, params):
     if value.endswith("Z"):
         return moment.replace(tzinfo=UTC).astimezone(TOKYO).replace(tzinfo=None)
     if "TZID" in params:
-        return moment.replace(tzinfo=zoneinfo.ZoneInfo(params["TZID"])).astimezone(TOKYO).replace(tzinfo=None)
+        return moment.replace(tzinfo=zone_info(params["TZID"])).astimezone(TOKYO).replace(tzinfo=None)
     return moment
+
+
+# ---- calendar events in other zones ----
+
+# Windows zone names as some clients write them in TZID.
+WINDOWS_ZONES = {"Tokyo Standard Time": "Asia/Tokyo", "W. Europe Standard Time": "Europe/Berlin",
+                 "Eastern Standard Time": "America/New_York"}
+
+ZONE_BLOCKS = {
+    "Europe/Berlin": ["BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:DAYLIGHT", "TZOFFSETFROM:+0100",
+                      "TZOFFSETTO:+0200", "TZNAME:CEST", "DTSTART:19700329T020000",
+                      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "BEGIN:STANDARD",
+                      "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "TZNAME:CET", "DTSTART:19701025T030000",
+                      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "END:VTIMEZONE"],
+    "America/New_York": ["BEGIN:VTIMEZONE", "TZID:America/New_York", "BEGIN:DAYLIGHT", "TZOFFSETFROM:-0500",
+                         "TZOFFSETTO:-0400", "TZNAME:EDT", "DTSTART:20070311T020000",
+                         "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU", "END:DAYLIGHT", "BEGIN:STANDARD",
+                         "TZOFFSETFROM:-0400", "TZOFFSETTO:-0500", "TZNAME:EST", "DTSTART:20071104T020000",
+                         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU", "END:STANDARD", "END:VTIMEZONE"],
+}
+
+
+def zone_info(tzid):
+    return zoneinfo.ZoneInfo(WINDOWS_ZONES.get(tzid, tzid))
+
+
+def own_zone(event):
+    """The zone of the event's DTSTART when it is not Tokyo's (tzid, ZoneInfo), else None."""
+    found = event.get("DTSTART")
+    tzid = found[0].get("TZID") if found else None
+    if not tzid or WINDOWS_ZONES.get(tzid, tzid) == "Asia/Tokyo" or len(found[1]) < 15:
+        return None
+    return tzid, zone_info(tzid)
+
+
+def zone_text(tokyo_moment, zone):
+    """A naive Tokyo wall time as the wall time of the zone."""
+    return tokyo_moment.replace(tzinfo=TOKYO).astimezone(zone).strftime("%Y%m%dT%H%M%S")
+
+
+def time_line(name, tokyo_moment, event):
+    """A date-time property for the event's own zone (Tokyo when it has none of its own)."""
+    zone = own_zone(event)
+    if zone is None:
+        return "%s;TZID=Asia/Tokyo:%s" % (name, tokyo_text(tokyo_moment))
+    return "%s;TZID=%s:%s" % (name, zone[0], zone_text(tokyo_moment, zone[1]))
+
+
+def zoned_rules(master, zone):
+    """The series' rule run on the wall clock of its own zone, and the way from one of its
+    occurrences to Tokyo wall time."""
+    params, value = master.get("DTSTART")
+    local = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+    parts = []
+    for part in master.rrule().split(";"):
+        key, _, v = part.partition("=")
+        if key.upper() == "UNTIL":
+            if len(v) == 8:
+                v = v + "T235959"
+            elif v.endswith("Z"):
+                v = datetime.datetime.strptime(v[:15], "%Y%m%dT%H%M%S").replace(tzinfo=UTC).astimezone(
+                    zone).strftime("%Y%m%dT%H%M%S")
+        parts.append(key + "=" + v)
+    rules = rrule.rrulestr(";".join(parts), dtstart=local, forceset=True)
+    return rules, lambda slot: slot.replace(tzinfo=zone).astimezone(TOKYO).replace(tzinfo=None)
 
 
 def tokyo_text(moment):
@@ -293,7 +358,11 @@ def expand_event(master, overrides, window_start, window_end):
     if not isinstance(start, datetime.datetime):
         raise ValueError("date-only series are not used here")
     length = end - start
-    rules = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True)
+    zone = own_zone(master)
+    if zone is not None:
+        rules, to_tokyo = zoned_rules(master, zone[1])
+    else:
+        rules, to_tokyo = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True), lambda slot: slot
     for params, value in master.all("RDATE"):
         for v in value.split(","):
             rules.rdate(read_time(v, params))
@@ -305,8 +374,9 @@ def expand_event(master, overrides, window_start, window_end):
     found = []
     slots = set()
     # Far enough to see overrides moved into the window from slots outside it.
-    for slot in rules.between(window_start - datetime.timedelta(days=60), window_end + datetime.timedelta(days=60),
+    for slot in rules.between(window_start - datetime.timedelta(days=61), window_end + datetime.timedelta(days=61),
                               inc=True):
+        slot = to_tokyo(slot)
         slots.add(slot)
         if slot in excluded or slot.date() in excluded:
             continue

@@ -94,7 +94,7 @@ class CalendarSide:
             for o in c.overrides(master.uid):
                 if o.recurrence_id == slot:
                     c.events.remove(o)
-            master.add("EXDATE;TZID=Asia/Tokyo:" + ct.tokyo_text(slot))
+            master.add(ct.time_line("EXDATE", slot, master))
             master.touch()
         self._edit(change)
 
@@ -109,7 +109,7 @@ class CalendarSide:
                     c.events.remove(o)
             start = moment(new_day, hh, mm)
             c.new_event(start, start + length, title or master.summary,
-                        ["RECURRENCE-ID;TZID=Asia/Tokyo:" + ct.tokyo_text(slot)], uid=master.uid)
+                        [ct.time_line("RECURRENCE-ID", slot, master)], uid=master.uid)
             master.touch()
         self._edit(change)
 
@@ -158,6 +158,50 @@ class CalendarSide:
 
     def occurrences(self, window_start, window_end):
         return ct.occurrences(self.home.calendar_text(), window_start, window_end)
+
+    # ---- events in other zones, occurrences moved beyond the period ----
+
+    def add_zoned(self, tag, tzid, with_zone, freq, day, hh, mm=0, minutes=60, until_day=None, until_hour=0,
+                  allday=False):
+        """An event (freq None) or a series at a wall time of another zone, with the zone's
+        VTIMEZONE in the text or named by TZID alone (an IANA or a Windows name); a series' UNTIL
+        in UTC, at any hour of its last day there. An all-day event carries the TZID on its dates,
+        as some clients write it."""
+        zone = ct.zone_info(tzid)
+        if freq == "weekdays" and day_of(day).weekday() >= 5:
+            day += 7 - day_of(day).weekday()  # a series starts on one of its own days
+        start = moment(day, hh, mm)  # the zone's wall time
+        end = start + datetime.timedelta(minutes=minutes)
+        d = start.date()
+        extra = []
+        if freq is not None:
+            rule = {"daily": "FREQ=DAILY", "weekly": "FREQ=WEEKLY;BYDAY=" + WEEKDAYS[d.weekday()],
+                    "weekdays": "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "monthly": "FREQ=MONTHLY;BYMONTHDAY=%d" % d.day,
+                    "monthly-nth": "FREQ=MONTHLY;BYDAY=%d%s" % (nth_of(d), WEEKDAYS[d.weekday()])}[freq]
+            if until_day is not None:
+                until = datetime.datetime.combine(day_of(until_day), datetime.time(until_hour)).replace(tzinfo=zone)
+                rule += ";UNTIL=" + until.astimezone(ct.UTC).strftime("%Y%m%dT%H%M%SZ")
+            extra.append("RRULE:" + rule)
+
+        def change(c):
+            if with_zone and not any("TZID:" + tzid in b for b in c.others):
+                c.others.append(list(ct.ZONE_BLOCKS[tzid]))
+            event = c.new_event(start, end, tag, extra)
+            if allday:
+                event.set("DTSTART", "DTSTART;TZID=%s;VALUE=DATE:%s" % (tzid, d.strftime("%Y%m%d")))
+                event.set("DTEND", "DTEND;TZID=%s;VALUE=DATE:%s" % (
+                    tzid, (d + datetime.timedelta(days=1)).strftime("%Y%m%d")))
+                return
+            event.set("DTSTART", "DTSTART;TZID=%s:%s" % (tzid, ct.tokyo_text(start)))
+            event.set("DTEND", "DTEND;TZID=%s:%s" % (tzid, ct.tokyo_text(end)))
+        self._edit(change)
+
+    def moved_beyond(self, tag, after):
+        """Days (offsets) of the slots of the series' occurrences moved to after `after`."""
+        c = ct.Calendar(self.home.calendar_text())
+        master = self._master(c, tag, series=True)
+        return sorted((o.recurrence_id.date() - today()).days for o in c.overrides(master.uid)
+                      if ct.as_moment(o.start()) > after)
 
     def series_look(self, tag):
         """The title and start time of the tag's series' own occurrences."""

@@ -80,6 +80,43 @@ FIXED = {
         ("run", walk.KILLED, 3, False),
         ("run",),
     ],
+    # Calendar series of other zones, on the days they fall on in Tokyo.
+    "a_weekly_evening_series_in_berlin_lands_on_its_tokyo_day": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", True, "weekly", 3, 20, 0, 60, None, 0),
+        ("run",),
+    ],
+    "a_weekday_evening_series_by_tzid_alone_becomes_tuesday_to_saturday_in_tokyo": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", False, "weekdays", 3, 20, 0, 60, 20, 21),
+        ("run",),
+        ("calendar", "exclude", "k1", 10),
+        ("run",),
+    ],
+    "a_weekly_series_by_its_windows_zone_name_keeps_its_tokyo_day": [
+        ("calendar", "add_zoned", "k1", "W. Europe Standard Time", False, "weekly", 4, 19, 30, 30, 40, 5),
+        ("run",),
+    ],
+    "a_new_york_evening_series_with_utc_until_ends_on_its_tokyo_day": [
+        ("calendar", "add_zoned", "k1", "America/New_York", True, "weekly", 2, 22, 0, 60, 40, 23),
+        ("run",),
+        ("calendar", "retitle", "k1", "k1 r5"),
+        ("run",),
+    ],
+    "zoned_single_and_all_day_events_keep_their_tokyo_days": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", False, None, 3, 20, 0, 60, None, 0, True),
+        ("calendar", "add_zoned", "k2", "America/New_York", True, None, 4, 21, 0, 60, None, 0, False),
+        ("run",),
+        ("groupware", "retitle", "k1", "k1 r3"),
+        ("run",),
+    ],
+    # An occurrence moved past the period and back.
+    "an_occurrence_moved_beyond_the_period_reaches_the_groupware_and_comes_back": [
+        ("calendar", "add_series", "k1", "daily", 2, 10, 0, 60, None, None),
+        ("run",),
+        ("calendar", "override", "k1", 5, 100, 10, 0, "k1 m1"),
+        ("run",),
+        ("calendar", "override", "k1", 5, 6, 15, 0, "k1 m2"),
+        ("run",),
+    ],
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.

@@ -8,10 +8,12 @@ program), and the other side must come to show the same. Between two runs an ite
 on one side only, so no edit competes with another."""
 import datetime
 import random
+import re
 
 import sides
 
 KILLED = "killed"
+MOVED_TITLE = re.compile(r"^\S+ m\d+$")
 
 
 class Mismatch(AssertionError):
@@ -40,9 +42,26 @@ class Walk:
 
     def shown(self, side):
         found = {}
-        for o in side.occurrences(*self.window):
+        for o in side.occurrences(*self.window) + self.shown_beyond(side):
             found.setdefault(sides.tag_of(o[2]), []).append(o)
         return {tag: sorted(found[tag]) for tag in found}
+
+    # ---- moves beyond the period ----
+    # Occurrences moved past the window (and the period) must be on both sides too. Beyond the
+    # period a divided series has no schedules, so only moved occurrences (titled "tag mNN") and
+    # single items count there.
+    BEYOND_DAYS = 200
+
+    def shown_beyond(self, side):
+        end = self.window[1]
+        far = datetime.datetime.combine(sides.today() + datetime.timedelta(days=self.BEYOND_DAYS), datetime.time())
+        kinds = [self.calendar.items(), self.groupware.items()]
+
+        def single(tag):
+            # A single item on both sides (a divided series is single schedules in the groupware only).
+            return all(set(k.get(tag, [])) <= {"single"} for k in kinds)
+        return [o for o in side.occurrences(end + datetime.timedelta(minutes=1), far)
+                if MOVED_TITLE.match(o[2]) or single(sides.tag_of(o[2]))]
 
     # Steps: ("calendar"|"groupware", edit, args...), ("run",) for a settled run, or
     # ("run", KILLED, n, made) for a run killed at its n-th groupware request, that request's
@@ -115,7 +134,12 @@ class Walk:
 
 # Edits that meet a known fault not mended yet, by name: the walk leaves them out where
 # asked to, so that what it finds is new. Drop an entry once its fault is mended.
-KNOWN_FAULTS = {}
+KNOWN_FAULTS = {
+    "deleted-beyond-period": "an item the groupware holds past the period stays there when the calendar deletes it "
+                             "(removals skip schedules outside the period)",
+    "detached-beyond-period": "a repeat's occurrence the groupware moves past the period leaves only its exclusion: "
+                              "the period's fetch never brings the schedule it became",
+}
 
 
 def has_moved_occurrence(walk, tag):
@@ -125,8 +149,21 @@ def has_moved_occurrence(walk, tag):
         or "single" in groupware and "series" in groupware
 
 
+def beyond_fault(walk, step):
+    """A deletion of an item (or of its occurrences by an earlier end) that has an occurrence
+    past the window."""
+    if step[:2] == ("groupware", "detach") and step[4] > 85:
+        return "detached-beyond-period"
+    if step[1] not in ("delete", "end_series") or len(step) < 3:
+        return None
+    beyond = walk.shown_beyond(walk.calendar) + walk.shown_beyond(walk.groupware)
+    return "deleted-beyond-period" if any(sides.tag_of(o[2]) == step[2] for o in beyond) else None
+
+
 def known_fault(walk, step):
     """The name of the known fault the edit meets, or None."""
+    if beyond_fault(walk, step):
+        return beyond_fault(walk, step)
     if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
         return None
     if step[1] == "move_repeat_time":
@@ -183,6 +220,48 @@ class RandomEdits:
                        if isinstance(o[0], datetime.datetime) and o[2] == title and o[0].time() == start
                        and -20 <= (o[0].date() - today).days <= 80})
 
+    # ---- zones and moves beyond the period: drawn beside the other edits ----
+    ZONES = (("Europe/Berlin", True), ("America/New_York", True), ("Europe/Berlin", False),
+             ("America/New_York", False), ("Tokyo Standard Time", False), ("W. Europe Standard Time", False))
+
+    def zone_or_beyond_edit(self, name, free, series, singles):
+        """A calendar event in another zone, an occurrence moved past the period or back, or a
+        single schedule moved past the period or back; None when the draw says no."""
+        rng = self.rng
+        side = self.walk.side(name)
+        ops = ["zoned"] * (name == "calendar") + ["beyond"] * bool(series) + ["single_beyond"] * bool(singles)
+        end = self.walk.window[1]
+        back = [t for t in series if name == "calendar" and side.moved_beyond(t, end)]
+        ops += ["back"] * bool(back)
+        if not ops:
+            return None
+        op = rng.choice(ops)
+        if op == "zoned":
+            tzid, with_zone = rng.choice(self.ZONES)
+            # Any hour but the hours a change of daylight saving skips or repeats.
+            hh, mm = rng.choice([h for h in range(24) if h not in (1, 2, 3)]), rng.choice((0, 30))
+            day = rng.randint(-15, 60)
+            freq = rng.choice((None, "daily", "weekly", "weekly", "weekdays", "monthly", "monthly-nth"))
+            if freq and freq.startswith("monthly") and sides.day_of(day).day > 28:
+                freq = "weekly"
+            if freq == "weekdays" and sides.day_of(day).weekday() >= 5:
+                day += 7 - sides.day_of(day).weekday()
+            until = rng.choice((None, day + rng.randint(7, 70))) if freq else None
+            return (name, "add_zoned", self.new_tag(), tzid, with_zone, freq, day, hh, mm, rng.choice((30, 60)),
+                    until, rng.randint(0, 23), freq is None and rng.random() < 0.3)
+        hh, mm = self.hour()
+        if op == "beyond":
+            tag = rng.choice(series)
+            slot = rng.choice(self.occurrence_days(side, tag))
+            edit = "override" if name == "calendar" else "detach"
+            return (name, edit, tag, slot, slot + 95, hh, mm, "%s m%d" % (tag, rng.randint(1, 99)))
+        if op == "back":
+            tag = rng.choice(back)
+            slot = rng.choice(side.moved_beyond(tag, end))
+            return (name, "override", tag, slot, slot, hh, mm, "%s m%d" % (tag, rng.randint(1, 99)))
+        tag = rng.choice(singles)
+        return (name, "move_single", tag, rng.choice((rng.randint(92, 110), rng.randint(-15, 60))), hh, mm)
+
     def edit(self, name, touched):
         rng = self.rng
         items = self.walk.side(name).items()
@@ -193,7 +272,10 @@ class RandomEdits:
         choices = ["add_single", "add_series"]
         choices += ["retitle", "delete"] * bool(free) + ["move_single"] * bool(singles)
         choices += ["exclude", "override", "end_series", "move_series_time"] * bool(series)
+        choices += ["zone_or_beyond"] * 2
         op = rng.choice(choices)
+        if op == "zone_or_beyond":
+            return self.zone_or_beyond_edit(name, free, series, singles)
         day = rng.randint(-15, 60)
         hh, mm = self.hour()
         if op == "add_single":
