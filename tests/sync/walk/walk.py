@@ -172,7 +172,23 @@ class RandomEdits:
                 yield step
         if self.kill_runs and self.rng.random() < 0.3:
             yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
+            yield from self.edits_after_kill(touched)
         yield ("run",)
+
+    def edits_after_kill(self, touched):
+        """Edits the user makes between a killed run and the next: an item the round edited on one
+        side is edited again on that side only (the killed run may have carried part of the first
+        edit across), any other item on either side."""
+        if self.rng.random() < 0.4:
+            return
+        for _ in range(self.rng.randint(1, 2)):
+            name = self.rng.choice(("calendar", "groupware"))
+            step = self.edit(name, touched)
+            if step is not None and known_fault(self.walk, step) in self.avoid:
+                step = None
+            if step is not None:
+                touched[step[2]] = name
+                yield step
 
     def occurrence_days(self, side, tag):
         """Days (offsets) of the series' own occurrences that show now inside the window:
