@@ -27,22 +27,18 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
            "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
 }
 
+VEventText eventAt(const std::string& uid, const std::string& summary, int day) {
+    VEventText text(uid);
+    text.start(tokyoAt(day, "130000")).end(tokyoAt(day, "140000")).summary(summary);
+    return text;
+}
+
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra = "") {
-    return VEventText(uid)
-        .start(tokyoAt(day, "130000"))
-        .end(tokyoAt(day, "140000"))
-        .summary(summary)
-        .lines(extra)
-        .text();
+    return eventAt(uid, summary, day).lines(extra).text();
 }
 
 std::string stamped(const std::string& uid, const std::string& summary, int day, const std::string& lastModified) {
-    return VEventText(uid)
-        .start(tokyoAt(day, "130000"))
-        .end(tokyoAt(day, "140000"))
-        .summary(summary)
-        .lastModified(lastModified)
-        .text();
+    return eventAt(uid, summary, day).lastModified(lastModified).text();
 }
 
 // The stored calendar's events as "summary|start" lines, sorted.
