@@ -144,27 +144,42 @@ DB::CalendarLinkDAO* UserService::runIntentDAO(int usersId, bool create) {
 }
 
 void UserService::noteRunIntent(int usersId, const std::string& kind, const std::string& id) {
+    RunNote note;
+    note.id = id;
+    noteRunIntent(usersId, kind, note);
+}
+
+void UserService::noteRunIntent(int usersId, const std::string& kind, const RunNote& note) {
     clx::unique_lock lock(getMutex());
     DB::CalendarLinkDAO& dao = *runIntentDAO(usersId, true);
-    DB::CalendarLink note;
-    note.status = DB::kStatusInUse;
-    note.users_id = usersId;
-    note.link_id = id;
-    note.link_type = note.pear_type = kRunType;
-    note.pear_id = kind;
-    dao.inTransaction([&] { dao.insert(note); });
+    DB::CalendarLink row;
+    row.status = DB::kStatusInUse;
+    row.users_id = usersId;
+    row.link_id = note.id;
+    row.link_type = row.pear_type = kRunType;
+    row.pear_id = kind;
+    row.update_tz = note.stamp;
+    row.start_tz = note.sent;
+    row.end_tz = note.pearType;
+    dao.inTransaction([&] { dao.insert(row); });
     intentsNoted_ = true;
 }
 
 DB::IdList UserService::getRunIntents(int usersId, const std::string& kind) {
-    clx::unique_lock lock(getMutex());
     DB::IdList ids;
-    DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
-    if (dao == nullptr) return ids;
-    const DB::CalendarLinkListPtr rows = dao->findByPearId(usersId, kRunType, kind);
-    for (const auto& row : *rows) ids.push_back(row->link_id);
-    intentsNoted_ = intentsNoted_ || !ids.empty();
+    for (const RunNote& note : getRunNotes(usersId, kind)) ids.push_back(note.id);
     return ids;
+}
+
+std::vector<UserService::RunNote> UserService::getRunNotes(int usersId, const std::string& kind) {
+    clx::unique_lock lock(getMutex());
+    std::vector<RunNote> notes;
+    DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
+    if (dao == nullptr) return notes;
+    const DB::CalendarLinkListPtr rows = dao->findByPearId(usersId, kRunType, kind);
+    for (const auto& row : *rows) notes.push_back(RunNote{row->link_id, row->update_tz, row->start_tz, row->end_tz});
+    intentsNoted_ = intentsNoted_ || !notes.empty();
+    return notes;
 }
 
 void UserService::clearRunIntents(int usersId) {
@@ -172,7 +187,9 @@ void UserService::clearRunIntents(int usersId) {
     if (!intentsNoted_) return;
     DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
     if (dao != nullptr)
-        dao->inTransaction([&] { dao->removeByPearId(DB::IdList{kIntentAdd, kIntentDelete}, usersId, kRunType); });
+        dao->inTransaction([&] {
+            dao->removeByPearId(DB::IdList{kIntentAdd, kIntentDelete, kIntentChange}, usersId, kRunType);
+        });
     intentsNoted_ = false;
 }
 

@@ -2,6 +2,7 @@
 // The way to a user's rows: users, user, credentials, calendar and link rows. Every operation but
 // the access-object getters holds the service's mutex; writes run in one transaction each.
 #include <string>
+#include <vector>
 
 #include "db/AbstractBaseService.hpp"
 #include "db/AuthDAO.hpp"
@@ -49,11 +50,26 @@ public:
     // ends). They let the run after one that ended early tell the schedules that run added or
     // deleted from the user's. Rows of the link table's shape, of a type no link query asks for:
     // link_id the map key (an addition) or the SID (a deletion), pear_id the kind.
+    // A change of a schedule is noted too (link_id the SID), so that the next run can tell the
+    // groupware's version of it for the program's own.
     static constexpr char kIntentAdd[] = "ADD";
     static constexpr char kIntentDelete[] = "DELETE";
+    static constexpr char kIntentChange[] = "CHANGE";
+    // What an addition or a change sent, kept in columns the table already has, so that files
+    // written before hold the same rows (their notes read with these texts empty): update_tz the
+    // event's LAST-MODIFIED as sent, start_tz the mark of the schedule sent (see
+    // CybozuOperation::sentMark), end_tz the pair's kind.
+    struct RunNote {
+        std::string id;
+        std::string stamp;
+        std::string sent;
+        std::string pearType;
+    };
     void noteRunIntent(int usersId, const std::string& kind, const std::string& id);
+    void noteRunIntent(int usersId, const std::string& kind, const RunNote& note);
     // The ids noted with that kind, in the order noted; none when the file does not exist.
     DB::IdList getRunIntents(int usersId, const std::string& kind);
+    std::vector<RunNote> getRunNotes(int usersId, const std::string& kind);
     // Empties the notes once a run has finished its passes; writes nothing when there are none.
     void clearRunIntents(int usersId);
 

@@ -1,5 +1,10 @@
 #include "sync/CybozuOperation.hpp"
 
+#include <cstdint>
+#include <string_view>
+
+#include <boost/make_shared.hpp>
+
 #include "api/CybozuAPIClient.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
@@ -13,6 +18,7 @@
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/LinkQueries.hpp"
+#include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
@@ -299,6 +305,129 @@ bool CybozuOperation::isSameSchedule(const Entity::CybozuSchedule& candidate, co
         return candidate.dates.front()->getStart() == target.dates.front()->getStart() &&
                candidate.dates.front()->getEnd() == target.dates.front()->getEnd();
     return false;
+}
+
+// ---- notes of a run ----
+
+namespace {
+
+// FNV-1a: a stable mark of a text, the same in every build.
+void mix(std::uint64_t& hash, std::string_view text) {
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    // The length closes each field, so that no two lists of fields run into the same text.
+    const std::string length = std::to_string(text.size()) + ";";
+    for (const char c : length) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+}
+
+}  // namespace
+
+std::string CybozuOperation::sentMark(const Entity::CybozuSchedule& schedule) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::string* field : {&schedule.event_type, &schedule.plan, &schedule.detail, &schedule.description})
+        mix(hash, trimmedView(*field));
+    if (schedule.repeat_info && schedule.repeat_info->condition) {
+        const auto& c = *schedule.repeat_info->condition;
+        mix(hash, "repeat");
+        for (const std::string& field :
+             {c.type, c.getStartDate(), c.getStartTime(), c.getEndDate(), c.getEndTime(), c.day, c.week})
+            mix(hash, field);
+    } else if (!schedule.datetimes.empty()) {
+        mix(hash, "datetime");
+        mix(hash, schedule.datetimes.front()->getStart());
+        mix(hash, schedule.datetimes.front()->getEnd());
+    } else if (!schedule.dates.empty()) {
+        mix(hash, "date");
+        mix(hash, schedule.dates.front()->getStart());
+        mix(hash, schedule.dates.front()->getEnd());
+    }
+    return format("%016llx", static_cast<unsigned long long>(hash));
+}
+
+void CybozuOperation::noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
+                               const Entity::CybozuSchedule& target, const std::string& pearType) {
+    Service::UserService::RunNote note;
+    note.id = id;
+    note.stamp = OrvyDTO::getLastModified(event).getText();
+    note.sent = sentMark(target);
+    note.pearType = pearType;
+    users().noteRunIntent(owner->getUsersId(), kind, note);
+}
+
+void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& note,
+                                        const Entity::CybozuSchedule& schedule) {
+    const int usersId = owner->getUsersId();
+    iCal::CICalendarVEvent* event = findEvent(note.id);
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", note.id);
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    if (event != nullptr) {
+        OrvyDTO::fillCalendarLink(usersId, *event, schedule, *calendarRow);
+        OrvyDTO::fillCybozuLink(usersId, *event, schedule, *cybozuRow);
+    } else {
+        // The user deleted the event since: the pair stands, and the removal pass takes the
+        // schedule away as it would for any pair whose event went.
+        calendarRow->status = cybozuRow->status = DB::kStatusInUse;
+        calendarRow->users_id = cybozuRow->users_id = usersId;
+        calendarRow->link_id = cybozuRow->pear_id = note.id;
+        calendarRow->pear_id = cybozuRow->link_id = schedule.id;
+        calendarRow->link_type = "ICALENDAR";
+        cybozuRow->link_type = "CYBOZU";
+        cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
+        cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
+        cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
+    }
+    // The groupware holds the event as it was when sent: a later edit of it is a change to send.
+    calendarRow->update_tz = note.stamp;
+    if (event != nullptr &&
+        !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::AddSingle))
+        calendarRow->update_tz.clear();
+    calendarRow->pear_type = cybozuRow->pear_type = note.pearType.empty() ? "SINGLE_TO_SINGLE" : note.pearType;
+    users().saveCalendarLink(*calendarRow);
+    users().saveCalendarLink(*cybozuRow);
+    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
+                 cybozuRow->link_id, cybozuRow->update_tz));
+}
+
+bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& note,
+                                        const Entity::CybozuSchedule& schedule) {
+    if (note.sent.empty() || sentMark(schedule) != note.sent) return false;
+    const int usersId = owner->getUsersId();
+    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    // A version the pair knows already: the change never reached the groupware.
+    const std::string version = OrvyDTO::getVersionTime(schedule).getText();
+    if (cybozuRow->id == 0 || cybozuRow->update_tz == version) return false;
+    cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
+    cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
+    cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
+    users().saveCalendarLink(*cybozuRow);
+    trace(format("SETTLE LINK SID[%s(%s)] MAPKEY[%s]", schedule.id, cybozuRow->update_tz, cybozuRow->pear_id));
+    return true;
+}
+
+void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service::UserService::RunNote& note,
+                                       const Entity::CybozuSchedule& schedule) {
+    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(owner->getUsersId(), "ICALENDAR", mapKey);
+    iCal::CICalendarVEvent* event = findEvent(mapKey);
+    if (calendarRow->id == 0 || note.stamp.empty() || event == nullptr) return;
+    if (!stillSends(*event, note, schedule.clone(), ConversionMode::ModifySingle)) return;
+    calendarRow->update_tz = note.stamp;
+    users().saveCalendarLink(*calendarRow);
+    trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));
+}
+
+// An edit stamped in the second the event was sent in shows no change by its stamp: what the
+// event sends now tells. A divided event is left to its stamp.
+bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::UserService::RunNote& note,
+                                 const Entity::CybozuSchedulePtr& base, ConversionMode mode) {
+    if (note.pearType == "SINGLE_TO_MULTI") return true;
+    CalendarToCybozuDTO conversion(mode, &owner->getCalendar(), &event, base, minuteUnit());
+    conversion.copy();
+    return sentMark(*conversion.getTarget()) == note.sent;
 }
 
 // ---- system profile ----

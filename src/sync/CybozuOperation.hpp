@@ -14,7 +14,9 @@
 #include "api/CybozuSchedules.hpp"
 #include "app/UserLog.hpp"
 #include "db/Entities.hpp"
+#include "db/UserService.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "sync/OrvyDTO.hpp"
 
 namespace iCal {
 class CICalendarComponent;
@@ -130,6 +132,25 @@ public:
     std::string getResyncSchedule(const Entity::CybozuSchedulePtr& target, const Entity::CybozuSchedules& fetched,
                                   Entity::CybozuSchedulePtr& match);
     static bool isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target);
+
+    // The notes a run commits before each groupware addition and change, and what the run after
+    // one that ended early makes of them. A schedule is known again by the mark of what was sent
+    // (the fields isSameSchedule compares, exclusions aside), never by what the event is now.
+    static std::string sentMark(const Entity::CybozuSchedule& schedule);
+    void noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
+                  const Entity::CybozuSchedule& target, const std::string& pearType);
+    // Links the noted event (gone from the calendar or not) to the schedule its addition made; the
+    // event's row holds the stamp the event had when sent.
+    void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
+    // When the schedule holds what a noted change sent, its link row takes the schedule's present
+    // version and times: that version is the program's own. False when it holds something else.
+    bool settleNotedChange(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
+    // The event's row takes the stamp the event had when its change was sent, unless the event
+    // sends something else now.
+    void settleNotedStamp(const std::string& mapKey, const Service::UserService::RunNote& note,
+                          const Entity::CybozuSchedule& schedule);
+    bool stillSends(iCal::CICalendarVEvent& event, const Service::UserService::RunNote& note,
+                    const Entity::CybozuSchedulePtr& base, ConversionMode mode);
 
     // The schedule of a SID: false when the groupware says it is not there. When there is no
     // answer at all, or a fault that is not about the schedule, nothing is known about it: raises

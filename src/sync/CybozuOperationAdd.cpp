@@ -229,8 +229,8 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
-    Service::serviceManager.getUserService().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentAdd,
-                                                           event.getMapKey());
+    noteSent(Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
+             conversion.getMode() == ConversionMode::AddOccurrence ? "SINGLE_TO_MULTI" : "SINGLE_TO_SINGLE");
     if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);

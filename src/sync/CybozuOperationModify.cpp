@@ -1,4 +1,5 @@
 // Modifications of the executor: a change on one side of a pair written to the other side.
+#include <algorithm>
 #include <list>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/LinkQueries.hpp"
+#include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
@@ -170,6 +172,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
     API::CybozuAPIClient& client = owner->getClient();
+    noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, "SINGLE_TO_SINGLE");
     if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
         throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
@@ -202,7 +205,14 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         return false;
     }
     if (fetched.scheduleMap.size() != sids.size()) return false;
-    auto schedule = fetched.scheduleMap.begin();
+    // Occurrences go to the schedules in the order of time, never of their ids: ids sort as text,
+    // and a run that ended early may have left schedules made later among earlier ones.
+    std::vector<std::pair<iCal::CICalendarDateTime, Entity::CybozuSchedulePtr>> byStart;
+    for (const auto& entry : fetched.scheduleMap)
+        byStart.emplace_back(OrvyDTO::getScheduleStart(*entry.second), entry.second);
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    auto schedule = byStart.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();
         CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event, schedule->second->clone(),
@@ -211,8 +221,9 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
+        noteSent(Service::UserService::kIntentChange, target->id, event, *target, "SINGLE_TO_MULTI");
         if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
-            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->first) +
+            throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->second->id) +
                                      failureOf(client));
         ++schedule;
         if (client.wasLastSkippedOutsidePeriod()) continue;

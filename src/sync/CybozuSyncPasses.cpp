@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <boost/make_shared.hpp>
@@ -81,14 +82,16 @@ bool CybozuSyncProcApplication::lookUpLinkedSchedule(const std::string& sid, Ent
 // ---- changes noted by a run that ended early ----
 
 // A schedule such a run deleted is no deletion by the user: its pair goes and the calendar keeps
-// the event, which the passes send again as it stands. A schedule it added is linked to its event
-// before the addition pass could take it for a new one. Fetch failures end the run, and the notes
-// stay for the next one.
+// the event, which the passes send again as it stands. A schedule it changed to what it sent is the
+// program's own version; a schedule it added is linked to its event before the addition pass could
+// take it for a new one. Fetch failures end the run, and the notes stay for the next one.
 void CybozuSyncProcApplication::settleNotedChanges() {
-    Service::UserService& service = Service::serviceManager.getUserService();
-    const std::vector<std::string> deleted = service.getRunIntents(usersRow->id, Service::UserService::kIntentDelete);
-    const std::vector<std::string> added = service.getRunIntents(usersRow->id, Service::UserService::kIntentAdd);
-    if (deleted.empty() && added.empty()) return;
+    using Service::UserService;
+    UserService& service = Service::serviceManager.getUserService();
+    const std::vector<std::string> deleted = service.getRunIntents(usersRow->id, UserService::kIntentDelete);
+    const std::vector<UserService::RunNote> changed = service.getRunNotes(usersRow->id, UserService::kIntentChange);
+    const std::vector<UserService::RunNote> added = service.getRunNotes(usersRow->id, UserService::kIntentAdd);
+    if (deleted.empty() && changed.empty() && added.empty()) return;
     CybozuOperation operation(this);
     std::set<std::string> done;
     for (const std::string& sid : deleted) {
@@ -99,12 +102,83 @@ void CybozuSyncProcApplication::settleNotedChanges() {
         operation.removeLinksOfDeletedSid(sid);
         removeCybozuSchedule(sid);
     }
-    done.clear();
-    for (const std::string& key : added) {
-        if (!done.insert(key).second) continue;
-        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(key));
-        if (event == nullptr) continue;
-        addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
+    settleNotedModifications(operation, changed);
+    settleNotedAdditions(operation, added);
+}
+
+// Each schedule counts with its last change. The event's row takes the stamp it was sent with only
+// when every schedule of the event holds what was sent: else the change is sent again whole.
+void CybozuSyncProcApplication::settleNotedModifications(CybozuOperation& operation,
+                                                         const std::vector<Service::UserService::RunNote>& changed) {
+    std::map<std::string, const Service::UserService::RunNote*> last;
+    for (const auto& note : changed) last[note.id] = &note;
+    // map key -> its last settled change
+    std::map<std::string, std::pair<const Service::UserService::RunNote*, Entity::CybozuSchedulePtr>> settled;
+    std::set<std::string> unsettled;
+    for (const auto& entry : last) {
+        const std::string& sid = entry.first;
+        const std::vector<std::string> keys = getKeysOfSid(sid);
+        if (keys.size() != 1) continue;
+        Entity::CybozuSchedulePtr schedule;
+        const auto fetched = schedules.scheduleMap.find(sid);
+        if (fetched != schedules.scheduleMap.end())
+            schedule = fetched->second;
+        else if (!operation.fetchSchedule(sid, schedule))
+            continue;
+        if (!operation.settleNotedChange(*entry.second, *schedule)) {
+            unsettled.insert(keys.front());
+            continue;
+        }
+        logInfo(format("SETTLE MODIFIED CYBOZU SID[%s] MAPKEY[%s]", sid, keys.front()));
+        settled[keys.front()] = std::make_pair(entry.second, schedule);
+    }
+    for (const auto& entry : settled) {
+        if (unsettled.count(entry.first) != 0) continue;
+        bool whole = true;
+        for (const std::string& sid : getSidsOfKey(entry.first)) whole = whole && last.count(sid) != 0;
+        if (whole) operation.settleNotedStamp(entry.first, *entry.second.first, *entry.second.second);
+    }
+}
+
+// A noted addition is known by what it sent: among the fetched schedules no pair holds yet, the one
+// whose mark is the note's. Notes without a mark (written before marks were kept) are matched with
+// the event as it stands.
+void CybozuSyncProcApplication::settleNotedAdditions(CybozuOperation& operation,
+                                                     const std::vector<Service::UserService::RunNote>& added) {
+    std::set<std::string> done;
+    std::set<std::string> claimed;
+    // Marked once: a first run that ended early may have noted as many additions as it fetched.
+    std::unordered_multimap<std::string, Entity::CybozuSchedulePtr> byMark;
+    bool marked = false;
+    for (const auto& note : added) {
+        if (note.sent.empty()) {
+            if (!done.insert(note.id).second) continue;
+            auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(note.id));
+            if (event != nullptr) addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
+            continue;
+        }
+        if (!marked) {
+            for (const auto& entry : schedules.scheduleMap)
+                if (hasUserMember(*entry.second, user.groupwareId))
+                    byMark.emplace(CybozuOperation::sentMark(*entry.second), entry.second);
+            marked = true;
+        }
+        // In id order, so that the same notes settle the same way whatever the hash table does.
+        std::set<std::string> candidates;
+        const auto range = byMark.equal_range(note.sent);
+        for (auto it = range.first; it != range.second; ++it) candidates.insert(it->second->id);
+        for (const std::string& sid : candidates) {
+            if (claimed.count(sid) != 0 || !getKeysOfSid(sid).empty()) continue;
+            claimed.insert(sid);
+            try {
+                logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s] SID[%s]", note.id, sid));
+                operation.linkNotedAddition(note, *schedules.scheduleMap.at(sid));
+            } catch (const OrvyException& e) {
+                recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.id), "0021",
+                              "cybozu schedule add exception.");
+            }
+            break;
+        }
     }
 }
 

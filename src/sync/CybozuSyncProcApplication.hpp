@@ -11,6 +11,7 @@
 #include "app/Application.hpp"
 #include "app/UserLog.hpp"
 #include "db/Entities.hpp"
+#include "db/UserService.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 
@@ -42,6 +43,9 @@ public:
     void dumpCybozuSchedules();
     // Before the passes: the groupware changes a run that ended early noted and did not record.
     void settleNotedChanges();
+    void settleNotedModifications(CybozuOperation& operation,
+                                  const std::vector<Service::UserService::RunNote>& changed);
+    void settleNotedAdditions(CybozuOperation& operation, const std::vector<Service::UserService::RunNote>& added);
     void syncRemoved();
     // Ends the run before any removal when every one of two or more linked events is gone and the
     // removals would reach two or more groupware schedules, unless the setting allows it.

@@ -216,6 +216,44 @@ TEST_F(UserServiceCalls, RunIntentsAreCommittedAtOnceAndStayUntilCleared) {
     EXPECT_TRUE(next.getRunIntents(5, UserService::kIntentDelete).empty());
 }
 
+// What an addition or a change sent stays with its note; a note written before these were kept
+// (an older file's row) reads with them empty, and a change is cleared like the others.
+TEST_F(UserServiceCalls, RunNotesKeepWhatWasSentAndOlderNotesReadWithoutIt) {
+    EXPECT_FALSE(service.beginRun(5));
+    service.noteRunIntent(5, UserService::kIntentAdd,
+                          UserService::RunNote{"u:a", "20261201T000000Z", "0123abcd", "SINGLE_TO_MULTI"});
+    service.noteRunIntent(5, UserService::kIntentChange, UserService::RunNote{"17", "20261202T000000Z", "ffff", ""});
+    service.abandonRun();
+    {
+        dbtest::RawDb older(veskFile("data/users/5/calendar_link_run"));
+        older.exec(
+            "INSERT INTO calendar_link (status,users_id,link_id,link_type,pear_id,pear_type) "
+            "VALUES(10,5,'u:old','RUN','ADD','RUN')");
+    }
+
+    UserService next;
+    EXPECT_TRUE(next.beginRun(5));
+    const auto added = next.getRunNotes(5, UserService::kIntentAdd);
+    ASSERT_EQ(2u, added.size());
+    EXPECT_EQ("u:a", added[0].id);
+    EXPECT_EQ("20261201T000000Z", added[0].stamp);
+    EXPECT_EQ("0123abcd", added[0].sent);
+    EXPECT_EQ("SINGLE_TO_MULTI", added[0].pearType);
+    EXPECT_EQ("u:old", added[1].id);
+    EXPECT_EQ("", added[1].stamp);
+    EXPECT_EQ("", added[1].sent);
+    const auto changed = next.getRunNotes(5, UserService::kIntentChange);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ("17", changed[0].id);
+    EXPECT_EQ("ffff", changed[0].sent);
+    DB::CalendarPtr row = next.getCalendar(5);
+    row->users_id = 5;
+    next.commitRun(*row);
+    next.clearRunIntents(5);
+    EXPECT_TRUE(next.getRunNotes(5, UserService::kIntentAdd).empty());
+    EXPECT_TRUE(next.getRunNotes(5, UserService::kIntentChange).empty());
+}
+
 TEST_F(UserServiceCalls, ArgumentChecksFailBeforeBegin) {
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     EXPECT_THROW(service.removeCalendarLinksByLinkIds({}, 5, "ICALENDAR"), DB::UpdateException);

@@ -27,13 +27,18 @@ std::string timedSchedule(const std::string& detail, int day, const std::string&
            "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
 }
 
+VEventText eventAt(const std::string& uid, const std::string& summary, int day) {
+    VEventText text(uid);
+    text.start(tokyoAt(day, "130000")).end(tokyoAt(day, "140000")).summary(summary);
+    return text;
+}
+
 std::string vevent(const std::string& uid, const std::string& summary, int day, const std::string& extra = "") {
-    return VEventText(uid)
-        .start(tokyoAt(day, "130000"))
-        .end(tokyoAt(day, "140000"))
-        .summary(summary)
-        .lines(extra)
-        .text();
+    return eventAt(uid, summary, day).lines(extra).text();
+}
+
+std::string stamped(const std::string& uid, const std::string& summary, int day, const std::string& lastModified) {
+    return eventAt(uid, summary, day).lastModified(lastModified).text();
 }
 
 // The stored calendar's events as "summary|start" lines, sorted.
@@ -192,6 +197,45 @@ TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResync
     home.sync();
     EXPECT_EQ(writesSince(home, since), 0);
     EXPECT_EQ(home.log().find("PREVIOUS RUN ENDED EARLY"), std::string::npos) << "a finished run clears the mark";
+}
+
+// A user's edit stamped in the very second the event had when a killed run sent it shows no
+// change by its stamp; what the event sends now must still reach the groupware, once.
+TEST(SyncEarlyEnd, AnEditInTheSecondOfAnAdditionAKilledRunMadeReachesTheGroupware) {
+    SyncHome home;
+    home.putCalendarEvents(stamped("f@client", "Foxtrot", 6, "20261201T000000Z"));
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "kill_caller", "--after-action"});
+    EXPECT_EQ(runProgram(home), 128 + 9);
+    home.emulator({"clear-injections"});
+    home.putCalendarEvents(stamped("f@client", "Foxtrot changed", 6, "20261201T000000Z"));
+
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Foxtrot changed|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
+    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot changed|" + compactDay(6) + "T130000"}));
+}
+
+// A killed run's change has a groupware stamp later than the user's next edit of the event: the
+// change is the program's own, so the edit wins, even one stamped in the second of the change.
+TEST(SyncEarlyEnd, AnEditAfterAChangeAKilledRunMadeWinsOverTheGroupwaresLaterStamp) {
+    for (const char* second : {"20261202T000000Z", "20261203T000000Z"}) {
+        SCOPED_TRACE(second);
+        SyncHome home;
+        home.putCalendarEvents(stamped("a@client", "Alpha", 2, "20261201T000000Z"));
+        home.sync();
+        home.putCalendarEvents(stamped("a@client", "Alpha 1", 2, "20261202T000000Z"));
+        home.emulator({"inject", "--action", "ScheduleModifyEvents", "--kind", "kill_caller", "--after-action"});
+        EXPECT_EQ(runProgram(home), 128 + 9);
+        home.emulator({"clear-injections"});
+        ASSERT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Alpha 1|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00"}));
+        home.putCalendarEvents(stamped("a@client", "Alpha 2", 2, second));
+
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Alpha 2|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00"}));
+        EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Alpha 2|" + compactDay(2) + "T130000"}));
+    }
 }
 
 class KilledRun : public ::testing::TestWithParam<std::tuple<int, bool>> {};

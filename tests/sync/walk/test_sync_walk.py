@@ -119,13 +119,51 @@ FIXED = {
     ],
 }
 
+# Runs killed at a request with edits before the next run.
+FIXED.update({
+    "a_series_whose_first_day_is_excluded_sent_by_a_killed_run_is_not_doubled": [
+        ("calendar", "add_series", "k1", "weekly", 4, 9, 0, 30, None, None),
+        ("calendar", "exclude", "k1", 4),
+        ("calendar", "add_series", "k2", "weekly", 6, 11, 0, 30, None, None),
+        ("run", walk.KILLED, 5, True),
+        ("run",),
+    ],
+    # Eight schedules first: the series' schedules get ids on both sides of 10, which sort apart as text.
+    "a_divided_series_killed_during_its_update_keeps_each_occurrence_once":
+        [("groupware", "add_single", "k%d" % i, i, 9, 0, 60) for i in range(1, 9)] + [
+        ("run",),
+        ("calendar", "add_series", "k9", "daily", 10, 10, 0, 60, None, 4),
+        ("calendar", "exclude", "k9", 12),
+        ("run",),
+        ("calendar", "retitle", "k9", "k9 r1"),
+        ("run", walk.KILLED, 4, True),
+        ("run",),
+    ],
+    "an_event_sent_by_a_killed_run_and_retitled_before_the_next_run_is_not_doubled": [
+        ("calendar", "add_single", "k1", 5, 13, 0, 60),
+        ("run", walk.KILLED, 5, True),
+        ("calendar", "retitle", "k1", "k1 r2"),
+        ("run",),
+    ],
+    # The groupware stamps each write at least a second after the one before: the writes of the
+    # killed run carry stamps ahead of the clock, later than the user's next edit.
+    "a_calendar_edit_after_a_killed_run_changed_the_schedule_is_kept":
+        [("calendar", "add_single", "k%d" % i, i, 13, 0, 60) for i in range(1, 6)] + [("run",)] +
+        [("calendar", "retitle", "k%d" % i, "k%d r1" % i) for i in range(1, 6)] +
+        [("run", walk.KILLED, 8, True)] +
+        [("calendar", "retitle", "k%d" % i, "k%d r2" % i) for i in range(1, 6)] + [("run",)],
+})
+
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.
 EVERY_KILL_POINT = ("a_series_sent_by_a_run_killed_before_the_answer_is_not_doubled",
-                    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences")
+                    "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences",
+                    "a_series_whose_first_day_is_excluded_sent_by_a_killed_run_is_not_doubled",
+                    "a_divided_series_killed_during_its_update_keeps_each_occurrence_once",
+                    "an_event_sent_by_a_killed_run_and_retitled_before_the_next_run_is_not_doubled")
 KILL_POINTS = range(1, 9)
 
 

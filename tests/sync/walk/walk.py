@@ -199,7 +199,23 @@ class RandomEdits:
         """The edits of one round, then its runs; each step is chosen after the one before
         has been made."""
         touched = {}
-        for _ in range(self.rng.randint(1, 3)):
+        yield from self.edit_steps(self.rng.randint(1, 3), touched)
+        if self.kill_runs and self.rng.random() < 0.3:
+            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
+            yield from self.edits_after_kill(touched)
+        yield ("run",)
+
+    def edits_after_kill(self, touched):
+        """Edits the user makes between a killed run and the next: an item the round edited on one
+        side is edited again on that side only (the killed run may have carried part of the first
+        edit across), any other item on either side."""
+        if self.rng.random() < 0.4:
+            return
+        yield from self.edit_steps(self.rng.randint(1, 2), touched)
+
+    def edit_steps(self, count, touched):
+        """Up to `count` edits, each on a side drawn at random; `touched` notes each item's side."""
+        for _ in range(count):
             name = self.rng.choice(("calendar", "groupware"))
             step = self.edit(name, touched)
             if step is not None and known_fault(self.walk, step) in self.avoid:
@@ -207,9 +223,6 @@ class RandomEdits:
             if step is not None:
                 touched[step[2]] = name
                 yield step
-        if self.kill_runs and self.rng.random() < 0.3:
-            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
-        yield ("run",)
 
     def occurrence_days(self, side, tag):
         """Days (offsets) of the series' own occurrences that show now inside the window:
