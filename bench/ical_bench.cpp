@@ -119,13 +119,19 @@ std::string peerWrite(icalcomponent* calendar) {
 // read by libical, so both writers' texts are compared in one reader's terms.
 using Shape = std::map<std::string, std::multiset<std::string>>;
 
-void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape, int& serial) {
+void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape) {
     std::string key = outer + "/" + icalcomponent_kind_to_string(icalcomponent_isa(component));
     for (const char* name : {"UID", "RECURRENCE-ID", "TZID", "DTSTART", "TRIGGER"}) {
         icalproperty* p = icalcomponent_get_first_property(component, icalproperty_string_to_kind(name));
         if (p != nullptr) key += std::string("|") + icalproperty_get_value_as_string(p);
     }
-    if (shape.count(key)) key += "#" + std::to_string(serial++);
+    // Equal keys (two alarms alike in one event) are told apart by their place among equals, which
+    // does not hang on the order in which a writer puts the events.
+    if (shape.count(key)) {
+        int nth = 1;
+        while (shape.count(key + "#" + std::to_string(nth))) ++nth;
+        key += "#" + std::to_string(nth);
+    }
     auto& lines = shape[key];
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
@@ -149,15 +155,14 @@ void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape, i
     }
     for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c != nullptr;
          c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-        shapeOf(c, key, shape, serial);
+        shapeOf(c, key, shape);
     }
 }
 
 Shape shapeOfText(const std::string& text) {
     Shape shape;
-    int serial = 0;
     icalcomponent* calendar = peerParse(text);
-    if (calendar != nullptr) shapeOf(calendar, "", shape, serial);
+    if (calendar != nullptr) shapeOf(calendar, "", shape);
     icalcomponent_free(calendar);
     return shape;
 }

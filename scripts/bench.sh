@@ -62,17 +62,22 @@ fi
 
 data="$out/data"
 mkdir -p "$data"
-for events in 5000 50000; do
-  [ -f "$data/calendar-$events.ics" ] || python3 "$here/bench/make_calendar.py" --events "$events" --seed 1 \
-    --out "$data/calendar-$events.ics"
+# Two shapes of calendar: "standard" and "mixed" (see bench/make_calendar.py).
+calendars=()
+for shape in standard mixed; do
+  for events in 5000 50000; do
+    file="$data/$shape-$events.ics"
+    [ -f "$file" ] || python3 "$here/bench/make_calendar.py" --events "$events" --seed 1 --shape "$shape" --out "$file"
+    calendars+=("$file")
+  done
 done
 
 export TZ=Asia/Tokyo
 # The peers are the distribution's Python packages.
 peer_python=/usr/bin/python3
-for events in 5000 50000; do
-  file="$data/calendar-$events.ics"
-  echo "== iCalendar, $events events ($(du -h "$file" | cut -f1))"
+for file in "${calendars[@]}"; do
+  name=$(basename "$file" .ics)
+  echo "== iCalendar, ${name%-*} shape, ${name##*-} events ($(du -h "$file" | cut -f1))"
   for i in "${!labels[@]}"; do
     echo "-- ${labels[$i]}"
     "${trees[$i]}/ical_bench" check "$file"
