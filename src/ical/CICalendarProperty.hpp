@@ -30,11 +30,8 @@ public:
     CICalendarProperty& operator=(CICalendarProperty&& other) noexcept = default;
     ~CICalendarProperty() = default;
 
-    const std::string& getName() const { return name_; }
-    void setName(const std::string& name) {
-        name_ = name;
-        traits_ = findPropertyTraits(name_);
-    }
+    const std::string& getName() const { return name_->text; }
+    void setName(const std::string& name) { name_ = &internName(name); }
 
     const Parameters& getParameters() const { return parameters_; }
     // Added after any parameter of the same name.
@@ -71,9 +68,8 @@ private:
     void holdValue(std::unique_ptr<CICalendarValue> value);
     void appendUnfolded(std::string& line);
 
-    std::string name_;
-    // What the tables say of the name, looked up once.
-    PropertyTraits traits_;
+    // With what the tables say of the name, looked up once.
+    const InternedName* name_ = &emptyName();
     Parameters parameters_;
     std::unique_ptr<CICalendarValue> value_;
     bool mayHoldDateTime_ = false;
