@@ -54,8 +54,16 @@ void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
     uid_ = other.uid_;
     sequence_ = other.sequence_;
     originalSequence_ = other.originalSequence_;
-    rurl_ = other.rurl_;
-    etag_ = other.etag_;
+    if (other.rare_) {
+        // The own uidDomain stays (empty in a copy being built).
+        std::string domain = getUidDomain();
+        rare_ = std::make_unique<Rare>(*other.rare_);
+        rare_->uidDomain = std::move(domain);
+    } else if (rare_) {
+        rare_->unknownComponents.clear();
+        rare_->rurl.clear();
+        rare_->etag.clear();
+    }
     dirty_ = other.dirty_;
     Embedded copies;
     for (const auto& component : other.embedded_) {
@@ -63,15 +71,20 @@ void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
         copies.back()->parent_ = this;
     }
     embedded_.swap(copies);
-    unknownComponents_ = other.unknownComponents_;
+}
+
+const CICalendarComponent::Rare& CICalendarComponent::noRare() {
+    static const Rare none;
+    return none;
 }
 
 void CICalendarComponent::finishLoading() {
     loadText(kUID, uid_);
     loadInteger(kSequence, sequence_, CICalendarValue::TYPE_INTEGER);
     originalSequence_ = sequence_;
-    takeText(kPrivateRURL, rurl_);
-    takeText(kPrivateETag, etag_);
+    std::string text;
+    if (takeText(kPrivateRURL, text)) rare().rurl = std::move(text);
+    if (takeText(kPrivateETag, text)) rare().etag = std::move(text);
 }
 
 void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
@@ -85,11 +98,11 @@ void CICalendarComponent::appendTo(std::string& out, bool withPrivate) {
     out += "\r\n";
     appendProperties(out);
     if (withPrivate) {
-        if (!rurl_.empty()) CICalendarProperty(kPrivateRURL, rurl_, CICalendarValue::TYPE_TEXT).appendTo(out);
-        if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!getRURL().empty()) CICalendarProperty(kPrivateRURL, getRURL(), CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!getETag().empty()) CICalendarProperty(kPrivateETag, getETag(), CICalendarValue::TYPE_TEXT).appendTo(out);
     }
     for (auto& component : embedded_) component->appendTo(out, withPrivate);
-    for (const CICalendarUnknownComponent& block : unknownComponents_) block.appendTo(out);
+    for (const CICalendarUnknownComponent& block : getUnknownComponents()) block.appendTo(out);
     out += getEndText();
     out += "\r\n";
 }
@@ -122,7 +135,7 @@ std::string CICalendarComponent::generateUID(const std::string& uidDomain) {
 }
 
 void CICalendarComponent::initUID(const std::string& text) {
-    uid_ = text.empty() ? generateUID(uidDomain_) : text;
+    uid_ = text.empty() ? generateUID(getUidDomain()) : text;
     removeProperties(kUID);
     addProperty(CICalendarProperty(kUID, uid_, CICalendarValue::TYPE_TEXT));
 }
@@ -154,8 +167,10 @@ void CICalendarComponent::clearIdentity() {
     sequence_ = 0;
     originalSequence_ = 0;
     for (auto& component : embedded_) component->clearIdentity();
-    etag_.clear();
-    rurl_.clear();
+    if (rare_) {
+        rare_->etag.clear();
+        rare_->rurl.clear();
+    }
     dirty_ = true;
 }
 
