@@ -8,6 +8,7 @@
 #include "ical/CICalendarAttribute.hpp"
 #include "ical/CICalendarValue.hpp"
 #include "ical/NamedList.hpp"
+#include "ical/Prefetch.hpp"
 #include "ical/PropertyTables.hpp"
 
 namespace iCal {
@@ -49,6 +50,12 @@ public:
     // False when the value is surely no DATE or DATE-TIME: told without reaching the value, which
     // lies elsewhere in memory, when every property is looked through for time zones.
     bool mayHoldDateTime() const { return mayHoldDateTime_; }
+
+    // The value and the parameters, asked for ahead of writing the property.
+    void prefetch() const {
+        prefetchMemory(value_.get());
+        parameters_.prefetch();
+    }
 
     // Makes the value by name, VALUE parameter and list rule, and parses the text into it.
     void createValue(const std::string& text);

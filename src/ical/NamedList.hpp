@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ical/Prefetch.hpp"
+
 namespace iCal {
 
 // std::string's order (bytes as unsigned char, then length), without a library call for the
@@ -92,6 +94,11 @@ public:
     std::size_t count(const std::string& name) const {
         const auto found = equal_range(name);
         return static_cast<std::size_t>(found.second - found.first);
+    }
+
+    // The items' memory, asked for ahead of a walk over them.
+    void prefetch() const {
+        if (items_ != nullptr) prefetchMemory(items_, size_ * sizeof(T));
     }
 
     // After the items of the same name.
