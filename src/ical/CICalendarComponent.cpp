@@ -10,6 +10,7 @@
 #include "ical/CICalendarComponentRecord.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/Prefetch.hpp"
 
 namespace iCal {
 namespace {
@@ -91,6 +92,22 @@ void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
     std::string text;
     appendTo(text, withPrivate);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void CICalendarComponent::prefetchForWriting(int stage) const {
+    switch (stage) {
+        case 0:
+            prefetchProperties();
+            for (const auto& component : embedded_) prefetchMemory(component.get(), 128);
+            break;
+        case 1:
+            prefetchPropertyValues();
+            for (const auto& component : embedded_) component->prefetchProperties();
+            break;
+        default:
+            for (const auto& component : embedded_) component->prefetchPropertyValues();
+            break;
+    }
 }
 
 void CICalendarComponent::appendTo(std::string& out, bool withPrivate) {

@@ -38,6 +38,10 @@ public:
     void writeTo(std::ostream& out, bool withPrivate) override;
     // writeTo's text, appended.
     virtual void appendTo(std::string& out, bool withPrivate);
+    // Writing a large calendar asks ahead for what each component will read, in stages that each
+    // read only what the stage before brought in: 0 the property list and the embedded
+    // components, 1 what the properties hold and the embedded ones' lists, 2 what theirs hold.
+    void prefetchForWriting(int stage) const;
 
     virtual std::unique_ptr<CICalendarComponent> clone() const = 0;
     virtual ComponentType getComponentType() const = 0;
