@@ -2,6 +2,8 @@
 // linked into this benchmark only.
 //
 //   ical_bench check FILE            outputs agree (exit 1 when they do not)
+//   ical_bench agree FILE WRITTEN WHO   another peer's text written from FILE gives the same
+//                                    properties back
 //   ical_bench time FILE RUNS        medians of parse, write, parse + write for both (each side
 //                                    in a process of its own)
 //   ical_bench memory ours|libical FILE   one parse + write, then the peak resident size
@@ -119,13 +121,19 @@ std::string peerWrite(icalcomponent* calendar) {
 // read by libical, so both writers' texts are compared in one reader's terms.
 using Shape = std::map<std::string, std::multiset<std::string>>;
 
-void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape, int& serial) {
+void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape) {
     std::string key = outer + "/" + icalcomponent_kind_to_string(icalcomponent_isa(component));
     for (const char* name : {"UID", "RECURRENCE-ID", "TZID", "DTSTART", "TRIGGER"}) {
         icalproperty* p = icalcomponent_get_first_property(component, icalproperty_string_to_kind(name));
         if (p != nullptr) key += std::string("|") + icalproperty_get_value_as_string(p);
     }
-    if (shape.count(key)) key += "#" + std::to_string(serial++);
+    // Equal keys (two alarms alike in one event) are told apart by their place among equals, which
+    // does not hang on the order in which a writer puts the events.
+    if (shape.count(key)) {
+        int nth = 1;
+        while (shape.count(key + "#" + std::to_string(nth))) ++nth;
+        key += "#" + std::to_string(nth);
+    }
     auto& lines = shape[key];
     for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
@@ -149,17 +157,48 @@ void shapeOf(icalcomponent* component, const std::string& outer, Shape& shape, i
     }
     for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c != nullptr;
          c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-        shapeOf(c, key, shape, serial);
+        shapeOf(c, key, shape);
     }
 }
 
 Shape shapeOfText(const std::string& text) {
     Shape shape;
-    int serial = 0;
     icalcomponent* calendar = peerParse(text);
-    if (calendar != nullptr) shapeOf(calendar, "", shape, serial);
+    if (calendar != nullptr) shapeOf(calendar, "", shape);
     icalcomponent_free(calendar);
     return shape;
+}
+
+// Components missing or with other properties in `written` than in `source`, reported on stderr
+// (the first few).
+int compareShapes(const Shape& source, const Shape& written, const char* who, int& differences) {
+    for (const auto& entry : source) {
+        auto found = written.find(entry.first);
+        if (found == written.end()) {
+            if (differences++ < 5) std::cerr << who << ": component missing: " << entry.first << "\n";
+            continue;
+        }
+        if (found->second != entry.second && differences++ < 5) {
+            std::cerr << who << ": properties differ in " << entry.first << "\n";
+            for (const auto& line : entry.second)
+                if (!found->second.count(line)) std::cerr << "   read:    " << line << "\n";
+            for (const auto& line : found->second)
+                if (!entry.second.count(line)) std::cerr << "   written: " << line << "\n";
+        }
+    }
+    if (written.size() != source.size() && differences++ < 5)
+        std::cerr << who << ": " << written.size() << " components written, " << source.size() << " read\n";
+    return differences;
+}
+
+// Another peer's written text against the calendar it read, both read by libical.
+int agree(const std::string& path, const std::string& writtenPath, const std::string& who) {
+    int differences = 0;
+    const Shape source = shapeOfText(readFile(path));
+    compareShapes(source, shapeOfText(readFile(writtenPath)), who.c_str(), differences);
+    std::printf("%s agreement: %zu components, same properties back: %s\n", who.c_str(), source.size(),
+                differences ? "NO" : "yes");
+    return differences ? 1 : 0;
 }
 
 int check(const std::string& path) {
@@ -171,23 +210,8 @@ int check(const std::string& path) {
     icalcomponent_free(peer);
     const Shape source = shapeOfText(text), fromOurs = shapeOfText(ours), fromTheirs = shapeOfText(theirs);
     int differences = 0;
-    auto compare = [&](const Shape& written, const char* who) {
-        for (const auto& entry : source) {
-            auto found = written.find(entry.first);
-            if (found == written.end()) {
-                if (differences++ < 5) std::cerr << who << ": component missing: " << entry.first << "\n";
-                continue;
-            }
-            if (found->second != entry.second && differences++ < 5) {
-                std::cerr << who << ": properties differ in " << entry.first << "\n";
-                for (const auto& line : entry.second)
-                    if (!found->second.count(line)) std::cerr << "   read:    " << line << "\n";
-                for (const auto& line : found->second)
-                    if (!entry.second.count(line)) std::cerr << "   written: " << line << "\n";
-            }
-        }
-        if (written.size() != source.size() && differences++ < 5)
-            std::cerr << who << ": " << written.size() << " components written, " << source.size() << " read\n";
+    const auto compare = [&](const Shape& written, const char* who) {
+        compareShapes(source, written, who, differences);
     };
     compare(fromOurs, "vesk_ical");
     compare(fromTheirs, "libical");
@@ -455,14 +479,16 @@ int recur(int runs) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "check" && argc == 3) return check(argv[2]);
+    if (mode == "agree" && argc == 5) return agree(argv[2], argv[3], argv[4]);
     if (mode == "time" && argc == 4) return timeAll(argv[2], std::atoi(argv[3]));
     if (mode == "memory" && argc == 4) return memory(argv[2], argv[3]);
     if (mode == "write" && argc == 3) return writeOurs(argv[2]);
     if (mode == "profile" && argc == 5) return profile(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "instances" && argc == 2) return printInstances();
     if (mode == "recur" && argc == 3) return recur(std::atoi(argv[2]));
-    std::fprintf(stderr,
-                 "usage: ical_bench check FILE | time FILE RUNS | memory ours|libical FILE | recur RUNS | "
-                 "profile ours|libical FILE RUNS | write FILE | instances\n");
+    std::fprintf(
+        stderr,
+        "usage: ical_bench check FILE | agree FILE WRITTEN WHO | time FILE RUNS | memory ours|libical FILE | recur RUNS | "
+        "profile ours|libical FILE RUNS | write FILE | instances\n");
     return 2;
 }

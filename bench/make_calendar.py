@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Writes a realistic calendar for the benchmarks, the same bytes for the same seed.
 
-    make_calendar.py --events N [--seed 1] [--start 2026-01-01] [--days 730] [--out FILE]
+    make_calendar.py --events N [--seed 1] [--start 2026-01-01] [--days 730] [--shape SHAPE] [--out FILE]
 
-Time zones with and without daylight saving, single and all-day events, series of several
-kinds (some with EXDATEs and overridden instances), alarms, attendees and long Japanese text,
-folded at 75 octets. Event starts fall within DAYS days from START (Tokyo wall time).
+Shape "standard" (the default): time zones with and without daylight saving, single and all-day
+events, series of several kinds (some with EXDATEs and overridden instances), alarms, attendees
+and long Japanese text, folded at 75 octets. Event starts fall within DAYS days from START
+(Tokyo wall time).
+
+Shape "mixed": four zones (three with daylight saving); zoned, UTC, floating and all-day events
+in equal measure; daily, weekly, monthly and yearly rules with EXDATEs, about one event in ten an
+overridden instance; many short properties per event (organizer, attendees with parameters,
+categories, alarms, stamps, status); Japanese and long texts and escapes.
 """
 import argparse
 import datetime as dt
@@ -30,6 +36,14 @@ TIMEZONES = {
         "BEGIN:STANDARD", "DTSTART:19961027T030000", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU",
         "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "TZNAME:CET", "END:STANDARD", "END:VTIMEZONE"],
 }
+
+# The southern zone of the mixed shape: daylight saving over the turn of the year.
+SYDNEY = [
+    "BEGIN:VTIMEZONE", "TZID:Australia/Sydney",
+    "BEGIN:STANDARD", "DTSTART:20080406T030000", "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU",
+    "TZOFFSETFROM:+1100", "TZOFFSETTO:+1000", "TZNAME:AEST", "END:STANDARD",
+    "BEGIN:DAYLIGHT", "DTSTART:20081005T020000", "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU",
+    "TZOFFSETFROM:+1000", "TZOFFSETTO:+1100", "TZNAME:AEDT", "END:DAYLIGHT", "END:VTIMEZONE"]
 
 SUBJECTS = ["定例会議", "進捗確認", "顧客訪問", "設計レビュー", "昼食会", "研修", "出張", "面談", "棚卸し",
             "予算検討会", "Weekly sync", "1:1", "Release planning", "Dentist"]
@@ -192,15 +206,145 @@ class Maker:
         return "\r\n".join(self.lines) + "\r\n"
 
 
+class MixedMaker(Maker):
+    """The second shape: every kind of start in equal measure and many short properties."""
+
+    ZONES = ["Asia/Tokyo", "America/New_York", "Europe/Berlin", "Australia/Sydney"]
+    NOTES = ["持ち物: ノートPC\\, 資料; 筆記用具", "Agenda: 1) status, 2) risks; 3) next steps",
+             "共有フォルダ C:\\share\\2026 を参照", "Dial-in: +81-3-0000-0000, code 1234#"]
+
+    def when(self, kind, t):
+        """Property text after the name for a start of the kind: zone, UTC, floating or date."""
+        if kind == 0:
+            return ";TZID=%s:%s" % (self.tz, stamp(t))
+        if kind == 1:
+            return ":%sZ" % stamp(t)
+        if kind == 2:
+            return ":" + stamp(t)
+        return ";VALUE=DATE:" + t.strftime("%Y%m%d")
+
+    def rule(self, first):
+        """RRULE text and the date-time of its second instance (an instance overridden then)."""
+        kind = self.rnd.randrange(4)
+        if kind == 0:
+            return "FREQ=DAILY;COUNT=%d" % self.rnd.randrange(5, 20), first + dt.timedelta(days=1)
+        if kind == 1:
+            days = self.rnd.sample(range(5), 2)
+            days.sort()
+            if first.weekday() not in days:
+                days = sorted(set(days) | {first.weekday()})
+            following = min((d - first.weekday()) % 7 or 7 for d in days)
+            return ("FREQ=WEEKLY;BYDAY=%s;UNTIL=%sZ" % (",".join(WEEKDAYS[d] for d in days),
+                                                       stamp(first + dt.timedelta(days=self.rnd.randrange(60, 300)))),
+                    first + dt.timedelta(days=following))
+        if kind == 2:
+            month = first.replace(year=first.year + first.month // 12, month=first.month % 12 + 1)
+            return "FREQ=MONTHLY;BYMONTHDAY=%d;COUNT=%d" % (first.day, self.rnd.randrange(3, 13)), month
+        return "FREQ=YEARLY;COUNT=%d" % self.rnd.randrange(2, 6), first.replace(year=first.year + 1)
+
+    def people(self, index):
+        organizer = self.rnd.choice(NAMES)
+        self.add('ORGANIZER;CN="%s";SENT-BY="mailto:assistant@example.co.jp":mailto:user%d@example.co.jp'
+                 % (organizer, index % 97))
+        for number in range(self.rnd.randrange(2, 7)):
+            self.add("ATTENDEE;CUTYPE=%s;ROLE=%s;PARTSTAT=%s;RSVP=%s;CN=%s:mailto:member%d@example.co.jp"
+                     % (self.rnd.choice(["INDIVIDUAL", "INDIVIDUAL", "ROOM", "GROUP"]),
+                        self.rnd.choice(["REQ-PARTICIPANT", "OPT-PARTICIPANT", "CHAIR"]),
+                        self.rnd.choice(["ACCEPTED", "NEEDS-ACTION", "TENTATIVE", "DECLINED"]),
+                        self.rnd.choice(["TRUE", "FALSE"]), self.rnd.choice(NAMES), number + index % 50))
+
+    def details(self, index, subject, created, sequence):
+        self.add("DTSTAMP:%sZ" % stamp(created + dt.timedelta(hours=self.rnd.randrange(1, 900))))
+        self.add("CREATED:%sZ" % stamp(created))
+        self.add("LAST-MODIFIED:%sZ" % stamp(created + dt.timedelta(hours=self.rnd.randrange(1, 500))))
+        self.add("SEQUENCE:%d" % sequence)
+        self.add("SUMMARY:" + escape(subject))
+        self.add("STATUS:" + self.rnd.choice(["CONFIRMED", "CONFIRMED", "TENTATIVE"]))
+        self.add("TRANSP:" + self.rnd.choice(["OPAQUE", "OPAQUE", "TRANSPARENT"]))
+        self.add("CLASS:" + self.rnd.choice(["PUBLIC", "PUBLIC", "PRIVATE", "CONFIDENTIAL"]))
+        self.add("PRIORITY:%d" % self.rnd.choice([0, 1, 5, 9]))
+        self.add("LOCATION:" + escape(self.rnd.choice(PLACES)))
+        if self.rnd.random() < 0.5:
+            self.add("DESCRIPTION:" + escape(self.text(self.rnd.randrange(1, 7))))
+        else:
+            self.add("DESCRIPTION:" + escape(self.rnd.choice(self.NOTES)))
+        self.add("CATEGORIES:" + ",".join(escape(c) for c in self.rnd.sample(["仕事", "会議", "外出", "個人", "Project X"], 2)))
+        if self.rnd.random() < 0.3:
+            self.add("URL:https://intra.example.co.jp/meetings/%d" % index)
+        self.people(index)
+
+    def alarms(self):
+        for _ in range(self.rnd.choice([0, 1, 1, 2])):
+            self.add("BEGIN:VALARM")
+            self.add("ACTION:DISPLAY")
+            self.add("DESCRIPTION:" + escape(self.rnd.choice(["リマインダー", "Reminder", "まもなく開始します"])))
+            self.add("TRIGGER:-PT%dM" % self.rnd.choice([5, 10, 15, 30, 60]))
+            self.add("END:VALARM")
+
+    def event(self, index):
+        uid = "%08x-%04d@bench.example" % (self.rnd.getrandbits(32), index)
+        subject = self.rnd.choice(SUBJECTS)
+        day = self.start + dt.timedelta(days=self.rnd.randrange(self.days))
+        if day.day > 28:
+            day = day.replace(day=28)  # monthly and yearly series then meet every month
+        created = dt.datetime.combine(day, dt.time(0, 0)) - dt.timedelta(days=self.rnd.randrange(1, 60))
+        kind = index % 4
+        self.tz = self.ZONES[self.rnd.randrange(len(self.ZONES))]
+        if kind == 3:
+            first = dt.datetime.combine(day, dt.time(0, 0))
+            length = dt.timedelta(days=self.rnd.choice([1, 1, 2]))
+        else:
+            first = dt.datetime.combine(day, dt.time(self.rnd.randrange(7, 20), self.rnd.choice([0, 15, 30, 45])))
+            length = dt.timedelta(minutes=self.rnd.choice([15, 30, 60, 60, 90, 120]))
+        sequence = self.rnd.randrange(0, 4)
+        self.add("BEGIN:VEVENT")
+        self.add("UID:" + uid)
+        self.add("DTSTART" + self.when(kind, first))
+        self.add("DTEND" + self.when(kind, first + length))
+        moved = None
+        if self.rnd.random() < 0.4:
+            rule, second = self.rule(first)
+            self.add("RRULE:" + rule)
+            if self.rnd.random() < 0.5 and "COUNT=2;" not in rule + ";":
+                self.add("EXDATE" + self.when(kind, second))
+            elif self.rnd.random() < 0.5:
+                moved = second
+        self.details(index, subject, created, sequence)
+        self.alarms()
+        self.add("END:VEVENT")
+        if moved is not None:
+            shift = dt.timedelta(days=1) if kind == 3 else dt.timedelta(hours=2)
+            self.add("BEGIN:VEVENT")
+            self.add("UID:" + uid)
+            self.add("RECURRENCE-ID" + self.when(kind, moved))
+            self.add("DTSTART" + self.when(kind, moved + shift))
+            self.add("DTEND" + self.when(kind, moved + shift + length))
+            self.details(index, subject + "（変更）", created, sequence + 1)
+            self.alarms()
+            self.add("END:VEVENT")
+
+    def calendar(self, count):
+        self.lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//vesk bench//generated//JA", "CALSCALE:GREGORIAN",
+                      "X-WR-CALNAME:ベンチマーク (mixed)", "X-WR-TIMEZONE:Asia/Tokyo"]
+        for zone in list(TIMEZONES.values()) + [SYDNEY]:
+            self.lines.extend(zone)
+        for index in range(count):
+            self.event(index)
+        self.lines.append("END:VCALENDAR")
+        return "\r\n".join(self.lines) + "\r\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--events", type=int, required=True)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--start", default="2026-01-01")
     parser.add_argument("--days", type=int, default=730)
+    parser.add_argument("--shape", choices=["standard", "mixed"], default="standard")
     parser.add_argument("--out")
     args = parser.parse_args()
-    text = Maker(args.seed, dt.date.fromisoformat(args.start), args.days).calendar(args.events)
+    maker = MixedMaker if args.shape == "mixed" else Maker
+    text = maker(args.seed, dt.date.fromisoformat(args.start), args.days).calendar(args.events)
     if args.out:
         with open(args.out, "w", encoding="utf-8", newline="") as out:
             out.write(text)

@@ -3,24 +3,29 @@
 # libical, and the synchronisation run through the groupware emulator at growing sizes.
 #
 #   bash scripts/bench.sh [--against COMMIT] [--sizes 250,500,1000,2000,4000] [--runs 5] [--ical-only]
+#                         [--pin CPU]
 #
-# Installs the benchmark-only peers (libical-dev, python3-icalendar), builds release programs
-# with the benchmark in build-bench/, and prints the figures. --ical-only measures the iCalendar
-# model against libical alone (no Python peers, no synchronisation). With --against, the same
-# benchmarks are built from that commit too (in a temporary worktree) and run side by side.
+# Installs the benchmark-only peers (libical-dev, python3-icalendar; ical.js and rrule from npm
+# into build-bench/npm), builds release programs with the benchmark in build-bench/, and prints
+# the figures. --ical-only measures the iCalendar model against libical, ical.js and rrule alone
+# (no Python peers, no synchronisation). With --against, the same benchmarks are built from that
+# commit too (in a temporary worktree) and run side by side. --pin runs every iCalendar
+# measurement on that one CPU (taskset), for a machine that others share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 against=""
 sizes="250,500,1000,2000,4000"
 runs=5
 ical_only=""
+pin=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --against) against="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --ical-only) ical_only=1; shift ;;
-    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only]" >&2; exit 2 ;;
+    --pin) pin=(taskset -c "$2"); shift 2 ;;
+    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only] [--pin CPU]" >&2; exit 2 ;;
   esac
 done
 
@@ -34,6 +39,19 @@ if [ -n "$missing" ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends $missing
+fi
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends nodejs npm
+fi
+# The npm peers, at the versions measured before, in a folder of their own (never committed).
+npm_dir="$here/build-bench/npm"
+if [ ! -d "$npm_dir/node_modules/ical.js" ] || [ ! -d "$npm_dir/node_modules/rrule" ]; then
+  mkdir -p "$npm_dir"
+  [ -f "$npm_dir/package.json" ] || echo '{"private": true}' > "$npm_dir/package.json"
+  npm install --prefix "$npm_dir" --no-audit --no-fund ical.js@2.2.1 rrule@2.8.1 >/dev/null
 fi
 
 jobs=$(( $(nproc) > 4 ? 4 : $(nproc) ))
@@ -62,24 +80,34 @@ fi
 
 data="$out/data"
 mkdir -p "$data"
-for events in 5000 50000; do
-  [ -f "$data/calendar-$events.ics" ] || python3 "$here/bench/make_calendar.py" --events "$events" --seed 1 \
-    --out "$data/calendar-$events.ics"
+# Two shapes of calendar: "standard" and "mixed" (see bench/make_calendar.py).
+calendars=()
+for shape in standard mixed; do
+  for events in 5000 50000; do
+    file="$data/$shape-$events.ics"
+    [ -f "$file" ] || python3 "$here/bench/make_calendar.py" --events "$events" --seed 1 --shape "$shape" --out "$file"
+    calendars+=("$file")
+  done
 done
 
 export TZ=Asia/Tokyo
 # The peers are the distribution's Python packages.
 peer_python=/usr/bin/python3
-for events in 5000 50000; do
-  file="$data/calendar-$events.ics"
-  echo "== iCalendar, $events events ($(du -h "$file" | cut -f1))"
+for file in "${calendars[@]}"; do
+  name=$(basename "$file" .ics)
+  echo "== iCalendar, ${name%-*} shape, ${name##*-} events ($(du -h "$file" | cut -f1))"
   for i in "${!labels[@]}"; do
     echo "-- ${labels[$i]}"
-    "${trees[$i]}/ical_bench" check "$file"
-    "${trees[$i]}/ical_bench" time "$file" "$runs"
-    "${trees[$i]}/ical_bench" memory ours "$file"
-    "${trees[$i]}/ical_bench" memory libical "$file"
+    "${pin[@]}" "${trees[$i]}/ical_bench" check "$file"
+    "${pin[@]}" "${trees[$i]}/ical_bench" time "$file" "$runs"
+    "${pin[@]}" "${trees[$i]}/ical_bench" memory ours "$file"
+    "${pin[@]}" "${trees[$i]}/ical_bench" memory libical "$file"
   done
+  echo "-- ical.js"
+  "${pin[@]}" node "$here/bench/icaljs_peer.mjs" "$npm_dir" write "$file" "$data/icaljs.ics"
+  "${pin[@]}" "${trees[-1]}/ical_bench" agree "$file" "$data/icaljs.ics" ical.js
+  "${pin[@]}" node "$here/bench/icaljs_peer.mjs" "$npm_dir" time "$file" "$runs"
+  "${pin[@]}" node "$here/bench/icaljs_peer.mjs" "$npm_dir" memory "$file"
   if [ -n "$against" ]; then
     "${trees[0]}/ical_bench" write "$file" > "$data/against.ics"
     "${trees[1]}/ical_bench" write "$file" > "$data/current.ics"
@@ -96,8 +124,9 @@ done
 echo "== recurrence expansion"
 for i in "${!labels[@]}"; do
   echo "-- ${labels[$i]}"
-  "${trees[$i]}/ical_bench" recur "$runs"
+  "${pin[@]}" "${trees[$i]}/ical_bench" recur "$runs"
 done
+"${pin[@]}" node "$here/bench/rrule_peer.mjs" "$npm_dir" "${trees[-1]}/ical_bench" "$runs"
 [ -n "$ical_only" ] && exit 0
 "$peer_python" "$here/bench/dateutil_peer.py" "${trees[-1]}/ical_bench" "$runs"
 

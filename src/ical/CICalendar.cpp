@@ -24,6 +24,7 @@
 #include "ical/CICalendarVTimezoneElement.hpp"
 #include "ical/CICalendarVToDo.hpp"
 #include "ical/ContentLine.hpp"
+#include "ical/Prefetch.hpp"
 
 namespace iCal {
 namespace {
@@ -411,7 +412,22 @@ void flushText(std::ostream& out, std::string& text) {
 }  // namespace
 
 void CICalendar::writeComponents(std::ostream& out, std::string& text, CICalendarComponentDB& store, bool withPrivate) {
+    // Key order is not the order in which the components lie in memory: the ones a few steps
+    // ahead are asked for in stages (the component, its property list, what the properties hold
+    // and its embedded components), each stage reading only what the one before brought in.
+    auto component = store.begin(), lists = store.begin(), values = store.begin(), embedded = store.begin();
+    const auto advance = [&store](CICalendarComponentDB::iterator& at, int steps) {
+        for (; steps > 0 && at != store.end(); --steps) ++at;
+    };
+    advance(component, 8);
+    advance(lists, 5);
+    advance(values, 3);
+    advance(embedded, 1);
     for (auto& entry : store) {
+        if (component != store.end()) prefetchMemory(component++->second, 128);
+        if (lists != store.end()) lists++->second->prefetchForWriting(0);
+        if (values != store.end()) values++->second->prefetchForWriting(1);
+        if (embedded != store.end()) embedded++->second->prefetchForWriting(2);
         entry.second->appendTo(text, withPrivate);
         if (text.size() >= kWriteChunk) flushText(out, text);
     }

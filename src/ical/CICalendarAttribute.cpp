@@ -4,18 +4,29 @@
 
 namespace iCal {
 
+CICalendarAttribute::CICalendarAttribute(const CICalendarAttribute& other)
+    : name_(other.name_),
+      first_(other.first_),
+      rest_(other.rest_ ? std::make_unique<std::vector<std::string>>(*other.rest_) : nullptr),
+      hasValue_(other.hasValue_) {}
+
+CICalendarAttribute& CICalendarAttribute::operator=(const CICalendarAttribute& other) {
+    if (this != &other) *this = CICalendarAttribute(other);
+    return *this;
+}
+
 std::vector<std::string> CICalendarAttribute::getValues() const {
     std::vector<std::string> values;
     if (!hasValue_) return values;
-    values.reserve(1 + rest_.size());
     values.push_back(first_);
-    values.insert(values.end(), rest_.begin(), rest_.end());
+    if (rest_) values.insert(values.end(), rest_->begin(), rest_->end());
     return values;
 }
 
 void CICalendarAttribute::addValue(const std::string& value) {
     if (hasValue_) {
-        rest_.push_back(value);
+        if (!rest_) rest_ = std::make_unique<std::vector<std::string>>();
+        rest_->push_back(value);
     } else {
         first_ = value;
         hasValue_ = true;
@@ -23,11 +34,12 @@ void CICalendarAttribute::addValue(const std::string& value) {
 }
 
 void CICalendarAttribute::writeTo(std::string& out) const {
-    appendToken(out, name_, "=");
+    appendToken(out, name_->text, "=");
     out += '=';
     if (!hasValue_) return;
     appendToken(out, first_, ":;,");
-    for (const std::string& value : rest_) {
+    if (!rest_) return;
+    for (const std::string& value : *rest_) {
         out += ',';
         appendToken(out, value, ":;,");
     }

@@ -1,7 +1,10 @@
 #pragma once
 // One property parameter: a name and its values in order.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ical/PropertyTables.hpp"
 
 namespace iCal {
 
@@ -9,10 +12,15 @@ class CICalendarAttribute {
 public:
     CICalendarAttribute() = default;
     CICalendarAttribute(const std::string& name, const std::string& value)
-        : name_(name), first_(value), hasValue_(true) {}
+        : name_(&internName(name)), first_(value), hasValue_(true) {}
+    CICalendarAttribute(const CICalendarAttribute& other);
+    CICalendarAttribute& operator=(const CICalendarAttribute& other);
+    CICalendarAttribute(CICalendarAttribute&&) noexcept = default;
+    CICalendarAttribute& operator=(CICalendarAttribute&&) noexcept = default;
+    ~CICalendarAttribute() = default;
 
-    const std::string& getName() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_->text; }
+    void setName(const std::string& name) { name_ = &internName(name); }
     std::vector<std::string> getValues() const;
     // The first value; empty when there is none.
     const std::string& getFirstValue() const { return first_; }
@@ -23,10 +31,10 @@ public:
     void writeTo(std::string& out) const;
 
 private:
-    std::string name_;
+    const InternedName* name_ = &emptyName();
     // Held apart from the rest: nearly every parameter has one value, which then needs no list.
     std::string first_;
-    std::vector<std::string> rest_;
+    std::unique_ptr<std::vector<std::string>> rest_;
     bool hasValue_ = false;
 };
 

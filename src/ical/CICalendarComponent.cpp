@@ -10,6 +10,7 @@
 #include "ical/CICalendarComponentRecord.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/Prefetch.hpp"
 
 namespace iCal {
 namespace {
@@ -54,8 +55,16 @@ void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
     uid_ = other.uid_;
     sequence_ = other.sequence_;
     originalSequence_ = other.originalSequence_;
-    rurl_ = other.rurl_;
-    etag_ = other.etag_;
+    if (other.rare_) {
+        // The own uidDomain stays (empty in a copy being built).
+        std::string domain = getUidDomain();
+        rare_ = std::make_unique<Rare>(*other.rare_);
+        rare_->uidDomain = std::move(domain);
+    } else if (rare_) {
+        rare_->unknownComponents.clear();
+        rare_->rurl.clear();
+        rare_->etag.clear();
+    }
     dirty_ = other.dirty_;
     Embedded copies;
     for (const auto& component : other.embedded_) {
@@ -63,15 +72,20 @@ void CICalendarComponent::copyFrom(const CICalendarComponent& other) {
         copies.back()->parent_ = this;
     }
     embedded_.swap(copies);
-    unknownComponents_ = other.unknownComponents_;
+}
+
+const CICalendarComponent::Rare& CICalendarComponent::noRare() {
+    static const Rare none;
+    return none;
 }
 
 void CICalendarComponent::finishLoading() {
     loadText(kUID, uid_);
     loadInteger(kSequence, sequence_, CICalendarValue::TYPE_INTEGER);
     originalSequence_ = sequence_;
-    takeText(kPrivateRURL, rurl_);
-    takeText(kPrivateETag, etag_);
+    std::string text;
+    if (takeText(kPrivateRURL, text)) rare().rurl = std::move(text);
+    if (takeText(kPrivateETag, text)) rare().etag = std::move(text);
 }
 
 void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
@@ -80,16 +94,32 @@ void CICalendarComponent::writeTo(std::ostream& out, bool withPrivate) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+void CICalendarComponent::prefetchForWriting(int stage) const {
+    switch (stage) {
+        case 0:
+            prefetchProperties();
+            for (const auto& component : embedded_) prefetchMemory(component.get(), 128);
+            break;
+        case 1:
+            prefetchPropertyValues();
+            for (const auto& component : embedded_) component->prefetchProperties();
+            break;
+        default:
+            for (const auto& component : embedded_) component->prefetchPropertyValues();
+            break;
+    }
+}
+
 void CICalendarComponent::appendTo(std::string& out, bool withPrivate) {
     out += getBeginText();
     out += "\r\n";
     appendProperties(out);
     if (withPrivate) {
-        if (!rurl_.empty()) CICalendarProperty(kPrivateRURL, rurl_, CICalendarValue::TYPE_TEXT).appendTo(out);
-        if (!etag_.empty()) CICalendarProperty(kPrivateETag, etag_, CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!getRURL().empty()) CICalendarProperty(kPrivateRURL, getRURL(), CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!getETag().empty()) CICalendarProperty(kPrivateETag, getETag(), CICalendarValue::TYPE_TEXT).appendTo(out);
     }
     for (auto& component : embedded_) component->appendTo(out, withPrivate);
-    for (const CICalendarUnknownComponent& block : unknownComponents_) block.appendTo(out);
+    for (const CICalendarUnknownComponent& block : getUnknownComponents()) block.appendTo(out);
     out += getEndText();
     out += "\r\n";
 }
@@ -122,7 +152,7 @@ std::string CICalendarComponent::generateUID(const std::string& uidDomain) {
 }
 
 void CICalendarComponent::initUID(const std::string& text) {
-    uid_ = text.empty() ? generateUID(uidDomain_) : text;
+    uid_ = text.empty() ? generateUID(getUidDomain()) : text;
     removeProperties(kUID);
     addProperty(CICalendarProperty(kUID, uid_, CICalendarValue::TYPE_TEXT));
 }
@@ -154,8 +184,10 @@ void CICalendarComponent::clearIdentity() {
     sequence_ = 0;
     originalSequence_ = 0;
     for (auto& component : embedded_) component->clearIdentity();
-    etag_.clear();
-    rurl_.clear();
+    if (rare_) {
+        rare_->etag.clear();
+        rare_->rurl.clear();
+    }
     dirty_ = true;
 }
 

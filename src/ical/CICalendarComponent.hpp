@@ -38,6 +38,10 @@ public:
     void writeTo(std::ostream& out, bool withPrivate) override;
     // writeTo's text, appended.
     virtual void appendTo(std::string& out, bool withPrivate);
+    // Writing a large calendar asks ahead for what each component will read, in stages that each
+    // read only what the stage before brought in: 0 the property list and the embedded
+    // components, 1 what the properties hold and the embedded ones' lists, 2 what theirs hold.
+    void prefetchForWriting(int stage) const;
 
     virtual std::unique_ptr<CICalendarComponent> clone() const = 0;
     virtual ComponentType getComponentType() const = 0;
@@ -48,8 +52,12 @@ public:
     virtual bool addEmbedded(std::unique_ptr<CICalendarComponent>& component);
     // A nested block of a kind that has no place here, written back as read after the
     // embedded components.
-    void addUnknownComponent(CICalendarUnknownComponent&& block) { unknownComponents_.push_back(std::move(block)); }
-    const std::vector<CICalendarUnknownComponent>& getUnknownComponents() const { return unknownComponents_; }
+    void addUnknownComponent(CICalendarUnknownComponent&& block) {
+        rare().unknownComponents.push_back(std::move(block));
+    }
+    const std::vector<CICalendarUnknownComponent>& getUnknownComponents() const {
+        return rare_ ? rare_->unknownComponents : noRare().unknownComponents;
+    }
     virtual std::string getMapKey() const { return uid_; }
     virtual std::string getMasterKey() const { return uid_; }
     // The text as UID, or a generated one when it is empty.
@@ -72,11 +80,13 @@ public:
     int32_t getOriginalSequence() const { return originalSequence_; }
     CICalendarComponent* getParent() const { return parent_; }
     const Embedded& getEmbedded() const { return embedded_; }
-    const std::string& getRURL() const { return rurl_; }
-    const std::string& getETag() const { return etag_; }
+    const std::string& getRURL() const { return rare_ ? rare_->rurl : noRare().rurl; }
+    const std::string& getETag() const { return rare_ ? rare_->etag : noRare().etag; }
     bool isDirty() const { return dirty_; }
-    const std::string& getUidDomain() const { return uidDomain_; }
-    void setUidDomain(const std::string& domain) { uidDomain_ = domain; }
+    const std::string& getUidDomain() const { return rare_ ? rare_->uidDomain : noRare().uidDomain; }
+    void setUidDomain(const std::string& domain) {
+        if (rare_ || !domain.empty()) rare().uidDomain = domain;
+    }
 
     // The generated UID: MD5 of the seed as 8-4-4-4-12 lower-case hex digits, "@", domain. The
     // seed holds the process clock, the time, a per-process counter and a per-process random
@@ -93,6 +103,19 @@ protected:
     void stampNow(const std::string& name);
 
 private:
+    // What few components have, held apart: a calendar holds many components.
+    struct Rare {
+        std::vector<CICalendarUnknownComponent> unknownComponents;
+        std::string rurl;
+        std::string etag;
+        std::string uidDomain;
+    };
+    Rare& rare() {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    static const Rare& noRare();
+
     void copyFrom(const CICalendarComponent& other);
 
     int32_t calendarRef_;
@@ -101,11 +124,8 @@ private:
     int32_t originalSequence_ = 0;
     CICalendarComponent* parent_ = nullptr;
     Embedded embedded_;
-    std::vector<CICalendarUnknownComponent> unknownComponents_;
-    std::string rurl_;
-    std::string etag_;
     bool dirty_ = false;
-    std::string uidDomain_;
+    std::unique_ptr<Rare> rare_;
 };
 
 }  // namespace iCal

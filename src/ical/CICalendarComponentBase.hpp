@@ -61,6 +61,13 @@ public:
     // True when the first property of the name holds a value whose text did not read.
     bool hasUnusableValue(const std::string& name) const;
 
+    // Ahead of a walk over the properties: the list itself, then (once the list is there) what
+    // each property holds.
+    void prefetchProperties() const { properties_.prefetch(); }
+    void prefetchPropertyValues() const {
+        for (const CICalendarProperty& property : properties_) property.prefetch();
+    }
+
     const Properties& getProperties() const { return properties_; }
     Properties& getProperties() { return properties_; }
 

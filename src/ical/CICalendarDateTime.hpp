@@ -24,7 +24,8 @@ public:
                        int32_t seconds = 0, const CICalendarTimezone* zone = nullptr);
     CICalendarDateTime(const CICalendarDateTime&) = default;
     CICalendarDateTime& operator=(const CICalendarDateTime&) = default;
-    virtual ~CICalendarDateTime() = default;
+    // Not virtual: a calendar holds several date-times per event, by value.
+    ~CICalendarDateTime() = default;
 
     // Process-wide zone that new date-times start with; null (floating) unless set.
     static void setDefaultTimezone(const CICalendarTimezone* zone);
@@ -99,18 +100,19 @@ private:
     int32_t zoneOffset() const;
     void touch() { epochValid_ = false; }
 
+    // Ordered so that no padding lies between the members.
     int32_t year_ = 1970;
     int32_t month_ = 1;
     int32_t day_ = 1;
     int32_t hours_ = 0;
     int32_t minutes_ = 0;
     int32_t seconds_ = 0;
-    bool dateOnly_ = false;
-    CICalendarTimezone timezone_;
-    mutable bool epochValid_ = false;
     mutable int64_t epochSeconds_ = 0;
     // The zone generation the cached value was computed in (see zoneGeneration).
     mutable uint32_t epochGeneration_ = 0;
+    bool dateOnly_ = false;
+    mutable bool epochValid_ = false;
+    CICalendarTimezone timezone_;
 };
 
 // Equality as compare() decides it.

@@ -30,26 +30,24 @@ bool isNameText(const std::string& text) {
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const std::string& text,
                                        CICalendarValue::ValueType type)
-    : name_(name), traits_(findPropertyTraits(name_)) {
+    : name_(&internName(name)) {
     holdValue(CICalendarValue::createValue(type));
     if (auto* plain = dynamic_cast<CICalendarPlainTextValue*>(value_.get())) plain->setValue(text);
     updateValueParameter();
 }
 
 CICalendarProperty::CICalendarProperty(const std::string& name, const CICalendarDateTime& dateTime)
-    : name_(name), traits_(findPropertyTraits(name_)) {
+    : name_(&internName(name)) {
     setDateTimeValue(dateTime);
 }
 
-CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number)
-    : name_(name), traits_(findPropertyTraits(name_)) {
+CICalendarProperty::CICalendarProperty(const std::string& name, int32_t number) : name_(&internName(name)) {
     holdValue(std::make_unique<CICalendarIntegerValue>(number));
     updateValueParameter();
 }
 
 CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
     : name_(other.name_),
-      traits_(other.traits_),
       parameters_(other.parameters_),
       value_(other.value_ ? other.value_->clone() : nullptr),
       mayHoldDateTime_(other.mayHoldDateTime_) {}
@@ -57,7 +55,6 @@ CICalendarProperty::CICalendarProperty(const CICalendarProperty& other)
 CICalendarProperty& CICalendarProperty::operator=(const CICalendarProperty& other) {
     if (this != &other) {
         name_ = other.name_;
-        traits_ = other.traits_;
         parameters_ = other.parameters_;
         value_ = other.value_ ? other.value_->clone() : nullptr;
         mayHoldDateTime_ = other.mayHoldDateTime_;
@@ -80,12 +77,12 @@ std::string CICalendarProperty::getParameterValue(const std::string& name) const
 
 void CICalendarProperty::createValue(const std::string& text) {
     holdValue(nullptr);
-    CICalendarValue::ValueType type = traits_.defaultType;
+    CICalendarValue::ValueType type = name_->traits.defaultType;
     const auto valueParameter = parameters_.find(kValue);
     if (valueParameter != parameters_.end() && valueParameter->hasValues())
         findValueTypeByName(valueParameter->getFirstValue(), type);
     std::unique_ptr<CICalendarValue> value;
-    if (traits_.multiValue) {
+    if (name_->traits.multiValue) {
         value = std::make_unique<CICalendarMultiValue>(type);
     } else {
         value = CICalendarValue::createValue(type);
@@ -99,7 +96,7 @@ void CICalendarProperty::createValue(const std::string& text) {
         }
     }
     value->parse(text);
-    if (traits_.textKeptAsRead) value->keepTextAsRead(text);
+    if (name_->traits.textKeptAsRead) value->keepTextAsRead(text);
     holdValue(std::move(value));
 }
 
@@ -113,10 +110,10 @@ void CICalendarProperty::holdValue(std::unique_ptr<CICalendarValue> value) {
 void CICalendarProperty::updateValueParameter() {
     // A value written as read keeps the VALUE it was read with.
     if (value_ && value_->keepsTextAsRead()) return;
-    const CICalendarValue::ValueType defaultType = traits_.defaultType;
+    const CICalendarValue::ValueType defaultType = name_->traits.defaultType;
     // The usual case, settled without a look-up: no parameters and a value of the default type.
-    if (traits_.hasDefault && parameters_.empty() && (!value_ || value_->getType() == defaultType)) return;
-    if (!traits_.hasDefault && value_) {
+    if (name_->traits.hasDefault && parameters_.empty() && (!value_ || value_->getType() == defaultType)) return;
+    if (!name_->traits.hasDefault && value_) {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
         CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
@@ -198,7 +195,7 @@ std::string& lineBuffer() {
 
 void CICalendarProperty::appendUnfolded(std::string& line) {
     updateValueParameter();
-    appendToken(line, name_, ";:");
+    appendToken(line, name_->text, ";:");
     for (const CICalendarAttribute& parameter : parameters_) {
         line += ';';
         parameter.writeTo(line);

@@ -8,6 +8,7 @@
 #include "ical/CICalendarAttribute.hpp"
 #include "ical/CICalendarValue.hpp"
 #include "ical/NamedList.hpp"
+#include "ical/Prefetch.hpp"
 #include "ical/PropertyTables.hpp"
 
 namespace iCal {
@@ -30,11 +31,8 @@ public:
     CICalendarProperty& operator=(CICalendarProperty&& other) noexcept = default;
     ~CICalendarProperty() = default;
 
-    const std::string& getName() const { return name_; }
-    void setName(const std::string& name) {
-        name_ = name;
-        traits_ = findPropertyTraits(name_);
-    }
+    const std::string& getName() const { return name_->text; }
+    void setName(const std::string& name) { name_ = &internName(name); }
 
     const Parameters& getParameters() const { return parameters_; }
     // Added after any parameter of the same name.
@@ -52,6 +50,12 @@ public:
     // False when the value is surely no DATE or DATE-TIME: told without reaching the value, which
     // lies elsewhere in memory, when every property is looked through for time zones.
     bool mayHoldDateTime() const { return mayHoldDateTime_; }
+
+    // The value and the parameters, asked for ahead of writing the property.
+    void prefetch() const {
+        prefetchMemory(value_.get());
+        parameters_.prefetch();
+    }
 
     // Makes the value by name, VALUE parameter and list rule, and parses the text into it.
     void createValue(const std::string& text);
@@ -71,9 +75,8 @@ private:
     void holdValue(std::unique_ptr<CICalendarValue> value);
     void appendUnfolded(std::string& line);
 
-    std::string name_;
-    // What the tables say of the name, looked up once.
-    PropertyTraits traits_;
+    // With what the tables say of the name, looked up once.
+    const InternedName* name_ = &emptyName();
     Parameters parameters_;
     std::unique_ptr<CICalendarValue> value_;
     bool mayHoldDateTime_ = false;

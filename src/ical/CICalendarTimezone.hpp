@@ -9,7 +9,9 @@ class CICalendarTimezone {
 public:
     CICalendarTimezone() = default;
     CICalendarTimezone(bool utc, const std::string& tzid) : utc_(utc), named_(!tzid.empty()), tzid_(tzid) {}
-    virtual ~CICalendarTimezone() = default;
+    // No virtual destructor: held by value in every date-time, where a table pointer would
+    // cost as much as the rest.
+    ~CICalendarTimezone() = default;
 
     bool isUTC() const { return utc_; }
     void setUTC(bool utc) { utc_ = utc; }

@@ -1,8 +1,11 @@
 #include "ical/CICalendarTimezoneStore.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVTimezone.hpp"
@@ -92,12 +95,17 @@ uint32_t CICalendarTimezoneStore::getGeneration() { return generation; }
 
 void CICalendarTimezoneStore::includeNeededTimezones(CICalendar& calendar) {
     std::set<std::string> tzids;
+    // Any order gives the same set: the order the components lie in memory (about the order they
+    // were read) spares a large calendar a wait on memory for each of them.
+    std::vector<const CICalendarComponent*> components;
     for (CICalendarComponentDB* db :
          {&calendar.veventDB_, &calendar.vtodoDB_, &calendar.vjournalDB_, &calendar.vfreebusyDB_}) {
         for (const auto& entry : *db) {
-            if (entry.second != nullptr) entry.second->collectTimezoneIds(tzids);
+            if (entry.second != nullptr) components.push_back(entry.second);
         }
     }
+    std::sort(components.begin(), components.end(), std::less<const CICalendarComponent*>());
+    for (const CICalendarComponent* component : components) component->collectTimezoneIds(tzids);
     for (const std::string& tzid : tzids) {
         if (calendar.getVTimezoneDB().findComponent(tzid) != nullptr) continue;
         if (const CICalendarVTimezone* timezone = findTimezone(tzid)) addCopy(calendar, *timezone);

@@ -1,9 +1,12 @@
 #pragma once
 // Base of the typed property values, with the value-type numbers and creation by type.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+
+#include "ical/ValueMemory.hpp"
 
 namespace iCal {
 
@@ -29,6 +32,11 @@ public:
     };
 
     virtual ~CICalendarValue() = default;
+
+#if VESK_ICAL_VALUE_MEMORY
+    static void* operator new(std::size_t bytes) { return allocateValueMemory(bytes); }
+    static void operator delete(void* memory, std::size_t bytes) noexcept { releaseValueMemory(memory, bytes); }
+#endif
     virtual std::unique_ptr<CICalendarValue> clone() const = 0;
     virtual ValueType getType() const = 0;
     // Values never fail to parse: a text that does not fit keeps the defaults.

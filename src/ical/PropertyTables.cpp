@@ -1,7 +1,10 @@
 #include "ical/PropertyTables.hpp"
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace iCal {
@@ -137,6 +140,50 @@ bool isTextKeptAsRead(const std::string& propertyName) {
     // would become one, and the calendar written would no longer read.
     static const std::set<std::string> names = {"REQUEST-STATUS", "BEGIN", "END"};
     return names.count(propertyName) != 0;
+}
+
+namespace {
+
+// Names seen by any thread; each thread keeps its own index in front, so the lock is taken once
+// per name and thread.
+struct NameTable {
+    std::mutex lock;
+    std::unordered_map<std::string_view, std::unique_ptr<InternedName>> names;
+};
+
+NameTable& nameTable() {
+    // Never destroyed: properties of static calendars may outlive any destruction order.
+    static NameTable* table = new NameTable();
+    return *table;
+}
+
+const InternedName& sharedEntry(const std::string& name) {
+    NameTable& table = nameTable();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    const auto found = table.names.find(name);
+    if (found != table.names.end()) return *found->second;
+    auto entry = std::make_unique<InternedName>();
+    entry->text = name;
+    entry->traits = findPropertyTraits(name);
+    const InternedName& held = *entry;
+    table.names.emplace(std::string_view(held.text), std::move(entry));
+    return held;
+}
+
+}  // namespace
+
+const InternedName& internName(const std::string& name) {
+    thread_local std::unordered_map<std::string_view, const InternedName*> seen;
+    const auto found = seen.find(name);
+    if (found != seen.end()) return *found->second;
+    const InternedName& entry = sharedEntry(name);
+    seen.emplace(std::string_view(entry.text), &entry);
+    return entry;
+}
+
+const InternedName& emptyName() {
+    static const InternedName& entry = internName(std::string());
+    return entry;
 }
 
 }  // namespace iCal

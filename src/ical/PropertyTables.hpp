@@ -16,6 +16,18 @@ struct PropertyTraits {
 // All of them in one look-up.
 PropertyTraits findPropertyTraits(const std::string& propertyName);
 
+// A property or parameter name held once for the whole process, with what the tables say of it
+// as a property name: a calendar repeats a few dozen names hundreds of thousands of times, and a
+// pointer is all a property or parameter needs to keep of its name.
+struct InternedName {
+    std::string text;
+    PropertyTraits traits;
+};
+// The entry of the name (exact bytes), made on first use; entries live as long as the process.
+const InternedName& internName(const std::string& name);
+// The entry of the empty name.
+const InternedName& emptyName();
+
 // Default value type of a property name (exact, case-sensitive); false for a name without one.
 bool findDefaultValueType(const std::string& propertyName, CICalendarValue::ValueType& type);
 // Value type of a VALUE parameter text (exact); false for a text the table lacks.
