@@ -70,7 +70,11 @@ void CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient
         }
     } abandon{userService};
     if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
-    OrvyDTO::MatchingForRun matching(afterEarlyEnd);
+    // Without its table the link file holds no pair: both sides are matched as on a first run.
+    const std::string linkFile = userService.linkFileFoundWithoutTable(id);
+    if (!linkFile.empty())
+        Logger::warn(format("USERSID[%d] LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", id, linkFile));
+    OrvyDTO::MatchingForRun matching(afterEarlyEnd || !linkFile.empty());
     bool finished = false;
     try {
         run.execute();

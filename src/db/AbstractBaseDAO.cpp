@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
 #include "platform/Sleeper.hpp"
@@ -14,21 +16,25 @@ void AbstractBaseDAO::setPath(const std::string& path) {
     connection_.close();
     initialised_ = false;
     path_ = path;
-    connection_.open(path_);
-    if (!initialised_) {
-        ensureTable();
-        initialised_ = true;
-    }
+    openAndEnsureTable();
 }
 
 sqlitepp::SqliteConnection& AbstractBaseDAO::getConnection() {
     if (connection_.isOpen()) return connection_;
+    openAndEnsureTable();
+    return connection_;
+}
+
+void AbstractBaseDAO::openAndEnsureTable() {
+    // Opening makes a missing file: whether it was there must be asked before.
+    boost::system::error_code error;
+    const bool existed = boost::filesystem::exists(path_, error);
     connection_.open(path_);
     if (!initialised_) {
+        foundWithoutTable_ = existed && !tableExists(tableName());
         ensureTable();
         initialised_ = true;
     }
-    return connection_;
 }
 
 std::unique_ptr<sqlitepp::SqliteStatement> AbstractBaseDAO::createStatement(const std::string& sql) {

@@ -28,11 +28,42 @@ bool sameTimes(const iCal::CICalendarComponentRecur& a, const iCal::CICalendarCo
     return a.getStart().compare(b.getStart()) == 0 && a.getEnd().compare(b.getEnd()) == 0;
 }
 
-bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b) {
+// A schedule holds no place: an incoming event without one is the same as a candidate that names
+// one, or no event with a place would ever be adopted.
+bool sameTexts(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming) {
     // The texts got by value live to the end of the whole expression, the views with them.
-    return trimmedView(a.getSummary()) == trimmedView(b.getSummary()) &&
-           trimmedView(a.getLocation()) == trimmedView(b.getLocation()) &&
-           trimmedView(a.getDescription()) == trimmedView(b.getDescription());
+    return trimmedView(candidate.getSummary()) == trimmedView(incoming.getSummary()) &&
+           (trimmedView(incoming.getLocation()).empty() ||
+            trimmedView(candidate.getLocation()) == trimmedView(incoming.getLocation())) &&
+           trimmedView(candidate.getDescription()) == trimmedView(incoming.getDescription());
+}
+
+// The last start a rule gives up to its UNTIL; false when none lies within a year before it.
+bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
+                   iCal::CICalendarDateTime& last) {
+    const iCal::CICalendarDateTime& until = rule.getUntil();
+    iCal::CICalendarDateTime from = until;
+    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
+    from.normalise();
+    iCal::CICalendarDateTime to = until;
+    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    iCal::CICalendarRecurrence expanded = rule;
+    std::vector<iCal::CICalendarDateTime> starts;
+    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
+    if (starts.empty()) return false;
+    last = starts.back();
+    return true;
+}
+
+// Two rules from the same start end alike when their last occurrences are the same: the groupware
+// keeps only the day of the last one, and the UNTIL that comes back is that day's end time.
+bool sameEnding(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecurrence& b,
+                const iCal::CICalendarDateTime& start) {
+    if (a.getUntil().compare(b.getUntil()) == 0) return true;
+    iCal::CICalendarDateTime lastA;
+    iCal::CICalendarDateTime lastB;
+    return lastStartUpTo(a, start, lastA) && lastStartUpTo(b, start, lastB) && lastA.compare(lastB) == 0;
 }
 
 }  // namespace
@@ -217,7 +248,7 @@ bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::C
         for (const auto& can : candidateRules) {
             if (in.getFreq() != can.getFreq() || in.getInterval() != can.getInterval()) return false;
             if (candidate.getStart().compare(incoming.getStart()) != 0) return false;
-            if (in.getUseUntil() && can.getUseUntil() && in.getUntil().compare(can.getUntil()) != 0) return false;
+            if (in.getUseUntil() && can.getUseUntil() && !sameEnding(in, can, candidate.getStart())) return false;
         }
     }
     std::vector<iCal::CICalendarDateTime> known = candidate.getRecurrenceSet()->getExdates();
