@@ -98,6 +98,7 @@ void CybozuSyncProcApplication::settleNotedChanges() {
         logInfo(format("SETTLE REMOVED CYBOZU SID[%s] MAPKEYS[%s]", sid, join(getKeysOfSid(sid), ",")));
         operation.removeLinksOfDeletedSid(sid);
         removeCybozuSchedule(sid);
+        noteScheduleGone(sid);
     }
     done.clear();
     for (const std::string& key : added) {

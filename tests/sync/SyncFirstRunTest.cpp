@@ -114,5 +114,84 @@ TEST(SyncFirstRun, AnEmptiedLinkFileAdoptsTheDemoItemsOnBothSidesInsteadOfDoubli
     EXPECT_EQ(calendar, calendarLines(home));
 }
 
+std::string timedSchedule(const std::string& detail, int day, const std::string& from, const std::string& to) {
+    return "{\"event_type\": \"normal\", \"detail\": \"" + detail +
+           "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(day) +
+           "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
+}
+
+// The requests of the emulator's log with the action, counted.
+int requestsOf(const SyncHome& home, const std::string& action) {
+    const std::string out = home.emulator({"log"});
+    return std::stoi(
+        run({"python3", "-c",
+             "import json,sys; print(sum(1 for e in json.load(sys.stdin) if e['action'] == '" + action + "'))"},
+            out));
+}
+
+// The SIDs linked to the event of the map key, sorted.
+std::vector<std::string> sidsOf(const SyncHome& home, const std::string& key) {
+    std::vector<std::string> sids;
+    for (const auto& row : home.links())
+        if (row->link_type == "CYBOZU" && row->pear_id == key) sids.push_back(row->link_id);
+    std::sort(sids.begin(), sids.end());
+    return sids;
+}
+
+// Which schedules a first run adopts for the events it sends: the first unlinked equal one in the
+// order of their id texts ("12" before "5"), none that is linked already.
+TEST(SyncFirstRun, EventsSentToTheGroupwareAdoptTheFirstUnlinkedEqualScheduleByIdText) {
+    SyncHome home;
+    // The occurrences of a series the groupware holds one by one; the middle one twice, the
+    // second copy with an id of two digits.
+    const std::string first = home.addSchedule(timedSchedule("Relay", 2, "10:00:00", "11:00:00"));
+    const std::string middle = home.addSchedule(timedSchedule("Relay", 3, "10:00:00", "11:00:00"));
+    const std::string last = home.addSchedule(timedSchedule("Relay", 4, "10:00:00", "11:00:00"));
+    const std::string memo = home.addSchedule(timedSchedule("Memo", 5, "13:00:00", "14:00:00"));
+    // Far outside the period: never fetched, only there to give the next id two digits.
+    while (std::stoi(home.addSchedule(timedSchedule("Filler", -400, "09:00:00", "10:00:00"))) < 9) {
+    }
+    const std::string middleAgain = home.addSchedule(timedSchedule("Relay", 3, "10:00:00", "11:00:00"));
+    ASSERT_LT(middleAgain, middle);
+    home.putCalendarEvents(
+        VEventText("relay@client")
+            .start(tokyoAt(2, "100000"))
+            .end(tokyoAt(2, "110000"))
+            .summary("Relay")
+            .rule("FREQ=DAILY;COUNT=3")
+            .text() +
+        VEventText("memo-1@client").start(tokyoAt(5, "130000")).end(tokyoAt(5, "140000")).summary("Memo").text() +
+        VEventText("memo-2@client").start(tokyoAt(5, "130000")).end(tokyoAt(5, "140000")).summary("Memo").text());
+    home.sync();
+
+    std::vector<std::string> relay = {first, middleAgain, last};
+    std::sort(relay.begin(), relay.end());
+    EXPECT_EQ(relay, sidsOf(home, "u:relay@client"));
+    // One of the two equal events took the one schedule; the other was sent as a schedule of its own.
+    std::vector<std::string> memos = sidsOf(home, "u:memo-1@client");
+    const std::vector<std::string> second = sidsOf(home, "u:memo-2@client");
+    memos.insert(memos.end(), second.begin(), second.end());
+    ASSERT_EQ(2u, memos.size());
+    EXPECT_TRUE(std::find(memos.begin(), memos.end(), memo) != memos.end());
+    EXPECT_EQ(1, requestsOf(home, "ScheduleAddEvents"));
+}
+
+TEST(SyncFirstRun, AFirstRunAsksForThePeriodOnceHoweverManyEventsItSends) {
+    SyncHome home;
+    home.addSchedule(timedSchedule("Standing", 1, "09:00:00", "10:00:00"));
+    std::string vevents;
+    for (int i = 0; i < 12; ++i)
+        vevents += VEventText("e" + std::to_string(i) + "@client")
+                       .start(tokyoAt(1 + i % 6, "1" + std::to_string(i % 10) + "0000"))
+                       .end(tokyoAt(1 + i % 6, "1" + std::to_string(i % 10) + "3000"))
+                       .summary("Event " + std::to_string(i))
+                       .text();
+    home.putCalendarEvents(vevents);
+    home.sync();
+
+    EXPECT_EQ(12, requestsOf(home, "ScheduleAddEvents"));
+    EXPECT_EQ(1, requestsOf(home, "ScheduleGetEvents"));
+}
+
 }  // namespace
 }  // namespace synctest
