@@ -207,7 +207,8 @@ namespace {
 // (wasExpansionCut), which later steps read.
 template <class KeepPlain>
 void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICalendarDateTime& start,
-                           const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar, KeepPlain keepPlain) {
+                           const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar, KeepPlain keepPlain,
+                           const iCal::CICalendarComponentDB::SingleEvents& singles = {}) {
     iCal::CICalendarDateTime from = start;
     iCal::CICalendarDateTime to = end;
     from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
@@ -216,10 +217,13 @@ void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICa
     to.normalise();
     const iCal::CICalendarPeriod period(from, to);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(period, expanded, [&](const iCal::CICalendarComponentRecur& event) {
-        const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
-        return (set != nullptr && !set->isEmpty()) || keepPlain(event);
-    });
+    calendar.getExpandedVEvents(
+        period, expanded,
+        [&](const iCal::CICalendarComponentRecur& event) {
+            const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
+            return (set != nullptr && !set->isEmpty()) || keepPlain(event);
+        },
+        singles);
     for (const auto& instance : expanded) {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
         if (event != nullptr)
@@ -287,9 +291,16 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
     // isSameEvent wants both or neither to recur, and a single event at the very same times: the
     // others of a busy day are left out before they are expanded and sorted.
     const bool plainWanted = !hasRecurrenceSet(incoming);
+    const iCal::CICalendarDateTime incomingStart = incoming.getStart();
+    const iCal::CICalendarDateTime incomingEnd = incoming.getEnd();
+    iCal::CICalendarComponentDB::SingleEvents singles;
+    singles.kind = plainWanted ? singles.kAt : singles.kNone;
+    singles.start = &incomingStart;
+    singles.end = &incomingEnd;
     collectInstancesWhere(
         instances, incoming.getStart(), incoming.getEnd(), calendar,
-        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); });
+        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); },
+        singles);
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
@@ -312,8 +323,11 @@ std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::
     if (!isResynchronize()) return std::string();
     std::vector<Instance> instances;
     // isIncludedEvent wants a candidate with a recurrence set.
-    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
-                          [](const iCal::CICalendarComponentRecur&) { return false; });
+    iCal::CICalendarComponentDB::SingleEvents singles;
+    singles.kind = singles.kNone;
+    collectInstancesWhere(
+        instances, incoming.getStart(), incoming.getEnd(), calendar,
+        [](const iCal::CICalendarComponentRecur&) { return false; }, singles);
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isIncludedEvent(*candidate, incoming, calendar)) continue;
