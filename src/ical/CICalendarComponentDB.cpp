@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
@@ -209,6 +211,8 @@ void CICalendarComponentDB::refreshEntry(TimeEntry& entry) {
 
 namespace {
 
+constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
+constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
 constexpr int64_t kShortSpan = 6 * 3600;
 constexpr int64_t kDaySpan = 2 * 86400;
 // A zone further than this from UTC is no zone of this world: its events are looked at always.
@@ -243,7 +247,7 @@ void CICalendarComponentDB::shelve(TimeEntry& entry) {
         anyZoned_ = true;
     }
     entry.shelf = &shelf;
-    entry.slot = shelf.entries.emplace(entry.start.wall, &entry);
+    entry.slot = shelf.entries.emplace(std::make_pair(entry.start.wall, entry.end.wall), &entry);
 }
 
 void CICalendarComponentDB::unshelve(TimeEntry& entry) {
@@ -290,8 +294,18 @@ bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CIC
     if (!equalWalls(boundOf(start), starts) || !equalWalls(boundOf(end), ends)) return false;
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
         for (const auto& range : starts) {
-            const auto stop = shelf->entries.upper_bound(range.second);
-            for (auto at = shelf->entries.lower_bound(range.first); at != stop; ++at) {
+            if (range.first == range.second) {
+                // One start: straight to the ends wanted.
+                for (const auto& endRange : ends) {
+                    const auto stop = shelf->entries.upper_bound(std::make_pair(range.first, endRange.second));
+                    for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, endRange.first)); at != stop;
+                         ++at)
+                        out.push_back(at->second);
+                }
+                continue;
+            }
+            const auto stop = shelf->entries.upper_bound(std::make_pair(range.second, kLatest));
+            for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, kEarliest)); at != stop; ++at) {
                 const int64_t wall = at->second->end.wall;
                 for (const auto& endRange : ends) {
                     if (wall >= endRange.first && wall <= endRange.second) {
@@ -353,8 +367,10 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
     const int64_t ahead =
         to.kind == TimeBound::kZoned && anyZoned_ ? std::max<int64_t>(0, highestOffset_ - (to.wall - to.epoch)) : 0;
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
-        const auto stop = shelf->entries.upper_bound(to.wall + ahead + 1);
-        for (auto at = shelf->entries.lower_bound(from.wall - behind - shelf->longestSpan - 1); at != stop; ++at)
+        const auto stop = shelf->entries.upper_bound(std::make_pair(to.wall + ahead + 1, kLatest));
+        for (auto at =
+                 shelf->entries.lower_bound(std::make_pair(from.wall - behind - shelf->longestSpan - 1, kEarliest));
+             at != stop; ++at)
             if (!outside(*at->second, from, to)) near.push_back(at->second);
     }
     // In key order, as the whole store would give them.

@@ -67,7 +67,8 @@ public:
 
 private:
     struct TimeEntry;
-    using StartIndex = std::multimap<int64_t, TimeEntry*>;
+    // By the wall clocks of start and end.
+    using StartIndex = std::multimap<std::pair<int64_t, int64_t>, TimeEntry*>;
     // A time index of single events by the wall clock of their start, one for short spans and one
     // for spans up to two days: the events of a busy calendar near a period are found without
     // visiting the others. What does not fit is looked at for every period.
