@@ -85,7 +85,11 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         }
     } abandon{userService};
     if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
-    OrvyDTO::MatchingForRun matching(afterEarlyEnd);
+    // Without its table the link file holds no pair: both sides are matched as on a first run.
+    const std::string linkFile = userService.linkFileFoundWithoutTable(id);
+    if (!linkFile.empty())
+        Logger::warn(format("USERSID[%d] LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", id, linkFile));
+    OrvyDTO::MatchingForRun matching(afterEarlyEnd || !linkFile.empty());
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
     try {

@@ -34,7 +34,8 @@ void AbstractBaseDAO::openAndEnsureTable() {
         throw sqlitepp::ConnectionException(format("%s FILE[%s]", failure.what(), path_));
     }
     if (initialised_) return;
-    if (existed && tableRequired() && !tableExists(tableName())) {
+    foundWithoutTable_ = existed && !tableExists(tableName());
+    if (foundWithoutTable_ && tableRequired()) {
         // Closed again, so every later access meets the same verdict instead of a missing table.
         connection_.close();
         throw DamagedFileException(format("DAMAGED FILE[%s]: NO TABLE %s", path_, tableName()));

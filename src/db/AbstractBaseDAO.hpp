@@ -36,6 +36,9 @@ public:
     virtual std::vector<std::string> createIndexSqls() const { return {}; }
 
     const std::string& getPath() const { return path_; }
+    // Whether the last opening found a file that was there already without the table (emptied,
+    // or replaced by another database) and made the table anew.
+    bool foundWithoutTable() const { return foundWithoutTable_; }
     // The connection as it is, not opened when closed.
     sqlitepp::SqliteConnection& currentConnection() { return connection_; }
 
@@ -138,7 +141,11 @@ private:
     // Undoes the innermost savepoint's work; the enclosing transaction stays open.
     void rollbackSavepoint();
 
+    // Opens the file, then makes its table when it lacks one.
+    void openAndEnsureTable();
+
     bool initialised_ = false;
+    bool foundWithoutTable_ = false;
     std::string path_;
     sqlitepp::SqliteConnection connection_;
 };

@@ -82,6 +82,12 @@ void UserService::saveCalendar(const DB::Calendar& calendar) {
     });
 }
 
+std::string UserService::linkFileFoundWithoutTable(int usersId) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
+    return dao.foundWithoutTable() ? dao.getPath() : std::string();
+}
+
 bool UserService::beginRun(int usersId) {
     clx::unique_lock lock(getMutex());
     getCalendarDAO(usersId).getConnection();  // the calendar file exists and has its table

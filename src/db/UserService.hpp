@@ -40,6 +40,9 @@ public:
     // the start and cleared by the final commit tells the next run; beginRun returns true when
     // the user's previous run ended early.
     bool beginRun(int usersId);
+    // The user's link file was there without its table (emptied or replaced): every pair it held
+    // is forgotten, and the run starts as a first one. Names the file, empty when it was sound.
+    std::string linkFileFoundWithoutTable(int usersId);
     // Stores the calendar row in the run's transaction and commits the run.
     void commitRun(const DB::Calendar& calendar);
     // Undoes the run's link-row writes when its calendar row cannot be stored; never raises.

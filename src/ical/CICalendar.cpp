@@ -531,9 +531,15 @@ bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period,
 
 bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
                                     const std::function<bool(const CICalendarComponentRecur&)>& include) {
+    return getExpandedVEvents(period, out, include, CICalendarComponentDB::SingleEvents());
+}
+
+bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
+                                    const std::function<bool(const CICalendarComponentRecur&)>& include,
+                                    const CICalendarComponentDB::SingleEvents& singles) {
     bool complete = true;
     std::vector<CICalendarComponent*> near;
-    veventDB_.collectNear(period, near);
+    veventDB_.collectNear(period, near, singles);
     for (CICalendarComponent* component : near) {
         if (component->getComponentType() != CICalendarComponent::eVEVENT) continue;
         auto* event = static_cast<CICalendarVEvent*>(component);

@@ -58,6 +58,11 @@ public:
     // The same for the events `include` takes; the others are not expanded at all.
     bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
                             const std::function<bool(const CICalendarComponentRecur&)>& include);
+    // The same, telling the store which events without a recurrence set `include` may take at
+    // all, so that it need not look at the others of a busy period.
+    bool getExpandedVEvents(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out,
+                            const std::function<bool(const CICalendarComponentRecur&)>& include,
+                            const CICalendarComponentDB::SingleEvents& singles);
 
     int32_t getRef() const { return ref_; }
     bool isChanged() const { return changed_; }

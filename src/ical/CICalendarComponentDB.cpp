@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <utility>
 
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
@@ -125,6 +127,7 @@ std::unique_ptr<CICalendarComponent> CICalendarComponentDB::release(const std::s
     std::unique_ptr<CICalendarComponent> component(found->second);
     erase(found);
     timeIndexed_ = false;
+    if (auto* recur = dynamic_cast<CICalendarComponentRecur*>(component.get())) recur->setHeldInStore(false);
     detachInstances(*component);
     return component;
 }
@@ -152,58 +155,231 @@ void CICalendarComponentDB::destroyComponents() {
     for (auto& entry : *this) held.push_back(entry.second);
     clear();
     timeIndexed_ = false;
-    timeIndex_.clear();
+    timeEntries_.clear();
+    shortSpans_ = StartShelf();
+    daySpans_ = StartShelf();
+    others_.clear();
     std::sort(held.begin(), held.end(), std::less<CICalendarComponent*>());
     for (CICalendarComponent* component : held) delete component;
 }
 
 void CICalendarComponentDB::indexAdded(iterator place) {
+    auto* recur = dynamic_cast<CICalendarComponentRecur*>(place->second);
+    if (recur != nullptr) recur->setHeldInStore(true);
     if (!timeIndexed_) return;
-    if (timeIndex_.size() + 1 != size()) {
+    if (timeEntries_.size() + 1 != size()) {
         timeIndexed_ = false;
         return;
     }
-    const auto at =
-        std::lower_bound(timeIndex_.begin(), timeIndex_.end(), place->first,
-                         [](const TimeEntry& entry, const std::string& key) { return entry.place->first < key; });
-    timeIndex_.insert(at, TimeEntry{place, dynamic_cast<CICalendarComponentRecur*>(place->second)});
+    const auto made = timeEntries_.emplace(place->second, TimeEntry{place, recur});
+    if (!made.second) {
+        timeIndexed_ = false;
+        return;
+    }
+    refreshEntry(made.first->second);
 }
 
-void CICalendarComponentDB::rebuildTimeIndex() {
-    timeIndex_.clear();
-    timeIndex_.reserve(size());
-    for (auto place = begin(); place != end(); ++place)
-        timeIndex_.push_back(TimeEntry{place, dynamic_cast<CICalendarComponentRecur*>(place->second)});
+void CICalendarComponentDB::rebuildTimeIndex(uint32_t generation) {
+    timeEntries_.clear();
+    shortSpans_ = StartShelf();
+    daySpans_ = StartShelf();
+    others_.clear();
+    lowestOffset_ = highestOffset_ = 0;
+    anyZoned_ = false;
+    anyFloating_ = false;
+    timeEntries_.reserve(size());
+    for (auto place = begin(); place != end(); ++place) {
+        auto* recur = dynamic_cast<CICalendarComponentRecur*>(place->second);
+        if (recur != nullptr) recur->setHeldInStore(true);
+        refreshEntry(timeEntries_.emplace(place->second, TimeEntry{place, recur}).first->second);
+    }
+    indexedGeneration_ = generation;
+    indexedTimingChanges_ = CICalendarComponentRecur::heldTimingChanges();
     timeIndexed_ = true;
 }
 
-void CICalendarComponentDB::refreshEntry(TimeEntry& entry, uint32_t generation) {
-    const CICalendarComponentRecur& recur = *entry.recur;
-    entry.version = recur.getTimingVersion();
-    entry.generation = generation;
-    entry.known = true;
-    entry.start = boundOf(recur.getStart());
-    entry.end = boundOf(recur.getEnd());
-    // Only a component that expands as its own single instance is judged by its times alone; one
-    // whose last expansion was cut is visited so that the mark is cleared as before.
-    entry.farOff = recur.getRecurrenceSet() == nullptr && !recur.wasExpansionCut();
+void CICalendarComponentDB::refreshEntry(TimeEntry& entry) {
+    unshelve(entry);
+    if (entry.recur != nullptr) {
+        const CICalendarComponentRecur& recur = *entry.recur;
+        entry.version = recur.getTimingVersion();
+        entry.start = boundOf(recur.getStart());
+        entry.end = boundOf(recur.getEnd());
+        // Only a component that expands as its own single instance is judged by its times alone;
+        // one whose last expansion was cut is visited so that the mark is cleared as before.
+        entry.farOff = recur.getRecurrenceSet() == nullptr && !recur.wasExpansionCut();
+    }
+    shelve(entry);
+}
+
+namespace {
+
+constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
+constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+constexpr int64_t kShortSpan = 6 * 3600;
+constexpr int64_t kDaySpan = 2 * 86400;
+// A zone further than this from UTC is no zone of this world: its events are looked at always.
+constexpr int64_t kUsualOffset = 86400;
+
+bool usualOffset(const CICalendarComponentDB::TimeBound& bound) {
+    if (bound.kind != CICalendarComponentDB::TimeBound::kZoned) return true;
+    const int64_t offset = bound.wall - bound.epoch;
+    return offset >= -kUsualOffset && offset <= kUsualOffset;
+}
+
+}  // namespace
+
+void CICalendarComponentDB::shelve(TimeEntry& entry) {
+    const int64_t span = entry.end.wall - entry.start.wall;
+    const bool shelvable = entry.recur != nullptr && entry.farOff && entry.start.kind != TimeBound::kUnknown &&
+                           entry.end.kind != TimeBound::kUnknown && span <= kDaySpan && usualOffset(entry.start) &&
+                           usualOffset(entry.end);
+    if (!shelvable) {
+        entry.shelf = nullptr;
+        others_.insert(&entry);
+        return;
+    }
+    StartShelf& shelf = span <= kShortSpan ? shortSpans_ : daySpans_;
+    shelf.longestSpan = std::max(shelf.longestSpan, span);
+    for (const TimeBound* bound : {&entry.start, &entry.end}) {
+        if (bound->kind == TimeBound::kFloating) anyFloating_ = true;
+        if (bound->kind != TimeBound::kZoned) continue;
+        const int64_t offset = bound->wall - bound->epoch;
+        lowestOffset_ = anyZoned_ ? std::min(lowestOffset_, offset) : offset;
+        highestOffset_ = anyZoned_ ? std::max(highestOffset_, offset) : offset;
+        anyZoned_ = true;
+    }
+    entry.shelf = &shelf;
+    entry.slot = shelf.entries.emplace(std::make_pair(entry.start.wall, entry.end.wall), &entry);
+}
+
+void CICalendarComponentDB::unshelve(TimeEntry& entry) {
+    if (entry.shelf != nullptr) {
+        entry.shelf->entries.erase(entry.slot);
+        entry.shelf = nullptr;
+    } else {
+        others_.erase(&entry);
+    }
+}
+
+// Within the period means: ends after its start and starts before its end.
+bool CICalendarComponentDB::outside(const TimeEntry& entry, const TimeBound& from, const TimeBound& to) {
+    return entry.recur != nullptr && entry.farOff &&
+           (surelyAtOrAfter(from, entry.end) || surelyAtOrAfter(entry.start, to));
+}
+
+bool CICalendarComponentDB::equalWalls(const TimeBound& bound, std::vector<std::pair<int64_t, int64_t>>& ranges) const {
+    switch (bound.kind) {
+        case TimeBound::kDate:
+            // A date compares with any time by its day.
+            ranges.emplace_back(bound.wall, bound.wall + 86399);
+            return true;
+        case TimeBound::kZoned: {
+            // A floating time compares by UTC seconds of its own reckoning: the shelves do not say.
+            if (anyFloating_ || !usualOffset(bound)) return false;
+            // A date by the day, at the day's midnight; the same zone by the wall clock; another
+            // zone by UTC seconds, whose wall clock lies as far off as the zones differ.
+            const int64_t offset = bound.wall - bound.epoch;
+            const int64_t midnight = bound.wall - ((bound.wall % 86400) + 86400) % 86400;
+            ranges.emplace_back(midnight, midnight);
+            ranges.emplace_back(bound.wall + (anyZoned_ ? std::min<int64_t>(0, lowestOffset_ - offset) : 0),
+                                bound.wall + (anyZoned_ ? std::max<int64_t>(0, highestOffset_ - offset) : 0));
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end,
+                                      std::vector<TimeEntry*>& out) {
+    std::vector<std::pair<int64_t, int64_t>> starts;
+    std::vector<std::pair<int64_t, int64_t>> ends;
+    if (!equalWalls(boundOf(start), starts) || !equalWalls(boundOf(end), ends)) return false;
+    for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
+        for (const auto& range : starts) {
+            if (range.first == range.second) {
+                // One start: straight to the ends wanted.
+                for (const auto& endRange : ends) {
+                    const auto stop = shelf->entries.upper_bound(std::make_pair(range.first, endRange.second));
+                    for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, endRange.first)); at != stop;
+                         ++at)
+                        out.push_back(at->second);
+                }
+                continue;
+            }
+            const auto stop = shelf->entries.upper_bound(std::make_pair(range.second, kLatest));
+            for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, kEarliest)); at != stop; ++at) {
+                const int64_t wall = at->second->end.wall;
+                for (const auto& endRange : ends) {
+                    if (wall >= endRange.first && wall <= endRange.second) {
+                        out.push_back(at->second);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out) {
-    if (!timeIndexed_ || timeIndex_.size() != size()) rebuildTimeIndex();
-    const TimeBound from = boundOf(period.getStart());
-    const TimeBound to = boundOf(period.getEnd());
+    collectNear(period, out, SingleEvents());
+}
+
+void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out,
+                                        const SingleEvents& singles) {
     // Epoch seconds of zoned times depend on the zones known.
     const uint32_t generation = zoneGeneration();
-    for (TimeEntry& entry : timeIndex_) {
-        if (entry.recur != nullptr) {
-            if (!entry.known || entry.version != entry.recur->getTimingVersion() || entry.generation != generation)
-                refreshEntry(entry, generation);
-            // Within the period means: ends after its start and starts before its end.
-            if (entry.farOff && (surelyAtOrAfter(from, entry.end) || surelyAtOrAfter(entry.start, to))) continue;
+    if (!timeIndexed_ || timeEntries_.size() != size() || generation != indexedGeneration_) {
+        rebuildTimeIndex(generation);
+    } else if (CICalendarComponentRecur::heldTimingChanges() != indexedTimingChanges_) {
+        for (auto& held : timeEntries_) {
+            TimeEntry& entry = held.second;
+            if (entry.recur != nullptr && entry.version != entry.recur->getTimingVersion()) refreshEntry(entry);
         }
-        out.push_back(entry.place->second);
+        indexedTimingChanges_ = CICalendarComponentRecur::heldTimingChanges();
     }
+    const TimeBound from = boundOf(period.getStart());
+    const TimeBound to = boundOf(period.getEnd());
+    if (from.kind == TimeBound::kUnknown || to.kind == TimeBound::kUnknown || !usualOffset(from) || !usualOffset(to)) {
+        // The shelves cannot narrow such a period: every component is looked at.
+        for (auto place = begin(); place != end(); ++place)
+            if (!outside(timeEntries_.at(place->second), from, to)) out.push_back(place->second);
+        return;
+    }
+    std::vector<TimeEntry*> near;
+    for (TimeEntry* entry : others_)
+        if (!outside(*entry, from, to)) near.push_back(entry);
+    // A zoned bound may compare before another by its UTC seconds though its wall clock is later:
+    // the search reaches as far as the zones of the shelved entries and the period's differ.
+    std::vector<TimeEntry*> starting;
+    if (singles.kind == SingleEvents::kNone ||
+        (singles.kind == SingleEvents::kAt && collectAt(*singles.start, *singles.end, starting))) {
+        for (TimeEntry* entry : starting)
+            if (!outside(*entry, from, to)) near.push_back(entry);
+        // The same entry may have been met by two of the searches.
+        std::sort(near.begin(), near.end(),
+                  [](const TimeEntry* a, const TimeEntry* b) { return a->place->first < b->place->first; });
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (const TimeEntry* entry : near) out.push_back(entry->place->second);
+        return;
+    }
+    const int64_t behind = from.kind == TimeBound::kZoned && anyZoned_
+                               ? std::max<int64_t>(0, (from.wall - from.epoch) - lowestOffset_)
+                               : 0;
+    const int64_t ahead =
+        to.kind == TimeBound::kZoned && anyZoned_ ? std::max<int64_t>(0, highestOffset_ - (to.wall - to.epoch)) : 0;
+    for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
+        const auto stop = shelf->entries.upper_bound(std::make_pair(to.wall + ahead + 1, kLatest));
+        for (auto at =
+                 shelf->entries.lower_bound(std::make_pair(from.wall - behind - shelf->longestSpan - 1, kEarliest));
+             at != stop; ++at)
+            if (!outside(*at->second, from, to)) near.push_back(at->second);
+    }
+    // In key order, as the whole store would give them.
+    std::sort(near.begin(), near.end(),
+              [](const TimeEntry* a, const TimeEntry* b) { return a->place->first < b->place->first; });
+    for (const TimeEntry* entry : near) out.push_back(entry->place->second);
 }
 
 }  // namespace iCal

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ical/CICalendarDateTime.hpp"
@@ -43,7 +45,17 @@ public:
     // The components that may have an instance within the period, in key order: all but those
     // without a recurrence set whose own times surely lie outside it. Matching asks this for
     // every incoming schedule, so the times are kept in an index instead of visiting each one.
+    // Which of the events without a recurrence set the caller wants: all, none, or those whose
+    // start and end compare equal to given times. The store may then leave out the others.
+    struct SingleEvents {
+        enum Kind { kAll, kNone, kAt };
+        Kind kind = kAll;
+        const CICalendarDateTime* start = nullptr;
+        const CICalendarDateTime* end = nullptr;
+    };
     void collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out);
+    void collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out,
+                     const SingleEvents& singles);
 
     // Where a time stands for comparing (see collectNear).
     struct TimeBound {
@@ -54,27 +66,58 @@ public:
     };
 
 private:
+    struct TimeEntry;
+    // By the wall clocks of start and end.
+    using StartIndex = std::multimap<std::pair<int64_t, int64_t>, TimeEntry*>;
+    // A time index of single events by the wall clock of their start, one for short spans and one
+    // for spans up to two days: the events of a busy calendar near a period are found without
+    // visiting the others. What does not fit is looked at for every period.
+    struct StartShelf {
+        StartIndex entries;
+        int64_t longestSpan = 0;  // wall seconds, of any entry put here since the index was made
+    };
     struct TimeEntry {
         iterator place;
         CICalendarComponentRecur* recur;  // null: another kind, always listed
         TimeBound start{};
         TimeBound end{};
         uint32_t version = 0;
-        uint32_t generation = 0;
-        bool known = false;
-        bool farOff = false;  // may be left out when its times lie outside the period
+        bool farOff = false;          // may be left out when its times lie outside the period
+        StartShelf* shelf = nullptr;  // null: among the others
+        StartIndex::iterator slot{};
     };
 
     void indexAdded(iterator place);
-    void rebuildTimeIndex();
-    static void refreshEntry(TimeEntry& entry, uint32_t generation);
+    void rebuildTimeIndex(uint32_t generation);
+    void refreshEntry(TimeEntry& entry);
+    // Puts the entry on its shelf, or among the others; takes it off again.
+    void shelve(TimeEntry& entry);
+    void unshelve(TimeEntry& entry);
+    static bool outside(const TimeEntry& entry, const TimeBound& from, const TimeBound& to);
+    // Appends the shelved entries whose start and end may compare equal to the times; false when
+    // the shelves cannot tell (the caller then looks at the period's).
+    bool collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end, std::vector<TimeEntry*>& out);
+    // The wall clocks of the bounds that may compare equal to the bound, as ranges (lowest,
+    // highest); false when that cannot be told from the wall clock.
+    bool equalWalls(const TimeBound& bound, std::vector<std::pair<int64_t, int64_t>>& ranges) const;
 
     // Unlinks the overridden instances whose master is the given component.
     void detachInstances(const CICalendarComponent& master);
 
     std::map<std::string, std::vector<CICalendarDateTime>> recurrenceIds_;
-    // In key order, one entry per component held while `timeIndexed_`; dropped when one leaves.
-    std::vector<TimeEntry> timeIndex_;
+    // One entry per component held while `timeIndexed_`; the index is made anew when one leaves.
+    std::unordered_map<const CICalendarComponent*, TimeEntry> timeEntries_;
+    StartShelf shortSpans_;
+    StartShelf daySpans_;
+    std::unordered_set<TimeEntry*> others_;
+    // The zones' generation and the held components' timing changes the entries stand for.
+    uint32_t indexedGeneration_ = 0;
+    uint64_t indexedTimingChanges_ = 0;
+    // Wall clock less UTC, in seconds, of the zoned bounds shelved, lowest and highest.
+    int64_t lowestOffset_ = 0;
+    int64_t highestOffset_ = 0;
+    bool anyZoned_ = false;
+    bool anyFloating_ = false;
     bool timeIndexed_ = false;
 };
 

@@ -60,7 +60,7 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
     rangeThisAndPrior_ = other.rangeThisAndPrior_;
     recurrenceId_ = other.recurrenceId_;
     recurrenceSet_ = other.recurrenceSet_ ? std::make_unique<CICalendarRecurrenceSet>(*other.recurrenceSet_) : nullptr;
-    ++timingVersion_;
+    timingChanged();
     return *this;
 }
 
@@ -116,7 +116,7 @@ const CICalendarComponentRecur* CICalendarComponentRecur::linkedMaster() const {
 
 CICalendarRecurrenceSet& CICalendarComponentRecur::recurrenceSetMember() {
     // The caller may change the set through the reference.
-    ++timingVersion_;
+    timingChanged();
     if (!recurrenceSet_) recurrenceSet_ = std::make_unique<CICalendarRecurrenceSet>();
     return *recurrenceSet_;
 }
@@ -160,7 +160,7 @@ void CICalendarComponentRecur::finishLoading() {
         // Rules and dates that did not read add nothing; what is left of them may be nothing.
         if (set.isEmpty()) recurrenceSet_.reset();
     }
-    ++timingVersion_;
+    timingChanged();
 }
 
 void CICalendarComponentRecur::rebuildMapKey() {
@@ -198,7 +198,7 @@ void CICalendarComponentRecur::setTimingMembers(const CICalendarDateTime& start,
     end_ = end;
     endFromDuration_ = false;
     applyEndRule(start_, end_, endFromDuration_, false);
-    ++timingVersion_;
+    timingChanged();
 }
 
 void CICalendarComponentRecur::setMaster(CICalendarComponentRecur* master) {
@@ -217,7 +217,7 @@ void CICalendarComponentRecur::initFromMaster() {
         CICalendarDuration duration;
         if (loadDuration(kDuration, duration)) end_ = start_.plusDuration(duration);
     }
-    ++timingVersion_;
+    timingChanged();
 }
 
 void CICalendarComponentRecur::refreshFromMaster() {

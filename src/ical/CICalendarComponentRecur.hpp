@@ -3,6 +3,7 @@
 // summary and RECURRENCE-ID, the store key, and the link from an overridden instance to its
 // master, whose values stand in for those the instance lacks; the recurrence set and the
 // expansion into instances within a period.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     // Moves on whenever the start, the end or the recurrence set may have changed: a store's
     // time index looks at the component again then.
     uint32_t getTimingVersion() const { return timingVersion_; }
+    // Whether a store holds the component: the timing changes of held components are counted
+    // over the whole process, so that a store knows at a glance that none of its own moved.
+    void setHeldInStore(bool held) { heldInStore_ = held; }
+    static uint64_t heldTimingChanges() { return heldTimingChanges_; }
     // Whether the component has an instance within the period.
     bool isWithinPeriod(const CICalendarPeriod& period);
     // Sets the start and end of an instance of this component at t (its own times when t is null).
@@ -94,10 +99,14 @@ protected:
     void setEndMember(const CICalendarDateTime& end, bool hasEnd) {
         end_ = end;
         hasEnd_ = hasEnd;
-        ++timingVersion_;
+        timingChanged();
     }
 
 private:
+    void timingChanged() {
+        ++timingVersion_;
+        if (heldInStore_) ++heldTimingChanges_;
+    }
     bool asMaster() const { return master_ != nullptr && master_ != this; }
     // The master while its calendar's store still holds it under the master key, else null: a
     // copy of an instance may outlive the master it was copied with.
@@ -122,6 +131,9 @@ private:
     std::unique_ptr<CICalendarRecurrenceSet> recurrenceSet_;
     bool expansionCut_ = false;
     uint32_t timingVersion_ = 0;
+    // Not copied: a copy is held by no store.
+    bool heldInStore_ = false;
+    static inline uint64_t heldTimingChanges_ = 0;
 };
 
 }  // namespace iCal

@@ -268,16 +268,18 @@ std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, con
 }
 
 std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& target,
-                                               const Entity::CybozuSchedules& fetched,
+                                               const std::vector<Entity::CybozuSchedulePtr>& candidates,
                                                Entity::CybozuSchedulePtr& match) {
     if (!adoptOnly && !OrvyDTO::isResynchronize()) return std::string();
-    for (const auto& entry : fetched.scheduleMap) {
-        if (!isSameSchedule(*entry.second, *target)) continue;
-        if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", entry.first)->empty()) continue;
+    for (const auto& candidate : candidates) {
+        if (!isSameSchedule(*candidate, *target)) continue;
+        const std::string& sid = candidate->id;
+        if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", sid)->empty()) continue;
         // A schedule of a divided event other than the last one written is linked by its own row only.
-        if (users().getCalendarLinkByLinkId(owner->getUsersId(), "CYBOZU", entry.first)->id != 0) continue;
-        match = entry.second;
-        return entry.first;
+        if (users().getCalendarLinkByLinkId(owner->getUsersId(), "CYBOZU", sid)->id != 0) continue;
+        // The run's own copy: the adoption may change it.
+        match = candidate->clone();
+        return sid;
     }
     return std::string();
 }

@@ -201,17 +201,12 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     conversion.appendMembers(previous);
     API::CybozuAPIClient& client = owner->getClient();
     if (adoptOnly || OrvyDTO::isResynchronize()) {
-        Entity::CybozuSchedules fetched;
-        const Entity::CybozuSchedulePtr& target = conversion.getTarget();
-        if (client.getCybozuSchedules(owner->getUser(), asUtc(OrvyDTO::getScheduleStart(*target)),
-                                      asUtc(OrvyDTO::getScheduleEnd(*target)), fetched)) {
-            Entity::CybozuSchedulePtr match;
-            const std::string sid = getResyncSchedule(target, fetched, match);
-            if (!sid.empty()) {
-                info(format("SKIP ADD CYBOZU (RESYNC) [[[ %s = SID[%s] ]]]", OrvyDTO::dumpSchedule(event), sid));
-                conversion.adoptResyncTarget(match);
-                return;
-            }
+        Entity::CybozuSchedulePtr match;
+        const std::string sid = findResyncSchedule(conversion.getTarget(), match);
+        if (!sid.empty()) {
+            info(format("SKIP ADD CYBOZU (RESYNC) [[[ %s = SID[%s] ]]]", OrvyDTO::dumpSchedule(event), sid));
+            conversion.adoptResyncTarget(match);
+            return;
         }
     }
     if (adoptOnly) return;
@@ -234,6 +229,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
+    owner->noteScheduleStored(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
     if (!exclusives.empty() && target->repeat_info) {
         target->repeat_info->exclusiveDatetimes = exclusives;
@@ -245,6 +241,34 @@ bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
     if (!event.hasRecurrenceID()) return false;
     const iCal::CICalendarDateTime rid = event.getRecurrenceID();
     return rid.compare(owner->getPeriodStart()) >= 0 && rid.compare(owner->getPeriodEnd()) <= 0;
+}
+
+// An equal schedule has the target's times, so it lies in the period fetched at the start exactly
+// when the target does: it is looked for among the schedules the run knows. Only a target that may
+// lie beyond that period has its span asked for.
+std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr& target,
+                                                Entity::CybozuSchedulePtr& match) {
+    const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*target);
+    const iCal::CICalendarDateTime end = OrvyDTO::getScheduleEnd(*target);
+    // A span that ends before it begins (a repeat without an end date) meets no schedule.
+    if (end.compare(start) < 0) return std::string();
+    iCal::CICalendarDateTime inner = owner->getPeriodStart();
+    iCal::CICalendarDateTime outer = owner->getPeriodEnd();
+    // A day off each edge: the period's query and a schedule's day need not agree on the hour.
+    inner.setDateOnly(true);
+    inner.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+    inner.normalise();
+    outer.setDateOnly(true);
+    outer.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+    outer.normalise();
+    if (start.compare(outer) <= 0 && end.compare(inner) >= 0)
+        return getResyncSchedule(target, owner->getKnownSchedules().candidates(*target), match);
+    Entity::CybozuSchedules fetched;
+    if (!owner->getClient().getCybozuSchedules(owner->getUser(), asUtc(start), asUtc(end), fetched))
+        return std::string();
+    std::vector<Entity::CybozuSchedulePtr> candidates;
+    for (const auto& entry : fetched.scheduleMap) candidates.push_back(entry.second);
+    return getResyncSchedule(target, candidates, match);
 }
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {

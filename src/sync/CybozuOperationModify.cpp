@@ -176,6 +176,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
         throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
+    owner->noteScheduleStored(target);
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
     // A repeat the groupware returned without repeat information cannot take the exclusions.
@@ -227,6 +228,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
                                      failureOf(client));
         ++schedule;
         if (client.wasLastSkippedOutsidePeriod()) continue;
+        owner->noteScheduleStored(target);
         conversion.setTarget(target);
         saveLink(conversion, "SINGLE_TO_MULTI");
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));

@@ -159,11 +159,13 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));
         owner->removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
         return kDeleted;
     }
     if (client.leaveCybozuSchedule(owner->getUser(), schedule, "3", std::string())) {
         info(format("REMOVED CYBOZU (LEAVE) [[[ SID[%s] ]]]", sid));
         owner->removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
         return kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s]", sid));

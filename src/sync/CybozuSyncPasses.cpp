@@ -101,6 +101,7 @@ void CybozuSyncProcApplication::settleNotedChanges() {
         logInfo(format("SETTLE REMOVED CYBOZU SID[%s] MAPKEYS[%s]", sid, join(getKeysOfSid(sid), ",")));
         operation.removeLinksOfDeletedSid(sid);
         removeCybozuSchedule(sid);
+        noteScheduleGone(sid);
     }
     settleNotedModifications(operation, changed);
     settleNotedAdditions(operation, added);

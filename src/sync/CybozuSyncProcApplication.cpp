@@ -88,6 +88,7 @@ void CybozuSyncProcApplication::fetchCybozuSchedules() {
         throw ApplicationInitializeException(
             format("CybozuAPIClient::getCybozuSchedules() user_id[%s] start_date[%s] end_date[%s]", user.groupwareId,
                    start.getText(), end.getText()));
+    knownSchedules.reset(schedules);
 }
 
 void CybozuSyncProcApplication::dumpCybozuSchedules() {
@@ -108,6 +109,12 @@ iCal::CICalendarDateTime CybozuSyncProcApplication::getCybozuLinkTime(const std:
 }
 
 void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { schedules.scheduleMap.erase(sid); }
+
+void CybozuSyncProcApplication::noteScheduleStored(const Entity::CybozuSchedulePtr& schedule) {
+    if (schedule && schedule->id != "-1") knownSchedules.put(schedule);
+}
+
+void CybozuSyncProcApplication::noteScheduleGone(const std::string& sid) { knownSchedules.erase(sid); }
 
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodStart() const { return client->periodBegin; }
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodEnd() const { return client->periodEnd; }

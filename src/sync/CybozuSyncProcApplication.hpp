@@ -14,6 +14,7 @@
 #include "db/UserService.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "sync/KnownSchedules.hpp"
 
 namespace Orvy {
 
@@ -61,6 +62,11 @@ public:
     iCal::CICalendarDateTime getCalendarLinkTime(const std::string& mapKey);
     iCal::CICalendarDateTime getCybozuLinkTime(const std::string& sid);
     void removeCybozuSchedule(const std::string& sid);
+    // What the run's own requests did to the groupware's schedules, for the search of equal ones:
+    // a schedule stored (added or changed), and one gone as a whole for the user.
+    void noteScheduleStored(const Entity::CybozuSchedulePtr& schedule);
+    void noteScheduleGone(const std::string& sid);
+    const KnownSchedules& getKnownSchedules() const { return knownSchedules; }
     iCal::CICalendarDateTime getPeriodStart() const;
     iCal::CICalendarDateTime getPeriodEnd() const;
 
@@ -102,6 +108,7 @@ private:
     Entity::DnNUser user;
     DB::Users* usersRow;
     Entity::CybozuSchedules schedules;
+    KnownSchedules knownSchedules;
     std::shared_ptr<DB::DesknetsUser> credential;
     UserLog userLog;
 };

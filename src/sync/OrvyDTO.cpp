@@ -28,11 +28,42 @@ bool sameTimes(const iCal::CICalendarComponentRecur& a, const iCal::CICalendarCo
     return a.getStart().compare(b.getStart()) == 0 && a.getEnd().compare(b.getEnd()) == 0;
 }
 
-bool sameTexts(const iCal::CICalendarVEvent& a, const iCal::CICalendarVEvent& b) {
+// A schedule holds no place: an incoming event without one is the same as a candidate that names
+// one, or no event with a place would ever be adopted.
+bool sameTexts(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming) {
     // The texts got by value live to the end of the whole expression, the views with them.
-    return trimmedView(a.getSummary()) == trimmedView(b.getSummary()) &&
-           trimmedView(a.getLocation()) == trimmedView(b.getLocation()) &&
-           trimmedView(a.getDescription()) == trimmedView(b.getDescription());
+    return trimmedView(candidate.getSummary()) == trimmedView(incoming.getSummary()) &&
+           (trimmedView(incoming.getLocation()).empty() ||
+            trimmedView(candidate.getLocation()) == trimmedView(incoming.getLocation())) &&
+           trimmedView(candidate.getDescription()) == trimmedView(incoming.getDescription());
+}
+
+// The last start a rule gives up to its UNTIL; false when none lies within a year before it.
+bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
+                   iCal::CICalendarDateTime& last) {
+    const iCal::CICalendarDateTime& until = rule.getUntil();
+    iCal::CICalendarDateTime from = until;
+    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
+    from.normalise();
+    iCal::CICalendarDateTime to = until;
+    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    iCal::CICalendarRecurrence expanded = rule;
+    std::vector<iCal::CICalendarDateTime> starts;
+    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
+    if (starts.empty()) return false;
+    last = starts.back();
+    return true;
+}
+
+// Two rules from the same start end alike when their last occurrences are the same: the groupware
+// keeps only the day of the last one, and the UNTIL that comes back is that day's end time.
+bool sameEnding(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecurrence& b,
+                const iCal::CICalendarDateTime& start) {
+    if (a.getUntil().compare(b.getUntil()) == 0) return true;
+    iCal::CICalendarDateTime lastA;
+    iCal::CICalendarDateTime lastB;
+    return lastStartUpTo(a, start, lastA) && lastStartUpTo(b, start, lastB) && lastA.compare(lastB) == 0;
 }
 
 }  // namespace
@@ -176,7 +207,8 @@ namespace {
 // (wasExpansionCut), which later steps read.
 template <class KeepPlain>
 void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICalendarDateTime& start,
-                           const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar, KeepPlain keepPlain) {
+                           const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar, KeepPlain keepPlain,
+                           const iCal::CICalendarComponentDB::SingleEvents& singles = {}) {
     iCal::CICalendarDateTime from = start;
     iCal::CICalendarDateTime to = end;
     from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
@@ -185,10 +217,13 @@ void collectInstancesWhere(std::vector<OrvyDTO::Instance>& out, const iCal::CICa
     to.normalise();
     const iCal::CICalendarPeriod period(from, to);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    calendar.getExpandedVEvents(period, expanded, [&](const iCal::CICalendarComponentRecur& event) {
-        const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
-        return (set != nullptr && !set->isEmpty()) || keepPlain(event);
-    });
+    calendar.getExpandedVEvents(
+        period, expanded,
+        [&](const iCal::CICalendarComponentRecur& event) {
+            const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
+            return (set != nullptr && !set->isEmpty()) || keepPlain(event);
+        },
+        singles);
     for (const auto& instance : expanded) {
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(instance->getComponent());
         if (event != nullptr)
@@ -217,7 +252,7 @@ bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::C
         for (const auto& can : candidateRules) {
             if (in.getFreq() != can.getFreq() || in.getInterval() != can.getInterval()) return false;
             if (candidate.getStart().compare(incoming.getStart()) != 0) return false;
-            if (in.getUseUntil() && can.getUseUntil() && in.getUntil().compare(can.getUntil()) != 0) return false;
+            if (in.getUseUntil() && can.getUseUntil() && !sameEnding(in, can, candidate.getStart())) return false;
         }
     }
     std::vector<iCal::CICalendarDateTime> known = candidate.getRecurrenceSet()->getExdates();
@@ -256,9 +291,16 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
     // isSameEvent wants both or neither to recur, and a single event at the very same times: the
     // others of a busy day are left out before they are expanded and sorted.
     const bool plainWanted = !hasRecurrenceSet(incoming);
+    const iCal::CICalendarDateTime incomingStart = incoming.getStart();
+    const iCal::CICalendarDateTime incomingEnd = incoming.getEnd();
+    iCal::CICalendarComponentDB::SingleEvents singles;
+    singles.kind = plainWanted ? singles.kAt : singles.kNone;
+    singles.start = &incomingStart;
+    singles.end = &incomingEnd;
     collectInstancesWhere(
         instances, incoming.getStart(), incoming.getEnd(), calendar,
-        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); });
+        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); },
+        singles);
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
@@ -281,8 +323,11 @@ std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::
     if (!isResynchronize()) return std::string();
     std::vector<Instance> instances;
     // isIncludedEvent wants a candidate with a recurrence set.
-    collectInstancesWhere(instances, incoming.getStart(), incoming.getEnd(), calendar,
-                          [](const iCal::CICalendarComponentRecur&) { return false; });
+    iCal::CICalendarComponentDB::SingleEvents singles;
+    singles.kind = singles.kNone;
+    collectInstancesWhere(
+        instances, incoming.getStart(), incoming.getEnd(), calendar,
+        [](const iCal::CICalendarComponentRecur&) { return false; }, singles);
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isIncludedEvent(*candidate, incoming, calendar)) continue;

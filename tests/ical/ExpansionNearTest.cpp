@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarComponentDB.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 #include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
@@ -212,6 +213,80 @@ TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
                     icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + more + "END:VCALENDAR\r\n"));
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The events without a recurrence set whose start and end compare equal to the times.
+std::vector<const iCal::CICalendarComponent*> singlesAt(const std::vector<CICalendarComponentExpandedShared>& instances,
+                                                        const CICalendarDateTime& start,
+                                                        const CICalendarDateTime& end) {
+    std::vector<const iCal::CICalendarComponent*> found;
+    for (const auto& instance : instances) {
+        const auto* event = static_cast<const CICalendarVEvent*>(instance->getComponent());
+        const iCal::CICalendarRecurrenceSet* set = event->getRecurrenceSet();
+        if ((set == nullptr || set->isEmpty()) && event->getStart().compare(start) == 0 &&
+            event->getEnd().compare(end) == 0)
+            found.push_back(event);
+    }
+    return found;
+}
+
+// Asking for the single events at given times only finds all of them: in calendars with and
+// without floating times, against times of every form, among them the very times of its events.
+TEST(ExpansionNear, SingleEventsAtTimesAreAllFoundWhenOnlyTheyAreWanted) {
+    for (unsigned seed = 11; seed <= 14; ++seed) {
+        SCOPED_TRACE(seed);
+        Maker maker{std::mt19937(seed)};
+        std::string body = zoneText();
+        for (int i = 0; i < 150; ++i) {
+            std::string event = maker.event();
+            // Every other calendar without floating times, where the store narrows the search most.
+            if (seed % 2 == 0) {
+                for (const std::string name : {"DTSTART:", "DTEND:"}) {
+                    for (std::size_t at = event.find(name); at != std::string::npos; at = event.find(name, at + 1)) {
+                        if (event.find("Z\r\n", at) != event.find("\r\n", at) - 1)
+                            event.insert(at + name.size() - 1, ";TZID=Asia/Tokyo");
+                    }
+                }
+            }
+            body += event;
+        }
+        CICalendar calendar;
+        ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+        std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>> times;
+        for (CICalendarVEvent* event : events(calendar)) times.emplace_back(event->getStart(), event->getEnd());
+        for (int i = 0; i < 100; ++i) {
+            const CICalendarPeriod period = maker.period();
+            times.emplace_back(period.getStart(), period.getEnd());
+        }
+        int met = 0;
+        for (const auto& at : times) {
+            CICalendarDateTime from = at.first;
+            from.offsetByUnit(CICalendarDateTime::SECONDS, -1);
+            from.normalise();
+            CICalendarDateTime to = at.second;
+            to.offsetByUnit(CICalendarDateTime::SECONDS, 1);
+            to.normalise();
+            const CICalendarPeriod window(from, to);
+            std::vector<CICalendarComponentExpandedShared> all;
+            calendar.getExpandedVEvents(window, all);
+            std::vector<CICalendarComponentExpandedShared> wanted;
+            iCal::CICalendarComponentDB::SingleEvents singles;
+            singles.kind = singles.kAt;
+            singles.start = &at.first;
+            singles.end = &at.second;
+            calendar.getExpandedVEvents(
+                window, wanted, [](const iCal::CICalendarComponentRecur&) { return true; }, singles);
+            const auto expected = singlesAt(all, at.first, at.second);
+            EXPECT_EQ(expected, singlesAt(wanted, at.first, at.second))
+                << at.first.getText() << " " << at.first.getTimezoneID() << " - " << at.second.getText();
+            met += expected.empty() ? 0 : 1;
+        }
+        EXPECT_GT(met, 50);
     }
 }
 
