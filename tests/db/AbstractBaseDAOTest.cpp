@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/Logger.hpp"
 #include "db/AbstractBaseDAO.hpp"
 #include "platform/Sleeper.hpp"
 #include "support/DbTempFolder.hpp"
+#include "support/FrameFixtures.hpp"
 
 namespace {
 
@@ -217,8 +217,7 @@ TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
     dao.insert("a");
     const std::string ini = folder.file("vesk.ini");
     frametest::writeFile(ini, "LOG_LEVEL=WARN\nFILE_PATH=dao.log\n");
-    Orvy::Logger::reset();
-    Orvy::Logger::configure(ini, "vesk_dn.exe");
+    const frametest::ScopedLogger logger(ini, "vesk_dn.exe");
     auto statement = dao.createStatement("SELECT k FROM probe");
     dbtest::RawDb other(folder.file("p"));
     other.exec("BEGIN EXCLUSIVE");
@@ -232,7 +231,6 @@ TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
     EXPECT_FALSE(cursor->next());
     EXPECT_EQ(3u, pauses.size());
     const std::string log = frametest::readFile(folder.file("dao.log"));
-    Orvy::Logger::reset();
     EXPECT_EQ(1u, countOf(log, "[W][")) << log;
     EXPECT_NE(log.find("DATABASE RETRY FILE[" + folder.file("p") +
                        "] MESSAGE[SqliteCursor::checkResult() : database is locked]"),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnv.hpp"
+#include "support/ScopedEnv.hpp"
 #include "platform/ChildProcess.hpp"
 #include "platform/LinuxSetupHost.hpp"
 #include "platform/ServiceListFile.hpp"

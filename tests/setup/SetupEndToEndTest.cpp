@@ -11,7 +11,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "ScopedEnv.hpp"
+#include "support/ScopedEnv.hpp"
 #include "support/TempFolder.hpp"
 
 extern char** environ;
