@@ -3,6 +3,7 @@
 #include "app/Logger.hpp"
 #include "app/Settings.hpp"
 #include "support/FrameFixtures.hpp"
+#include "support/ScopedLogger.hpp"
 
 using namespace Orvy;
 

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Logger.hpp"
 #include "db/AbstractBaseDAO.hpp"
 #include "platform/Sleeper.hpp"
 #include "support/DbTempFolder.hpp"
-#include "support/FrameFixtures.hpp"
 
 namespace {
 
@@ -45,6 +45,9 @@ int descriptorsOn(const std::string& path) {
 
 class TableAccess : public ::testing::Test {
 protected:
+    // The logger a test configures is process-wide: reset also when the test ends early.
+    ~TableAccess() override { Orvy::Logger::reset(); }
+
     dbtest::DbTempFolder folder;
     std::vector<unsigned int> pauses;
     platform::ScopedSleeper sleeper{[this](unsigned int ms) { pauses.push_back(ms); }};
@@ -217,7 +220,8 @@ TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
     dao.insert("a");
     const std::string ini = folder.file("vesk.ini");
     frametest::writeFile(ini, "LOG_LEVEL=WARN\nFILE_PATH=dao.log\n");
-    const frametest::ScopedLogger logger(ini, "vesk_dn.exe");
+    Orvy::Logger::reset();
+    Orvy::Logger::configure(ini, "vesk_dn.exe");
     auto statement = dao.createStatement("SELECT k FROM probe");
     dbtest::RawDb other(folder.file("p"));
     other.exec("BEGIN EXCLUSIVE");
@@ -231,6 +235,7 @@ TEST_F(TableAccess, ReadOnALockedFileWaitsAndOneWarnLineSaysSo) {
     EXPECT_FALSE(cursor->next());
     EXPECT_EQ(3u, pauses.size());
     const std::string log = frametest::readFile(folder.file("dao.log"));
+    Orvy::Logger::reset();
     EXPECT_EQ(1u, countOf(log, "[W][")) << log;
     EXPECT_NE(log.find("DATABASE RETRY FILE[" + folder.file("p") +
                        "] MESSAGE[SqliteCursor::checkResult() : database is locked]"),

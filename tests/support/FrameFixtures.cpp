@@ -11,8 +11,6 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "app/Logger.hpp"
-
 namespace frametest {
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {
@@ -31,13 +29,6 @@ ScopedTimeZone::~ScopedTimeZone() {
     }
     ::tzset();
 }
-
-ScopedLogger::ScopedLogger(const std::string& settingsPath, const std::string& programName) {
-    Orvy::Logger::reset();
-    Orvy::Logger::configure(settingsPath, programName);
-}
-
-ScopedLogger::~ScopedLogger() { Orvy::Logger::reset(); }
 
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& workDir) {
     TempFolder capture;

@@ -1,6 +1,5 @@
 #pragma once
-// Small builders for the frame's tests: a time zone and a logger for a scope, and runs of the
-// built program.
+// Small builders for the frame's tests: a time zone for a scope and runs of the built program.
 #include <string>
 #include <vector>
 
@@ -19,16 +18,6 @@ public:
 private:
     bool had_;
     std::string previous_;
-};
-
-// Configures the process-wide logger from a settings file for its lifetime and resets it
-// afterwards, also when a test ends early.
-class ScopedLogger {
-public:
-    ScopedLogger(const std::string& settingsPath, const std::string& programName);
-    ~ScopedLogger();
-    ScopedLogger(const ScopedLogger&) = delete;
-    ScopedLogger& operator=(const ScopedLogger&) = delete;
 };
 
 struct ProgramResult {
