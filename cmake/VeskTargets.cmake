@@ -24,7 +24,10 @@ function(vesk_test name folder)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS} GTest::gmock GTest::gtest)
+  # Parameterised tests are named by their instantiation's name generator; the printed
+  # parameter would only lengthen the CTest name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo")
 endfunction()

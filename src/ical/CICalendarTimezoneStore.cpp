@@ -112,4 +112,22 @@ void CICalendarTimezoneStore::includeNeededTimezones(CICalendar& calendar) {
     }
 }
 
+std::vector<std::unique_ptr<CICalendarComponent>> CICalendarTimezoneStore::takeTimezones() {
+    CICalendarComponentDB& zones = getStore().getVTimezoneDB();
+    std::vector<std::unique_ptr<CICalendarComponent>> taken;
+    while (!zones.empty()) {
+        const std::string tzid = zones.begin()->first;
+        taken.push_back(zones.release(tzid));
+    }
+    ++generation;
+    return taken;
+}
+
+void CICalendarTimezoneStore::putBackTimezones(std::vector<std::unique_ptr<CICalendarComponent>> timezones) {
+    CICalendarComponentDB& zones = getStore().getVTimezoneDB();
+    zones.destroyComponents();
+    for (std::unique_ptr<CICalendarComponent>& timezone : timezones) zones.addComponent(timezone);
+    ++generation;
+}
+
 }  // namespace iCal

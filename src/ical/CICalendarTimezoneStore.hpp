@@ -10,11 +10,14 @@
 // calendar supplied that VTIMEZONE, a built-in one (+0900 throughout, JST) stands in, so Tokyo
 // times are not taken for UTC and written calendars carry the VTIMEZONE they name.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace iCal {
 
 class CICalendar;
+class CICalendarComponent;
 class CICalendarDateTime;
 class CICalendarVTimezone;
 
@@ -35,6 +38,12 @@ public:
     static uint32_t getGeneration();
     // Copies into the calendar the VTIMEZONEs that its components name and it lacks.
     static void includeNeededTimezones(CICalendar& calendar);
+
+    // The store lives as long as the process: a test takes every VTIMEZONE out to start from
+    // the store a fresh process has, and puts the taken ones back in place of its own after.
+    // Both change the generation.
+    static std::vector<std::unique_ptr<CICalendarComponent>> takeTimezones();
+    static void putBackTimezones(std::vector<std::unique_ptr<CICalendarComponent>> timezones);
 
 private:
     // The calendar that holds the built-in "Asia/Tokyo" VTIMEZONE.

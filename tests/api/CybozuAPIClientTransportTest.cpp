@@ -8,6 +8,7 @@
 #include "api/support/GroupwarePeer.hpp"
 #include "app/Exception.hpp"
 #include "platform/Sleeper.hpp"
+#include "support/ScopedEnv.hpp"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/ServerSocket.h>
@@ -159,11 +160,10 @@ TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
 
 TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
     apitest::GroupwarePeer peer(Transport::LOCAL);
-    ::setenv("HTTP_COOKIE", "batch-cookie", 1);
+    const ScopedEnv cookie("HTTP_COOKIE", std::string("batch-cookie"));
     CybozuAPIClient client;
     ASSERT_TRUE(client.getCybozuUser(peer.user));
     EXPECT_STREQ("batch-cookie", std::getenv("HTTP_COOKIE"));
-    ::unsetenv("HTTP_COOKIE");
     const std::string log = peer.requestLog("BaseGetUsersById");
     EXPECT_EQ("POST||True", apitest::jsonQuery(log,
                                                "'|'.join([data[0]['transport']['REQUEST_METHOD'], "

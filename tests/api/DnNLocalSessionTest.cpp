@@ -12,6 +12,7 @@
 #include "api/DnNLocalSession.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "app/Exception.hpp"
+#include "support/ScopedEnv.hpp"
 
 using Orvy::API::DnNLocalSession;
 
@@ -86,8 +87,8 @@ TEST(DnNLocalSession, RepliesAsWritten) {
 
 TEST(DnNLocalSession, ProgramSeesTheCgiEnvironmentAndTheBatchKeepsItsOwn) {
     apitest::ApiTestHome home;
-    ::setenv("HTTP_COOKIE", "session=secret", 1);
-    ::unsetenv("CONTENT_LENGTH");
+    const ScopedEnv cookie("HTTP_COOKIE", std::string("session=secret"));
+    const ScopedEnv noLength("CONTENT_LENGTH", std::nullopt);
     installProgram(home,
                    "body=$(cat)\n"
                    "printf 'Status: 200 OK\\r\\n\\r\\n'\n"
@@ -101,7 +102,6 @@ TEST(DnNLocalSession, ProgramSeesTheCgiEnvironmentAndTheBatchKeepsItsOwn) {
     EXPECT_STREQ("session=secret", std::getenv("HTTP_COOKIE"));
     EXPECT_EQ(nullptr, std::getenv("CONTENT_LENGTH"));
     EXPECT_TRUE(noChildLeft());
-    ::unsetenv("HTTP_COOKIE");
 }
 
 TEST(DnNLocalSession, BigOutputsOnBothPipesBeforeReadingTheBody) {

@@ -3,6 +3,7 @@
 #include "app/Logger.hpp"
 #include "app/Settings.hpp"
 #include "support/FrameFixtures.hpp"
+#include "support/ScopedLogger.hpp"
 
 using namespace Orvy;
 
@@ -63,10 +64,8 @@ TEST_F(Settings, MissingFileGivesDefaults) {
 TEST_F(Settings, LoggerStillReadsItsKeysFromAFileTheIniReaderRejects) {
     ini("[SETTINGS]\nLOG_LEVEL=WARN\nFILE_PATH=x.log\nbareword\nLOG_LEVEL=TRACE\n");
     EXPECT_EQ(value("LOG_LEVEL"), "dflt");
-    Logger::reset();
-    Logger::configure(path, "vesk_dn.exe");
+    const frametest::ScopedLogger logger(path, "vesk_dn.exe");
     EXPECT_EQ(Logger::threshold(), Logger::WARN_LEVEL);
-    Logger::reset();
 }
 
 TEST_F(Settings, ChangesAreSeenByTheNextRead) {

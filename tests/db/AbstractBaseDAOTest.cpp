@@ -46,6 +46,9 @@ int descriptorsOn(const std::string& path) {
 
 class TableAccess : public ::testing::Test {
 protected:
+    // The logger a test configures is process-wide: reset also when the test ends early.
+    ~TableAccess() override { Orvy::Logger::reset(); }
+
     dbtest::DbTempFolder folder;
     std::vector<unsigned int> pauses;
     platform::ScopedSleeper sleeper{[this](unsigned int ms) { pauses.push_back(ms); }};

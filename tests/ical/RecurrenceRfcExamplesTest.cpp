@@ -76,10 +76,10 @@ const char kNewYork[] =
 
 class RecurrenceRfcExamples : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static iCal::CICalendar calendar;  // offers the VTIMEZONE to the time-zone store
+    // Offers the VTIMEZONE to the time-zone store, which each test starts without.
+    void SetUp() override {
         std::istringstream in(kNewYork);
-        calendar.parse(in);
+        ASSERT_TRUE(calendar_.parse(in));
     }
 
     static CICalendarDateTime local(const std::string& text) {
@@ -111,6 +111,8 @@ protected:
         while (std::getline(in, item, ',')) out.push_back(item);
         return out;
     }
+
+    iCal::CICalendar calendar_;
 };
 
 struct Example {

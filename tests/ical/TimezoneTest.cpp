@@ -19,7 +19,7 @@ using iCal::CICalendarTimezoneStore;
 
 namespace {
 
-// Each test uses TZIDs of its own: the store is process-wide and keeps the first VTIMEZONE.
+// Every test starts from an empty time-zone store (ZoneStorePerTest.cpp).
 std::string zoneText(const std::string& tzid, const std::string& standardOffset, const std::string& daylightOffset) {
     std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n";
     if (!daylightOffset.empty()) {
@@ -122,20 +122,16 @@ TEST(Timezone, TokyoIsBuiltIn) {
         icaltest::calendarText({"BEGIN:VEVENT", "UID:t", "DTSTART;TZID=Asia/Tokyo:20130401T090000", "END:VEVENT"})));
     const std::string text = icaltest::written(calendar);
     EXPECT_NE(text.find("BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\n"), std::string::npos) << text;
-    if (CICalendarTimezoneStore::getStore().getVTimezoneDB().findComponent("Asia/Tokyo") == nullptr) {
-        // the built-in one: +0900 from 1900 on
-        EXPECT_EQ(offsetAt("Asia/Tokyo", "18991231T000000"), 0);
-        EXPECT_NE(text.find("BEGIN:STANDARD\r\nDTSTART:19000101T000000\r\nTZNAME:JST\r\n"
-                            "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\n"),
-                  std::string::npos)
-            << text;
-    }
+    // the built-in one: +0900 from 1900 on
+    EXPECT_EQ(offsetAt("Asia/Tokyo", "18991231T000000"), 0);
+    EXPECT_NE(text.find("BEGIN:STANDARD\r\nDTSTART:19000101T000000\r\nTZNAME:JST\r\n"
+                        "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\n"),
+              std::string::npos)
+        << text;
 }
 
 // The built-in one stands in only until a parsed calendar supplies Asia/Tokyo.
 TEST(Timezone, ParsedTokyoReplacesTheBuiltInOne) {
-    if (CICalendarTimezoneStore::getStore().getVTimezoneDB().findComponent("Asia/Tokyo") != nullptr)
-        GTEST_SKIP() << "an earlier test of this process supplied Asia/Tokyo";
     CICalendar supplier;
     ASSERT_TRUE(icaltest::parseInto(
         supplier, icaltest::calendarText({"BEGIN:VTIMEZONE", "TZID:Asia/Tokyo", "BEGIN:STANDARD",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct FlowCase {
     std::optional<int> secondExit;
     std::vector<Step> expected;
 };
+
+// Shown by its name in test lists and failures, not as the struct's raw bytes.
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 
 const int kFailed = 1603;
 const int kCancelled = 1602;
@@ -116,6 +120,9 @@ struct ServiceCase {
     bool installed;
     int enumerations;
 };
+
+// Shown by its name in test lists and failures, not as the struct's raw bytes.
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
 
 const ServiceCase kServiceCases[] = {
     {"EmptyList", {{Status::Complete, {}}}, false, 1},

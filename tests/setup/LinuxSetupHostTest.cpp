@@ -2,11 +2,12 @@
 #include <stdlib.h>
 
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "ScopedEnv.hpp"
+#include "support/ScopedEnv.hpp"
 #include "platform/ChildProcess.hpp"
 #include "platform/LinuxSetupHost.hpp"
 #include "platform/ServiceListFile.hpp"
@@ -31,6 +32,9 @@ struct ListCase {
     std::string content;
     std::vector<ServiceEntry> entries;
 };
+
+// Shown by its name in test lists and failures, not as the struct's raw bytes.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 const ListCase kListCases[] = {
     {"Empty", "", {}},

@@ -5,12 +5,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
-#include "ScopedEnv.hpp"
+#include "support/ScopedEnv.hpp"
 #include "support/TempFolder.hpp"
 
 extern char** environ;
@@ -70,6 +71,9 @@ struct EndToEndCase {
     int runs;
     std::string out;
 };
+
+// Shown by its name in test lists and failures, not as the struct's raw bytes.
+void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
 
 const EndToEndCase kCases[] = {
     {"ServiceRegisteredAndBothPackagesInstalled", true, "0", "0", 2,

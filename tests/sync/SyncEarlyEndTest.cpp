@@ -132,19 +132,24 @@ int runProgram(const SyncHome& home) {
         .exitCode;
 }
 
-// What both sides hold after an uninterrupted run.
-std::vector<std::string> expectedSchedules() {
-    return {"Alpha|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00",
-            "Charlie changed|" + isoDay(4) + "T13:00:00|" + isoDay(4) + "T14:00:00",
-            "Echo changed|" + isoDay(3) + "T09:00:00|" + isoDay(3) + "T10:00:00",
-            "Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00",
-            "Hotel|" + isoDay(5) + "T09:00:00|" + isoDay(5) + "T10:00:00"};
+// What both sides hold after an uninterrupted run, in the days of the prepared state: like that
+// state, made once a process, so a test that runs after midnight compares with the same days.
+const std::vector<std::string>& expectedSchedules() {
+    static const std::vector<std::string> expected = {
+        "Alpha|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00",
+        "Charlie changed|" + isoDay(4) + "T13:00:00|" + isoDay(4) + "T14:00:00",
+        "Echo changed|" + isoDay(3) + "T09:00:00|" + isoDay(3) + "T10:00:00",
+        "Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00",
+        "Hotel|" + isoDay(5) + "T09:00:00|" + isoDay(5) + "T10:00:00"};
+    return expected;
 }
 
-std::vector<std::string> expectedCalendar() {
-    return {"Alpha|" + compactDay(2) + "T130000", "Charlie changed|" + compactDay(4) + "T130000",
-            "Echo changed|" + compactDay(3) + "T090000", "Foxtrot|" + compactDay(6) + "T130000",
-            "Hotel|" + compactDay(5) + "T090000"};
+const std::vector<std::string>& expectedCalendar() {
+    static const std::vector<std::string> expected = {
+        "Alpha|" + compactDay(2) + "T130000", "Charlie changed|" + compactDay(4) + "T130000",
+        "Echo changed|" + compactDay(3) + "T090000", "Foxtrot|" + compactDay(6) + "T130000",
+        "Hotel|" + compactDay(5) + "T090000"};
+    return expected;
 }
 
 TEST(SyncEarlyEnd, AnUninterruptedRunOfTheScenarioChangesBothSidesWithinTheRequestsTried) {

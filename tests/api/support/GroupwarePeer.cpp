@@ -17,6 +17,8 @@ std::string transportName(Transport transport) {
     return "?";
 }
 
+void PrintTo(Transport transport, std::ostream* os) { *os << transportName(transport); }
+
 Certificates makeCertificates(const std::string& folder, const std::string& subjectAltName) {
     Certificates c{folder + "/ca.pem", folder + "/server.pem", folder + "/server.key"};
     const std::string ec = "ec", curve = "ec_paramgen_curve:prime256v1";

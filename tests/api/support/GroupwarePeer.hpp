@@ -1,6 +1,7 @@
 #pragma once
 // A home tree wired to the groupware emulator through one of the three transports, with one
 // groupware user (login "taro") and that user's users row (status 20).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace apitest {
 
 enum class Transport { LOCAL, HTTP, HTTPS };
 std::string transportName(Transport transport);
+// Test lists and failures name the transport instead of printing the enum's bytes.
+void PrintTo(Transport transport, std::ostream* os);
 
 // The user's groupware password: characters that XML escapes, and some that are not ASCII.
 extern const char* const kPasswordUtf8;
