@@ -135,14 +135,12 @@ protected:
 private:
     [[noreturn]] void raisePermanent(const sqlitepp::SqliteException& failure, bool transactionLost) const;
     // Opens the current path; a new file gets its table, an existing one of a required table
-    // without it raises DamagedFileException.
+    // without it raises DamagedFileException, and one of another table notes that it was found
+    // without it.
     void openAndEnsureTable();
     void warnRetryStarts(const sqlitepp::SqliteException& failure) const;
     // Undoes the innermost savepoint's work; the enclosing transaction stays open.
     void rollbackSavepoint();
-
-    // Opens the file, then makes its table when it lacks one.
-    void openAndEnsureTable();
 
     bool initialised_ = false;
     bool foundWithoutTable_ = false;
