@@ -311,6 +311,7 @@ class GroupwareSide:
     def items(self):
         found = {}
         for s in self.home.schedules():
-            kind = "series" if s["event_type"] == "repeat" else "single"
+            # An all-day schedule (a zoned all-day event sent across) has days, not times to move.
+            kind = "series" if s["event_type"] == "repeat" else ("single" if s.get("datetimes") else "allday")
             found.setdefault(tag_of(s["detail"]), []).append(kind)
         return found
