@@ -1,4 +1,4 @@
-#include "app/CybozuApplication.hpp"
+#include "batch/CybozuApplication.hpp"
 
 #include "api/CybozuAPIClient.hpp"
 #include "app/AppTexts.hpp"
