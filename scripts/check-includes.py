@@ -3,9 +3,8 @@
 
 Usage: check-includes.py [ROOT]   (ROOT: the source tree, default the parent of this folder)
 
-The order is that of the library targets: sync -> api -> db, ical -> app -> platform, with the
-batch driver on top of everything and setup beside it. A layer may include itself and every
-layer below it.
+The order is that of the library targets: batch -> sync -> api -> db, ical -> app -> platform,
+with setup beside them. A layer is a folder; it may include itself and every layer below it.
 """
 import pathlib
 import re
@@ -22,9 +21,6 @@ DEPENDS = {
     "batch": ["sync"],
     "setup": ["app"],
 }
-
-# The batch driver lives in src/app but links every library, so it is a layer of its own.
-BATCH_STEMS = {"app/OrvyAppBatch", "app/CybozuApplication", "app/main"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".c"}
@@ -43,10 +39,9 @@ def reachable(layer):
 def layer_of(name):
     """The layer of a path written from src/ (or the tree root for setup/), or None."""
     parts = pathlib.PurePosixPath(name).parts
-    if not parts or parts[0] not in DEPENDS or parts[0] == "batch":
+    if not parts or parts[0] not in DEPENDS:
         return None
-    stem = str(pathlib.PurePosixPath(name).with_suffix(""))
-    return "batch" if stem in BATCH_STEMS else parts[0]
+    return parts[0]
 
 
 def offences(root):

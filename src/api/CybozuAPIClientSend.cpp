@@ -18,6 +18,7 @@
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "db/ServiceManager.hpp"
 #include "platform/Sleeper.hpp"
 
@@ -66,10 +67,11 @@ std::string CybozuAPIClient::readAnswer(std::istream& in, const Poco::Net::HTTPR
 void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse& response) {
     const Entity::DnNUser& user = request.getUser();
     const ApiTexts& texts = apiTexts();
+    const UserLog userLog(user.usersId);
     if (!isPrintableSjis(user.password)) {
         // A damaged value or a wrong key: the groupware could only refuse it, so it is treated as
         // refused without sending it.
-        Logger::error(format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
+        userLog.error("the stored groupware password cannot be sent");
         refuseCredentials(request);
         throw Poco::DataFormatException(
             format("USERSID[%d] the stored groupware password cannot be sent", user.usersId));
@@ -78,9 +80,7 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
     request.build();
     // The bodies of a large calendar are megabytes: their log texts are made only when written.
     const bool traced = Logger::tracing();
-    if (traced)
-        Logger::trace(
-            format("USERSID[%d] requestBody : %s", user.usersId, utf8ToSjis(maskPasswords(request.getBody()))));
+    if (traced) userLog.trace(format("requestBody : %s", utf8ToSjis(maskPasswords(request.getBody()))));
     const int timeoutSeconds = static_cast<int>(session->getTimeout().totalSeconds());
     {
         // Declared before the deadline: the watch is over before SIGPIPE is unblocked, and both
@@ -99,9 +99,9 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
                 platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
             }
             std::istream& in = session->receiveResponse(response);
-            Logger::debug(format("USERSID[%d] status: %s reason: %s", user.usersId,
-                                 static_cast<int>(response.getStatus()), response.getReason()));
-            Logger::trace(format("USERSID[%d] content-type : %s", user.usersId, response.getContentType()));
+            userLog.debug(
+                format("status: %s reason: %s", static_cast<int>(response.getStatus()), response.getReason()));
+            userLog.trace(format("content-type : %s", response.getContentType()));
             if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
                                      response.getReason()));
@@ -111,14 +111,11 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
                                              static_cast<int>(response.getStatus()), response.getReason()));
             }
             const std::string text = readAnswer(in, response, deadline);
-            if (traced)
-                Logger::trace(
-                    format("USERSID[%d] responseBody : %s", user.usersId, utf8ToSjis(normalizeNewlines(text))));
+            if (traced) userLog.trace(format("responseBody : %s", utf8ToSjis(normalizeNewlines(text))));
             response.parseBody(text);
         } catch (const AnswerTooLargeException&) {
-            Logger::error(
-                format("USERSID[%d] the answer to %s is larger than API_MAX_RESPONSE_MB (%d MB) and is refused",
-                       user.usersId, request.getAction(), maxAnswerMegabytes));
+            userLog.error(format("the answer to %s is larger than API_MAX_RESPONSE_MB (%d MB) and is refused",
+                                 request.getAction(), maxAnswerMegabytes));
             // An unread answer or a broken exchange must not be left on a kept-alive connection,
             // where the next request would read it.
             session->reset();
@@ -128,8 +125,8 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
             // Whatever the cut socket made the network library raise, the answer took too long.
             const bool cut = deadline.cut();
             if (!cut && !isTimeout(std::current_exception())) throw;
-            Logger::error(format("USERSID[%d] the answer to %s took too long: not complete within API_TIMEOUT (%d s)",
-                                 user.usersId, request.getAction(), timeoutSeconds));
+            userLog.error(format("the answer to %s took too long: not complete within API_TIMEOUT (%d s)",
+                                 request.getAction(), timeoutSeconds));
             if (cut)
                 throw Poco::TimeoutException(
                     format("the answer to %s took longer than %d seconds", request.getAction(), timeoutSeconds));

@@ -42,6 +42,11 @@ std::string LogService::makeCode(const std::string& kind, const std::string& ori
     return kind + origin + place;
 }
 
+const std::string LogService::kEntryPointCode = makeCode("11", "10", "1000");
+const std::string LogService::kUserStepCode = makeCode("11", "10", "1001");
+
+std::string LogService::passItemCode(const std::string& place) { return makeCode("11", "00", place); }
+
 void LogService::write(int level, const std::string& code, const std::string& message, int userId, int type) {
     clx::unique_lock lock(getMutex());
     DB::Log row;

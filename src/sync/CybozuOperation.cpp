@@ -71,16 +71,14 @@ bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedu
 
 void CybozuOperation::removeLinksOfSid(int usersId, const std::string& sid) {
     const DB::IdList keys = keysOfSid(usersId, sid);
-    Logger::trace(format("USERSID[%d] REMOVE LINK SID[%s] MAPKEYS[%s]", usersId, sid, join(keys, ",")), std::string(),
-                  0);
+    UserLog(usersId).trace(format("REMOVE LINK SID[%s] MAPKEYS[%s]", sid, join(keys, ",")));
     users().removeCalendarLinkByPearId(sid, usersId, "ICALENDAR");
     users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
 }
 
 void CybozuOperation::removeLinksOfMapKey(int usersId, const std::string& mapKey) {
     const DB::IdList sids = sidsOfKey(usersId, mapKey);
-    Logger::trace(format("USERSID[%d] REMOVE LINK MAPKEY[%s] SIDS[%s]", usersId, mapKey, join(sids, ",")),
-                  std::string(), 0);
+    UserLog(usersId).trace(format("REMOVE LINK MAPKEY[%s] SIDS[%s]", mapKey, join(sids, ",")));
     users().removeCalendarLinkByPearId(mapKey, usersId, "CYBOZU");
     users().removeCalendarLinkByLinkId(mapKey, usersId, "ICALENDAR");
 }
@@ -91,8 +89,7 @@ void CybozuOperation::removeLinksOfSids(int usersId, const std::vector<std::stri
         const DB::IdList some = keysOfSid(usersId, sid);
         keys.insert(keys.end(), some.begin(), some.end());
     }
-    Logger::trace(format("USERSID[%d] REMOVE LINK SIDS[%s] MAPKEYS[%s]", usersId, join(sids, ","), join(keys, ",")),
-                  std::string(), 0);
+    UserLog(usersId).trace(format("REMOVE LINK SIDS[%s] MAPKEYS[%s]", join(sids, ","), join(keys, ",")));
     if (sids.empty()) return;
     users().removeCalendarLinksByPearIds(sids, usersId, "ICALENDAR");
     users().removeCalendarLinksByLinkIds(sids, usersId, "CYBOZU");
@@ -104,8 +101,7 @@ void CybozuOperation::removeLinksOfMapKeys(int usersId, const std::vector<std::s
         const DB::IdList some = sidsOfKey(usersId, key);
         sids.insert(sids.end(), some.begin(), some.end());
     }
-    Logger::trace(format("USERSID[%d] REMOVE LINK MAPKEYS[%s] SIDS[%s]", usersId, join(mapKeys, ","), join(sids, ",")),
-                  std::string(), 0);
+    UserLog(usersId).trace(format("REMOVE LINK MAPKEYS[%s] SIDS[%s]", join(mapKeys, ","), join(sids, ",")));
     if (mapKeys.empty()) return;
     users().removeCalendarLinksByPearIds(mapKeys, usersId, "CYBOZU");
     users().removeCalendarLinksByLinkIds(mapKeys, usersId, "ICALENDAR");

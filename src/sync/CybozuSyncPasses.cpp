@@ -175,8 +175,8 @@ void CybozuSyncProcApplication::settleNotedAdditions(CybozuOperation& operation,
                 logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s] SID[%s]", note.id, sid));
                 operation.linkNotedAddition(note, *schedules.scheduleMap.at(sid));
             } catch (const OrvyException& e) {
-                recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.id), "0021",
-                              "cybozu schedule add exception.");
+                recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.id),
+                              Service::LogService::kPlaceAddCybozu, "cybozu schedule add exception.");
             }
             break;
         }
@@ -261,7 +261,7 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
             recordFailure(e,
                           format("REMOVE CALENDAR EXCEPTION MESSAGE[%s] SID[%s] MAPKEYS[%s]", e.getMessage(), sid,
                                  join(keys, ",")),
-                          "0013", "calendar event remove exception.");
+                          Service::LogService::kPlaceRemoveCalendar, "calendar event remove exception.");
         }
     }
 }
@@ -296,7 +296,7 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
     } catch (const OrvyException& e) {
         recordFailure(
             e, format("REMOVE CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEY[%s]", e.getMessage(), join(sids, ","), key),
-            "0026", "cybozu schedule remove exception.");
+            Service::LogService::kPlaceRemoveCybozu, "cybozu schedule remove exception.");
     }
 }
 
@@ -366,7 +366,7 @@ bool CybozuSyncProcApplication::isSendable(iCal::CICalendarVEvent& event) {
         recordFailure(e,
                       format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), event.getMapKey(),
                              join(getSidsOfKey(event.getMapKey()), ",")),
-                      "0014", "calendar event update exception.");
+                      Service::LogService::kPlaceUpdateCheck, "calendar event update exception.");
         return false;
     }
 }
@@ -398,7 +398,7 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
         recordFailure(e,
                       format("MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(), join(sids, ","),
                              join(keys, ",")),
-                      "0012", "calendar event mod exception.");
+                      Service::LogService::kPlaceModifyCalendar, "calendar event mod exception.");
     }
 }
 
@@ -429,7 +429,7 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
         recordFailure(e,
                       format("MOD CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(), join(sids, ","),
                              join(keys, ",")),
-                      "0022", "cybozu schedule mod exception.");
+                      Service::LogService::kPlaceModifyCybozu, "cybozu schedule mod exception.");
     }
 }
 
@@ -456,7 +456,7 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
         recordFailure(e,
                       format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), join(keys, ","),
                              join(sids, ",")),
-                      "0014", "calendar event update exception.");
+                      Service::LogService::kPlaceUpdateCheck, "calendar event update exception.");
     }
 }
 
@@ -474,8 +474,8 @@ void CybozuSyncProcApplication::operateAddCalendar() {
             logInfo(format("OPERATE ADD CALENDAR SID[%s]", entry.first));
             operation.addCalendar(entry.second, std::string());
         } catch (const OrvyException& e) {
-            recordFailure(e, format("ADD CALENDAR EXCEPTION MESSAGE[%s] SID[%s]", e.getMessage(), entry.first), "0011",
-                          "calendar event add exception.");
+            recordFailure(e, format("ADD CALENDAR EXCEPTION MESSAGE[%s] SID[%s]", e.getMessage(), entry.first),
+                          Service::LogService::kPlaceAddCalendar, "calendar event add exception.");
         }
     }
 }
@@ -508,8 +508,8 @@ void CybozuSyncProcApplication::addToCybozu(CybozuOperation& operation, iCal::CI
             operation.addCybozu(event);
         }
     } catch (const OrvyException& e) {
-        recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key), "0021",
-                      "cybozu schedule add exception.");
+        recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), key),
+                      Service::LogService::kPlaceAddCybozu, "cybozu schedule add exception.");
     }
 }
 

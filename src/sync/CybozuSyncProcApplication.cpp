@@ -135,7 +135,7 @@ void CybozuSyncProcApplication::logError(const std::string& text) const { userLo
 void CybozuSyncProcApplication::recordFailure(const OrvyException& failure, const std::string& warnText,
                                               const std::string& place, const std::string& constant) {
     logWarn(warnText);
-    Service::serviceManager.getLogService().warning(Service::LogService::makeCode("11", "00", place),
+    Service::serviceManager.getLogService().warning(Service::LogService::passItemCode(place),
                                                     constant + " [" + failure.getMessage() + "]", usersRow->id,
                                                     Service::LogService::kBatchType);
 }

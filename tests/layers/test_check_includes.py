@@ -16,16 +16,20 @@ exec(compile(SCRIPT.read_text(), str(SCRIPT), "exec"), check_includes.__dict__)
 CASES = [
     ("src/sync/A.cpp", "api/B.hpp", True),
     ("src/api/A.cpp", "platform/Mutex.hpp", True),  # below a layer below
-    ("src/app/CybozuApplication.cpp", "sync/B.hpp", True),
-    ("src/app/main.cpp", "app/OrvyAppBatch.hpp", True),
+    ("src/batch/CybozuApplication.cpp", "sync/B.hpp", True),
+    ("src/batch/main.cpp", "batch/OrvyAppBatch.hpp", True),
+    ("src/batch/main.cpp", "OrvyAppBatch.hpp", True),  # beside the file
+    ("src/batch/main.cpp", "platform/Mutex.hpp", True),  # the top reaches the bottom
     ("src/db/sqlitepp/A.cpp", "B.hpp", True),  # beside the file
     ("setup/main.cpp", "app/Logger.hpp", True),
     ("src/ical/A.cpp", "db/B.hpp", False),  # sibling layers
     ("src/db/A.cpp", "ical/B.hpp", False),
     ("src/db/A.cpp", "api/B.hpp", False),  # upwards
     ("src/platform/A.cpp", "app/Logger.hpp", False),
-    ("src/app/Logger.cpp", "app/CybozuApplication.hpp", False),  # the batch driver sits on top
-    ("src/sync/A.cpp", "app/OrvyAppBatch.hpp", False),
+    ("src/app/Logger.cpp", "batch/CybozuApplication.hpp", False),  # the batch driver sits on top
+    ("src/sync/A.cpp", "batch/OrvyAppBatch.hpp", False),
+    ("src/app/main.cpp", "sync/B.hpp", False),  # no file of app goes above it, whatever its name
+    ("src/app/CybozuApplication.cpp", "db/B.hpp", False),
     ("setup/main.cpp", "db/Path.hpp", False),
     ("src/api/A.cpp", "setup/B.hpp", False),
     ("src/app/A.cpp", "vendor/x.h", False),  # no known layer

@@ -195,7 +195,9 @@ TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResync
               std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
     EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
     EXPECT_EQ(home.links().size(), 2u);
-    EXPECT_NE(home.log().find("PREVIOUS RUN ENDED EARLY"), std::string::npos);
+    EXPECT_NE(home.log().find("USERSID[" + std::to_string(home.usersId()) +
+                              "] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED\r\n"),
+              std::string::npos);
 
     home.clearLog();
     const int since = lastLogId(home);

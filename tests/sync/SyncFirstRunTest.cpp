@@ -98,7 +98,9 @@ TEST(SyncFirstRun, AnEmptiedLinkFileAdoptsTheDemoItemsOnBothSidesInsteadOfDoubli
 
     EXPECT_EQ(schedules, home.liveSchedules());
     EXPECT_EQ(calendar, calendarLines(home));
-    EXPECT_NE(std::string::npos, home.log().find("LINK FILE WITHOUT ITS TABLE"));
+    EXPECT_NE(std::string::npos, home.log().find("USERSID[" + std::to_string(home.usersId()) +
+                                                 "] LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[" +
+                                                 userFile(home, "calendar_link") + "]\r\n"));
     // Two items at 15:00 on the same day, each paired with its own counterpart.
     const auto pairs = pairedTexts(home);
     const auto dentist = pairs.equal_range("Dentist");

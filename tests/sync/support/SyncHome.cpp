@@ -12,9 +12,9 @@
 
 #include "app/Clock.hpp"
 #include "app/CodePage.hpp"
-#include "app/CybozuApplication.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "batch/CybozuApplication.hpp"
 #include "db/ServiceManager.hpp"
 #include "support/HomeTreeRows.hpp"
 #include "sync/CalendarRowText.hpp"

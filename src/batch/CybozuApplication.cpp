@@ -1,10 +1,11 @@
-#include "app/CybozuApplication.hpp"
+#include "batch/CybozuApplication.hpp"
 
 #include "api/CybozuAPIClient.hpp"
 #include "app/AppTexts.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
 #include "sync/CalendarRowText.hpp"
@@ -18,7 +19,7 @@ void CybozuApplication::run() {
     Logger::debug(texts.batchStart);
     DB::UsersPtr users = Service::serviceManager.getUserService().getUsers(usersId_);
     if (users->id == 0) {
-        Logger::debug(format("USERSID[%d] USER NOT FOUND ", usersId_));
+        UserLog(usersId_).debug("USER NOT FOUND ");
     } else {
         Logger::debug(format(texts.userStartFormat, users->id));
         API::CybozuAPIClient client;
@@ -30,35 +31,36 @@ void CybozuApplication::run() {
 
 ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPIClient& client) {
     const int id = users->id;
+    const UserLog userLog(id);
     if (id == 0) {
-        Logger::debug(format("USERSID[%d] USERSID NOT FOUND", id));
+        userLog.debug("USERSID NOT FOUND");
         return kExitDone;
     }
     Service::UserService& userService = Service::serviceManager.getUserService();
     DB::UserPtr user = userService.getUser(id);
     if (user->id == 0) {
-        Logger::debug(format("USERSID[%d] USERS NOT FOUND", id));
+        userLog.debug("USERS NOT FOUND");
         return kExitDone;
     }
     if (users->status < DB::Users::kStatusSynchronised || user->calendar_url.empty()) {
-        Logger::debug(format("USERSID[%d] USER CONFIGURATION NOT FOUND STATUS[%d]", id, users->status));
+        userLog.debug(format("USER CONFIGURATION NOT FOUND STATUS[%d]", users->status));
         return kExitDone;
     }
     DB::DesknetsUserPtr credentials = userService.getDesknetsUser(id);
     if (credentials->id == 0) {
-        Logger::debug(format("USERSID[%d] CYBOZU NOT FOUND", id));
+        userLog.debug("CYBOZU NOT FOUND");
         // The user is switched off until the operator stores credentials: say so where it is read.
-        Logger::warn(format("USERSID[%d] NO GROUPWARE CREDENTIALS IN FILE[%s]: STATUS SET TO %d", id,
+        userLog.warn(format("NO GROUPWARE CREDENTIALS IN FILE[%s]: STATUS SET TO %d",
                             DB::Path::getUserPath(DB::PATH_CYBOZU_USER_DB, format("%d", id)),
                             DB::Users::kStatusNoCredentials));
         users->status = DB::Users::kStatusNoCredentials;
         userService.saveUsers(*users);
-        Service::serviceManager.getLogService().error(Service::LogService::makeCode("11", "10", "1001"),
+        Service::serviceManager.getLogService().error(Service::LogService::kUserStepCode,
                                                       "Cybozu authentication information is not registered.", id,
                                                       Service::LogService::kBatchType);
         return kExitDone;
     }
-    const std::string code = Service::LogService::makeCode("11", "10", "1001");
+    const std::string& code = Service::LogService::kUserStepCode;
     Service::LogService& logService = Service::serviceManager.getLogService();
     CybozuSyncProcApplication run(&client, users.get(), credentials);
     // A calendar text that does not read throws here: the user stops before anything is changed
@@ -70,7 +72,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         const std::string message =
             format("DAMAGED FILE[%s]: NO CALENDAR ROW WHILE THE USER HAS LINK ROWS; NOTHING WAS SYNCHRONISED",
                    DB::Path::getUserPath(DB::PATH_CALENDAR_DB, format("%d", id)));
-        Logger::error(format("USERSID[%d] ERROR[%s]", id, message));
+        userLog.error(format("ERROR[%s]", message));
         logService.errorNoThrow(code, message, id, Service::LogService::kBatchType);
         return kExitFailed;
     }
@@ -84,11 +86,11 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
             if (armed) users.abandonRun();
         }
     } abandon{userService};
-    if (afterEarlyEnd) Logger::warn(format("USERSID[%d] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED", id));
+    if (afterEarlyEnd) userLog.warn("PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED");
     // Without its table the link file holds no pair: both sides are matched as on a first run.
     const std::string linkFile = userService.linkFileFoundWithoutTable(id);
     if (!linkFile.empty())
-        Logger::warn(format("USERSID[%d] LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", id, linkFile));
+        userLog.warn(format("LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", linkFile));
     OrvyDTO::MatchingForRun matching(afterEarlyEnd || !linkFile.empty());
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
@@ -97,13 +99,13 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         finished = true;
     } catch (const Exception& e) {
         // The root class too (an HTTP error status): its type text alone would not say what failed.
-        Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
+        userLog.error(format("ERROR[%s]", e.what()));
         logService.errorNoThrow(code, format("%s [%s]", e.what(), e.message()), id, Service::LogService::kBatchType);
     } catch (const std::exception& e) {
-        Logger::error(format("USERSID[%d] ERROR[%s]", id, e.what()));
+        userLog.error(format("ERROR[%s]", e.what()));
         logService.errorNoThrow(code, e.what(), id, Service::LogService::kBatchType);
     } catch (...) {
-        Logger::error(format("USERSID[%d] ERROR[SYSTEM ERROR]", id));
+        userLog.error("ERROR[SYSTEM ERROR]");
         logService.errorNoThrow(code, "USER ERROR.", id, Service::LogService::kBatchType);
     }
     std::string data;

@@ -1,11 +1,11 @@
-#include "app/OrvyAppBatch.hpp"
+#include "batch/OrvyAppBatch.hpp"
 
 #include <string>
 
 #include "app/AppTexts.hpp"
-#include "app/CybozuApplication.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "batch/CybozuApplication.hpp"
 
 namespace Orvy {
 

@@ -14,9 +14,10 @@
 #include "app/CodePage.hpp"
 #include "app/ExitCode.hpp"
 #include "app/Logger.hpp"
-#include "app/OrvyAppBatch.hpp"
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
+#include "batch/OrvyAppBatch.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
 #include "platform/NamedMutex.hpp"
@@ -28,9 +29,6 @@ namespace {
 const platform::TimerResolution timerResolution(1);
 
 const char kRule[] = "--------------------";
-
-// Log-table code of a failure that reaches the entry point.
-const std::string kFailureCode = Orvy::Service::LogService::makeCode("11", "10", "1000");
 
 // How long a run waits for another run of the same user before it gives up (RUN_LOCK_WAIT).
 constexpr int kDefaultRunLockWaitSeconds = 60;
@@ -76,16 +74,17 @@ std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
     auto lock = std::make_unique<platform::NamedMutex>(path);
     if (lock->tryLockFor(std::chrono::milliseconds(0))) return lock;
     const int seconds = runLockWaitSeconds();
-    Logger::info(format("USERSID[%d] RUN LOCK WAIT FILE[%s] SECONDS[%d]", usersId, path, seconds));
+    const UserLog userLog(usersId);
+    userLog.info(format("RUN LOCK WAIT FILE[%s] SECONDS[%d]", path, seconds));
     if (lock->tryLockFor(std::chrono::seconds(seconds))) return lock;
-    Logger::warn(
-        format("USERSID[%d] RUN LOCKED FILE[%s]: another run of the user is still working; this run "
+    userLog.warn(
+        format("RUN LOCKED FILE[%s]: another run of the user is still working; this run "
                "ends without synchronising",
-               usersId, path));
+               path));
     const std::string message =
         format("RUN LOCKED: another run of the user held the lock for %d seconds; nothing was synchronised.", seconds);
     try {
-        Service::serviceManager.getLogService().warning(kFailureCode, message, usersId,
+        Service::serviceManager.getLogService().warning(Service::LogService::kEntryPointCode, message, usersId,
                                                         Service::LogService::kBatchType);
     } catch (const std::exception& e) {
         Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
@@ -177,12 +176,12 @@ int main(int argc, char* argv[]) {
         return code;
     } catch (const std::exception& e) {
         failureLine(format("ERROR[%s]", e.what()));
-        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, e.what(), 0,
+        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, e.what(), 0,
                                                              Service::LogService::kBatchType);
         return -1;
     } catch (...) {
         failureLine("ERROR[SYSTEM ERROR]");
-        Service::serviceManager.getLogService().errorNoThrow(kFailureCode, "SYSTEM ERROR", 0,
+        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, "SYSTEM ERROR", 0,
                                                              Service::LogService::kBatchType);
         return -1;
     }
