@@ -288,7 +288,10 @@ class RandomEdits:
         choices += ["zone_or_beyond"] * 2
         op = rng.choice(choices)
         if op == "zone_or_beyond":
-            return self.zone_or_beyond_edit(name, free, series, singles)
+            # Only what a run has carried across is moved past the period: an item new this round
+            # that starts out there is never fetched, so the other side is not to get it.
+            return self.zone_or_beyond_edit(name, free, [t for t in series if t not in touched],
+                                            [t for t in singles if t not in touched])
         day = rng.randint(-15, 60)
         hh, mm = self.hour()
         if op == "add_single":
