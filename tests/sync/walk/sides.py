@@ -203,6 +203,10 @@ class CalendarSide:
         return sorted((o.recurrence_id.date() - today()).days for o in c.overrides(master.uid)
                       if ct.as_moment(o.start()) > after)
 
+    def start_of(self, tag, series=None):
+        """Where the event an edit of the tag would change begins (a Tokyo datetime)."""
+        return ct.as_moment(self._master(ct.Calendar(self.home.calendar_text()), tag, series).start())
+
     def series_look(self, tag):
         """The title and start time of the tag's series' own occurrences."""
         master = self._master(ct.Calendar(self.home.calendar_text()), tag, series=True)

@@ -154,8 +154,22 @@ FIXED.update({
         [("calendar", "retitle", "k%d" % i, "k%d r2" % i) for i in range(1, 6)] + [("run",)],
 })
 
+# An event past the period moved again past it: the groupware's own move of such an event
+# does reach the calendar.
+FIXED.update({
+    "an_event_moved_again_past_the_period_in_the_calendar_moves_in_the_groupware": [
+        ("groupware", "add_single", "k1", 8, 9, 0, 60),
+        ("run",),
+        ("calendar", "move_single", "k1", 97, 14, 30),
+        ("run",),
+        ("calendar", "move_single", "k1", 93, 12, 30),
+        ("run",),
+    ],
+})
+
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
-KNOWN = {}
+KNOWN = {"an_event_moved_again_past_the_period_in_the_calendar_moves_in_the_groupware":
+         walk.KNOWN_FAULTS["edited-beyond-period"]}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.

@@ -139,6 +139,8 @@ KNOWN_FAULTS = {
                              "(removals skip schedules outside the period)",
     "detached-beyond-period": "a repeat's occurrence the groupware moves past the period leaves only its exclusion: "
                               "the period's fetch never brings the schedule it became",
+    "edited-beyond-period": "a calendar edit of an event that lies past the period, before and after the edit, "
+                            "stays in the calendar (modifications skip schedules outside the period)",
 }
 
 
@@ -151,9 +153,17 @@ def has_moved_occurrence(walk, tag):
 
 def beyond_fault(walk, step):
     """A deletion of an item (or of its occurrences by an earlier end) that has an occurrence
-    past the window."""
+    past the window, or a calendar edit of an event past the window that leaves it there."""
     if step[:2] == ("groupware", "detach") and step[4] > 85:
         return "detached-beyond-period"
+    if step[:2] in (("calendar", "move_single"), ("calendar", "retitle")):
+        end = walk.window[1]
+        try:
+            now = walk.calendar.start_of(step[2], series=False if step[1] == "move_single" else None)
+        except LookupError:
+            return None
+        if now > end and (step[1] == "retitle" or sides.moment(step[3], step[4], step[5]) > end):
+            return "edited-beyond-period"
     if step[1] not in ("delete", "end_series") or len(step) < 3:
         return None
     beyond = walk.shown_beyond(walk.calendar) + walk.shown_beyond(walk.groupware)
@@ -278,7 +288,9 @@ class RandomEdits:
     def edit(self, name, touched):
         rng = self.rng
         items = self.walk.side(name).items()
-        free = [t for t in items if touched.get(t, name) == name and t in self.walk.expected]
+        # In tag order: the calendar lists its events by UID, which no seed fixes.
+        free = [t for t in sorted(items, key=lambda t: (len(t), t))
+                if touched.get(t, name) == name and t in self.walk.expected]
         singles = [t for t in free if "single" in items[t]]
         side = self.walk.side(name)
         series = [t for t in free if "series" in items[t] and self.occurrence_days(side, t)]
