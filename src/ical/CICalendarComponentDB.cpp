@@ -295,6 +295,12 @@ bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CIC
     std::vector<std::pair<int64_t, int64_t>> starts;
     std::vector<std::pair<int64_t, int64_t>> ends;
     if (!equalWalls(boundOf(start), starts) || !equalWalls(boundOf(end), ends)) return false;
+    int64_t lowestEnd = kLatest;
+    int64_t highestEnd = kEarliest;
+    for (const auto& endRange : ends) {
+        lowestEnd = std::min(lowestEnd, endRange.first);
+        highestEnd = std::max(highestEnd, endRange.second);
+    }
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
         for (const auto& range : starts) {
             if (range.first == range.second) {
@@ -307,15 +313,24 @@ bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CIC
                 }
                 continue;
             }
+            // Start by start, straight to the ends wanted: a day's start range holds every event
+            // of that day, and a busy calendar has many more events a day than start times.
             const auto stop = shelf->entries.upper_bound(std::make_pair(range.second, kLatest));
-            for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, kEarliest)); at != stop; ++at) {
-                const int64_t wall = at->second->end.wall;
-                for (const auto& endRange : ends) {
-                    if (wall >= endRange.first && wall <= endRange.second) {
-                        out.push_back(at->second);
-                        break;
+            auto at = shelf->entries.lower_bound(std::make_pair(range.first, kEarliest));
+            while (at != stop) {
+                const int64_t startWall = at->first.first;
+                for (at = shelf->entries.lower_bound(std::make_pair(startWall, lowestEnd));
+                     at != stop && at->first.first == startWall && at->first.second <= highestEnd; ++at) {
+                    const int64_t wall = at->second->end.wall;
+                    for (const auto& endRange : ends) {
+                        if (wall >= endRange.first && wall <= endRange.second) {
+                            out.push_back(at->second);
+                            break;
+                        }
                     }
                 }
+                if (at != stop && at->first.first == startWall)
+                    at = shelf->entries.upper_bound(std::make_pair(startWall, kLatest));
             }
         }
     }
