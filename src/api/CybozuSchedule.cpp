@@ -11,6 +11,7 @@
 
 #include "api/ApiTexts.hpp"
 #include "api/CybozuDateText.hpp"
+#include "api/RepeatConditionType.hpp"
 #include "api/XmlPath.hpp"
 #include "api/XmlTree.hpp"
 #include "app/CodePage.hpp"
@@ -192,10 +193,13 @@ void CybozuSchedule::RepeatInfo::Condition::setStartTime(const std::string& loca
 void CybozuSchedule::RepeatInfo::Condition::setEndTime(const std::string& localTime) {
     end_time = toCybozuTimeText(localTime);
 }
-bool CybozuSchedule::RepeatInfo::Condition::isWeekly() const { return type == "week" || type == "weekday"; }
+bool CybozuSchedule::RepeatInfo::Condition::isWeekly() const {
+    const auto kind = parseRepeatType(type);
+    return kind && isWeeklyType(*kind);
+}
 bool CybozuSchedule::RepeatInfo::Condition::isMonthly() const {
-    return type == "month" || type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" ||
-           type == "lastweek";
+    const auto kind = parseRepeatType(type);
+    return kind && isMonthlyType(*kind);
 }
 
 std::string CybozuSchedule::RepeatInfo::ExclusiveDatetime::getStart() const { return toLocalDateTimeText(start); }

@@ -11,8 +11,8 @@
 #include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "sync/RepeatMapping.hpp"
 #include "sync/SyncTexts.hpp"
-#include "sync/TokyoRepeat.hpp"
 
 namespace Orvy {
 namespace {
@@ -168,7 +168,7 @@ void CalendarToCybozuDTO::copyRepeat() {
                 trace(freq == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
             continue;
         }
-        condition.type = repeat.type;
+        condition.type = Entity::repeatTypeText(repeat.type);
         if (!repeat.day.empty()) condition.day = repeat.day;
         if (!repeat.week.empty()) condition.week = repeat.week;
         if (!start.isDateOnly()) {
@@ -207,27 +207,13 @@ bool CalendarToCybozuDTO::isDivisionType() const {
         end.normalise();
     }
     if (end.getEpochSeconds() - start.getEpochSeconds() > 86400 || !start.isSameDay(end)) return true;
-    for (const auto& rule : event->getRecurrenceSet()->getRules()) {
-        if (rule.getUseCount()) return true;
-        if (rule.getFreq() == iCal::CICalendarRecurrence::YEARLY || rule.getInterval() > 1) return true;
-        if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY && hasByList(rule)) {
-            const auto& byDay = rule.getByDay();
-            if (byDay.size() == 1) continue;
-            if (byDay.size() != 5) return true;
-            for (int weekday = 1; weekday <= 5; ++weekday) {
-                bool found = false;
-                for (const auto& entry : byDay) found = found || (entry.first == 0 && entry.second == weekday);
-                if (!found) return true;
-            }
-        }
-    }
-    // The groupware holds Tokyo days and times: a series whose occurrences cross midnight there,
-    // fall on days no condition names, or move in Tokyo with its zone's offset is divided too.
+    // The groupware holds Tokyo days and times: a series whose occurrences cross midnight there is
+    // divided, and so is one whose rule makes no condition (a count, an interval, a frequency or
+    // lists no condition has, days no condition names, a time that moves with its zone's offset).
     const iCal::CICalendarDateTime tokyoStart = toTokyoWallTime(event->getStart());
     if (!start.isDateOnly() && !tokyoStart.isSameDay(toTokyoWallTime(event->getEnd()))) return true;
     for (const auto& rule : event->getRecurrenceSet()->getRules()) {
         if (!toTokyoRepeat(rule, event->getStart(), tokyoStart).expressible) return true;
-        if (!keepsTokyoTime(rule, event->getStart())) return true;
     }
     // RDATEs and EXRULEs have no place in the one groupware condition either.
     const auto& set = *event->getRecurrenceSet();
@@ -265,9 +251,9 @@ bool hasByList(const iCal::CICalendarRecurrence& rule) {
 }
 
 int toCybozuWeek(int weekday, int offset) {
-    int week = (weekday >= 1 && weekday <= 6) ? weekday - 1 : 6;
+    int week = (weekday >= 1 && weekday <= Entity::kSaturday) ? weekday - 1 : Entity::kSaturday;
     week -= offset;
-    if (week < 0) week += 7;
+    if (week < 0) week += Entity::kDaysInWeek;
     return week;
 }
 

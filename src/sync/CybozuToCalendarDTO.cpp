@@ -4,6 +4,7 @@
 #include <boost/regex.hpp>
 
 #include "api/CybozuDateText.hpp"
+#include "api/RepeatConditionType.hpp"
 #include "api/VendorConstants.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
@@ -12,6 +13,7 @@
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "sync/RepeatMapping.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
@@ -126,80 +128,19 @@ void CybozuToCalendarDTO::copyRepeat() {
         return;
     }
     const auto& info = *schedule->repeat_info;
-    const auto& condition = *info.condition;
-    iCal::CICalendarDateTime start = toDateTime(condition.getStartDate() + condition.getStartTime());
-    iCal::CICalendarDateTime end = toDateTime(condition.getStartDate() + condition.getEndTime());
-    iCal::CICalendarRecurrence rule;
+    if (const auto type = Entity::parseRepeatType(info.condition->type)) {
+        if (*type == Entity::RepeatType::Day)
+            trace("... is daily.");
+        else if (Entity::isWeeklyType(*type))
+            trace("... is weekly.");
+        else
+            trace("... is monthly.");
+    }
+    const RepeatRule mapped = toRepeatRule(*info.condition);
+    const iCal::CICalendarDateTime& start = mapped.start;
+    iCal::CICalendarRecurrence rule = mapped.rule;
     iCal::CICalendarRecurrenceSet set;
-    auto takeDay = [&end](const iCal::CICalendarDateTime& day) {
-        end.setYear(day.getYear());
-        end.setMonth(day.getMonth());
-        end.setDay(day.getDay());
-        end.normalise();
-    };
-    const std::string& type = condition.type;
-    if (type == "day") {
-        trace("... is daily.");
-        rule.setFreq(iCal::CICalendarRecurrence::DAILY);
-    } else if (type == "week" || type == "weekday") {
-        trace("... is weekly.");
-        rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
-        std::vector<iCal::CICalendarRecurrence::DayEntry> days;
-        if (type == "week") {
-            days.emplace_back(0, toICalWeekday(6, boost::lexical_cast<int>(condition.week)));
-        } else {
-            for (int n = 0; n < 5; ++n) days.emplace_back(0, toICalWeekday(0, n));
-        }
-        rule.setByDay(days);
-        start = nextWeekdayIn(start, days);
-        takeDay(start);
-    } else if (type == "1stweek" || type == "2ndweek" || type == "3rdweek" || type == "4thweek" || type == "lastweek") {
-        trace("... is monthly.");
-        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
-        const int n = type == "lastweek" ? 9 : type[0] - '0';
-        const int w = boost::lexical_cast<int>(condition.week);
-        auto withStartTime = [&start](iCal::CICalendarDateTime day) {
-            if (!start.isDateOnly()) {
-                day.setDateOnly(false);
-                day.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
-            }
-            day.setTimezone(start.getTimezone());
-            return day;
-        };
-        iCal::CICalendarDateTime t = withStartTime(nthWeekdayOfMonth(start, n, w, 6));
-        if (t.compare(start) < 0) {
-            t.setDay(1);
-            t.setMonth(t.getMonth() + 1);
-            t.normalise();
-            t = withStartTime(nthWeekdayOfMonth(t, n, w, 6));
-        }
-        start = t;
-        takeDay(start);
-        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(n == 9 ? -1 : n, toICalWeekday(6, w))});
-    } else if (type == "month") {
-        trace("... is monthly.");
-        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
-        const int d = boost::lexical_cast<int>(condition.day);
-        if (d < start.getDay()) {
-            start.setDay(1);
-            start.setMonth(start.getMonth() + 1);
-            start.normalise();
-        }
-        start.setDay(d);
-        start.normalise();
-        takeDay(start);
-    }
-    if (!condition.end_date.empty()) {
-        iCal::CICalendarDateTime until = toDateTime(condition.getEndDate() + condition.getEndTime());
-        until.setDateOnly(false);
-        if (!start.isDateOnly() && end.isDateOnly())
-            until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
-        until.setTimezoneID(std::string());
-        until.setUTC(true);
-        if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
-        trace(format(syncTexts().untilTrace, until.getText()));
-        rule.setUntil(until);
-    }
+    if (rule.getUseUntil()) trace(format(syncTexts().untilTrace, rule.getUntil().getText()));
     if (!info.exclusiveDatetimes.empty()) {
         // Only an instance the calendar still holds keeps an excluded day filled; the index of
         // RECURRENCE-IDs also lists instances that have left.
@@ -226,10 +167,9 @@ void CybozuToCalendarDTO::copyRepeat() {
             set.getExdates().push_back(x);
         }
     }
-    rule.setInterval(1);
     set.getRules().push_back(rule);
     event->setRecurrence(set);
-    copyTiming(start, end);
+    copyTiming(start, mapped.end);
 }
 
 iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
@@ -237,7 +177,7 @@ iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICa
     iCal::CICalendarDateTime day = date;
     day.setDateOnly(true);
     const int weekday = toICalWeekday(offset, week);
-    if (n == 9) {
+    if (n == Entity::kLastWeek) {
         day.setDay(1);
         day.setMonth(day.getMonth() + 1);
         day.normalise();
@@ -275,7 +215,8 @@ bool CybozuToCalendarDTO::isDivisionType() const {
     if (!schedule->isRepeat()) return false;
     if (!schedule->repeat_info || !schedule->repeat_info->condition) return false;
     const auto& condition = *schedule->repeat_info->condition;
-    return condition.type == "month" && boost::lexical_cast<int>(condition.day) == 0;
+    return condition.type == Entity::repeatTypeText(Entity::RepeatType::Month) &&
+           boost::lexical_cast<int>(condition.day) == Entity::kMonthEndDay;
 }
 
 void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
@@ -322,7 +263,7 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
 
 int CybozuToCalendarDTO::toICalWeekday(int offset, int n) {
     int x = offset + n;
-    if (x > 6) x -= 7;
+    if (x > Entity::kSaturday) x -= Entity::kDaysInWeek;
     return (x >= 0 && x <= 5) ? x + 1 : 0;
 }
 

@@ -39,7 +39,7 @@ public:
 
     // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
     static int toICalWeekday(int offset, int n);
-    // The n-th (9: the last) weekday `week` of the date's month, as a date.
+    // The n-th (`Entity::kLastWeek`: the last) weekday `week` of the date's month, as a date.
     static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
                                                       int offset);
     // The date, or the first later day whose weekday is one of the list.

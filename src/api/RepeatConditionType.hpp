@@ -1,0 +1,54 @@
+#pragma once
+// The kinds of a groupware repeat condition and the numbers its "week" and "day" values use.
+// Both directions of the repeat mapping and the schedule entity spell them from here only.
+#include <string>
+
+#include <optional>
+
+namespace Orvy {
+namespace Entity {
+
+enum class RepeatType {
+    Day,        // every day
+    Week,       // one weekday every week
+    Weekday,    // Monday to Friday
+    Month,      // one day of every month ("day" 0: the month's last day)
+    FirstWeek,  // the nth weekday of every month ...
+    SecondWeek,
+    ThirdWeek,
+    FourthWeek,
+    LastWeek,  // ... or its last one
+};
+
+// The condition's "type" text of each kind, as the groupware reads and writes it.
+const char* repeatTypeText(RepeatType type);
+// The kind a "type" text names; none for a text the groupware does not define.
+std::optional<RepeatType> parseRepeatType(const std::string& text);
+
+bool isWeeklyType(RepeatType type);   // Week, Weekday
+bool isMonthlyType(RepeatType type);  // Month and the nth-week kinds
+
+// Which weekday of the month an nth-week condition means; 9 is how the month walk names the last.
+enum WeekPosition { kFirstWeek = 1, kSecondWeek = 2, kThirdWeek = 3, kFourthWeek = 4, kLastWeek = 9 };
+// The position of an nth-week kind; kLastWeek for any other kind.
+WeekPosition weekPosition(RepeatType type);
+// The nth-week kind of an RRULE BYDAY ordinal: 1 to 4 name their week, any other (0, -1, 5 ...)
+// the last one.
+RepeatType nthWeekType(int ordinal);
+
+// "week" values: the groupware counts weekdays 0 Sunday to 6 Saturday.
+constexpr int kSunday = 0;
+constexpr int kSaturday = 6;
+constexpr int kDaysInWeek = 7;
+// Offsets of the weekday helpers: a "week" value (which counts from Sunday) ...
+constexpr int kWeekValueOffset = 6;
+// ... and a count 0..4 of Monday to Friday.
+constexpr int kMondayToFridayOffset = 0;
+constexpr int kMondayToFridayDays = 5;
+// "day" of a "month" condition that repeats on every month's last day.
+constexpr int kMonthEndDay = 0;
+// "day" of a "day" condition.
+constexpr char kEveryDayText[] = "1";
+
+}  // namespace Entity
+}  // namespace Orvy

@@ -1,0 +1,246 @@
+#include "sync/RepeatMapping.hpp"
+
+#include <cstdint>
+
+#include <boost/lexical_cast.hpp>
+
+#include "api/CybozuDateText.hpp"
+#include "app/StringUtil.hpp"
+#include "sync/CybozuToCalendarDTO.hpp"
+#include "sync/OrvyDTO.hpp"
+
+namespace Orvy {
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t civilDays(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int64_t dayNumber(const iCal::CICalendarDateTime& value) {
+    return civilDays(value.getYear(), value.getMonth(), value.getDay());
+}
+
+int dayShift(const iCal::CICalendarDateTime& local, const iCal::CICalendarDateTime& tokyo) {
+    return static_cast<int>(dayNumber(tokyo) - dayNumber(local));
+}
+
+// A weekday code (0 Sunday) as the groupware's week number, which counts the same way.
+std::string weekText(int weekday) {
+    return toString(((weekday % Entity::kDaysInWeek) + Entity::kDaysInWeek) % Entity::kDaysInWeek);
+}
+
+bool hasOtherByLists(const iCal::CICalendarRecurrence& rule) {
+    return !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty() ||
+           !rule.getByMonthDay().empty() || !rule.getByYearDay().empty() || !rule.getByWeekNo().empty() ||
+           !rule.getByMonth().empty() || !rule.getBySetPos().empty();
+}
+
+bool isMondayToFriday(const std::vector<iCal::CICalendarRecurrence::DayEntry>& byDay) {
+    if (byDay.size() != Entity::kMondayToFridayDays) return false;
+    for (int weekday = 1; weekday <= 5; ++weekday) {
+        bool found = false;
+        for (const auto& entry : byDay) found = found || (entry.first == 0 && entry.second == weekday);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Whether `value` lies in Tokyo at the time of day of the first occurrence, `first`, with the
+// same shift of days.
+bool sameTokyoSlot(const iCal::CICalendarDateTime& value, int shift, const iCal::CICalendarDateTime& first) {
+    const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(value);
+    return dayShift(value, wall) == shift && wall.getHours() == first.getHours() &&
+           wall.getMinutes() == first.getMinutes() && wall.getSeconds() == first.getSeconds();
+}
+
+// The condition the Tokyo days of the rule's occurrences follow, if any.
+TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
+                      const iCal::CICalendarDateTime& tokyoStart) {
+    TokyoRepeat out;
+    const int shift = dayShift(localStart, tokyoStart);
+    const auto& byDay = rule.getByDay();
+    switch (rule.getFreq()) {
+        case iCal::CICalendarRecurrence::DAILY:
+            // Lists that pick days of the zone's own calendar pick other days in Tokyo.
+            if (shift != 0 && (hasOtherByLists(rule) || !byDay.empty())) return out;
+            out.type = Entity::RepeatType::Day;
+            out.day = Entity::kEveryDayText;
+            break;
+        case iCal::CICalendarRecurrence::WEEKLY:
+            if (byDay.size() == Entity::kMondayToFridayDays) {
+                // Monday to Friday shifted by a day is no weekday condition.
+                if (shift != 0 || !isMondayToFriday(byDay)) return out;
+                out.type = Entity::RepeatType::Weekday;
+            } else if (byDay.size() <= 1) {
+                out.type = Entity::RepeatType::Week;
+                out.week = weekText(byDay.empty() ? tokyoStart.getDayOfWeek() : byDay.front().second + shift);
+            } else {
+                return out;
+            }
+            break;
+        case iCal::CICalendarRecurrence::MONTHLY:
+            if (shift == 0) {
+                if (byDay.empty()) {
+                    out.type = Entity::RepeatType::Month;
+                    out.day = toString(tokyoStart.getDay());
+                } else {
+                    out.type = Entity::nthWeekType(byDay.front().first);
+                    out.week = weekText(byDay.front().second);
+                }
+                break;
+            }
+            // The nth weekday moved by a day is not always the nth of the next weekday, and a day
+            // of the month moved by a day changes month or meets a shorter month.
+            if (!byDay.empty() || hasOtherByLists(rule) || tokyoStart.getMonth() != localStart.getMonth() ||
+                tokyoStart.getDay() > 28 || localStart.getDay() > 28)
+                return out;
+            out.type = Entity::RepeatType::Month;
+            out.day = toString(tokyoStart.getDay());
+            break;
+        default: return out;
+    }
+    out.expressible = true;
+    return out;
+}
+
+}  // namespace
+
+RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition) {
+    using Entity::RepeatType;
+    RepeatRule out;
+    iCal::CICalendarDateTime start = OrvyDTO::toDateTime(condition.getStartDate() + condition.getStartTime());
+    iCal::CICalendarDateTime end = OrvyDTO::toDateTime(condition.getStartDate() + condition.getEndTime());
+    iCal::CICalendarRecurrence& rule = out.rule;
+    auto takeDay = [&end](const iCal::CICalendarDateTime& day) {
+        end.setYear(day.getYear());
+        end.setMonth(day.getMonth());
+        end.setDay(day.getDay());
+        end.normalise();
+    };
+    const auto type = Entity::parseRepeatType(condition.type);
+    if (type) {
+        out.known = true;
+        out.type = *type;
+    }
+    if (!type) {
+        // Nothing to repeat by: the rule stays without a frequency.
+    } else if (*type == RepeatType::Day) {
+        rule.setFreq(iCal::CICalendarRecurrence::DAILY);
+    } else if (Entity::isWeeklyType(*type)) {
+        rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
+        std::vector<iCal::CICalendarRecurrence::DayEntry> days;
+        if (*type == RepeatType::Week) {
+            days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset,
+                                                                    boost::lexical_cast<int>(condition.week)));
+        } else {
+            for (int n = 0; n < Entity::kMondayToFridayDays; ++n)
+                days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kMondayToFridayOffset, n));
+        }
+        rule.setByDay(days);
+        start = CybozuToCalendarDTO::nextWeekdayIn(start, days);
+        takeDay(start);
+    } else if (*type != RepeatType::Month) {
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const Entity::WeekPosition n = Entity::weekPosition(*type);
+        const int w = boost::lexical_cast<int>(condition.week);
+        auto withStartTime = [&start](iCal::CICalendarDateTime day) {
+            if (!start.isDateOnly()) {
+                day.setDateOnly(false);
+                day.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+            }
+            day.setTimezone(start.getTimezone());
+            return day;
+        };
+        iCal::CICalendarDateTime t =
+            withStartTime(CybozuToCalendarDTO::nthWeekdayOfMonth(start, n, w, Entity::kWeekValueOffset));
+        if (t.compare(start) < 0) {
+            t.setDay(1);
+            t.setMonth(t.getMonth() + 1);
+            t.normalise();
+            t = withStartTime(CybozuToCalendarDTO::nthWeekdayOfMonth(t, n, w, Entity::kWeekValueOffset));
+        }
+        start = t;
+        takeDay(start);
+        // BYDAY counts the last weekday of the month as -1.
+        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(
+            n == Entity::kLastWeek ? -1 : n, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset, w))});
+    } else {
+        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        const int d = boost::lexical_cast<int>(condition.day);
+        if (d < start.getDay()) {
+            start.setDay(1);
+            start.setMonth(start.getMonth() + 1);
+            start.normalise();
+        }
+        start.setDay(d);
+        start.normalise();
+        takeDay(start);
+    }
+    if (!condition.end_date.empty()) {
+        iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate() + condition.getEndTime());
+        until.setDateOnly(false);
+        if (!start.isDateOnly() && end.isDateOnly())
+            until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+        until.setTimezoneID(std::string());
+        until.setUTC(true);
+        if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
+        rule.setUntil(until);
+    }
+    rule.setInterval(1);
+    out.start = start;
+    out.end = end;
+    return out;
+}
+
+TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
+                          const iCal::CICalendarDateTime& tokyoStart) {
+    if (rule.getUseCount() || rule.getInterval() > 1) return TokyoRepeat();
+    // A weekly rule picks its days by BYDAY alone.
+    if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY && rule.getByDay().empty() && hasOtherByLists(rule))
+        return TokyoRepeat();
+    TokyoRepeat out = tokyoDays(rule, localStart, tokyoStart);
+    if (out.expressible && !keepsTokyoTime(rule, localStart)) return TokyoRepeat();
+    return out;
+}
+
+bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
+    if (start.isDateOnly()) return true;
+    const iCal::CICalendarTimezone& zone = start.getTimezone();
+    if (zone.isFloating() || zone.isUTC() || zone.getTimezoneID() == OrvyDTO::kLocalZone) return true;
+    const iCal::CICalendarDateTime first = OrvyDTO::toTokyoWallTime(start);
+    const int shift = dayShift(start, first);
+    // Offsets change at most a few times a year and stay for months: a look every week over
+    // a year and more, and at each day of the last week, meets every change that an
+    // occurrence can see.
+    iCal::CICalendarDateTime limit = start;
+    limit.offsetByUnit(iCal::CICalendarDateTime::DAYS, 400);
+    limit.normalise();
+    const bool bounded = rule.getUseUntil() && rule.getUntil().compare(limit) < 0;
+    auto inSeries = [&](const iCal::CICalendarDateTime& t) {
+        return bounded ? t.compare(rule.getUntil()) <= 0 : t.compare(limit) <= 0;
+    };
+    iCal::CICalendarDateTime t = start;
+    iCal::CICalendarDateTime last = start;
+    while (inSeries(t)) {
+        if (!sameTokyoSlot(t, shift, first)) return false;
+        last = t;
+        t.offsetByUnit(iCal::CICalendarDateTime::DAYS, 7);
+        t.normalise();
+    }
+    for (int day = 1; day < 7; ++day) {
+        t = last;
+        t.offsetByUnit(iCal::CICalendarDateTime::DAYS, day);
+        t.normalise();
+        if (!inSeries(t)) break;
+        if (!sameTokyoSlot(t, shift, first)) return false;
+    }
+    return true;
+}
+
+}  // namespace Orvy

@@ -1,0 +1,46 @@
+#pragma once
+// The groupware's repeat condition and the calendar's RRULE, both ways. A condition always makes
+// one rule; a rule makes one condition only when its occurrences, as Tokyo days and times, follow
+// one: otherwise the series is divided into one schedule per occurrence.
+#include <string>
+
+#include "api/CybozuSchedule.hpp"
+#include "api/RepeatConditionType.hpp"
+#include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarRecurrence.hpp"
+
+namespace Orvy {
+
+// Condition -> rule.
+struct RepeatRule {
+    bool known = false;  // false for a type the groupware does not define: the rule stays empty
+    Entity::RepeatType type = Entity::RepeatType::Day;
+    iCal::CICalendarRecurrence rule;  // FREQ, BYDAY, UNTIL (UTC) and INTERVAL 1
+    iCal::CICalendarDateTime start;   // the first occurrence on or after the condition's start
+    iCal::CICalendarDateTime end;     // its end, on the same day
+};
+
+// A "week" or "day" value that is no integer throws the cast's bad_lexical_cast.
+RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition);
+
+// Rule -> condition, or not expressible: divide.
+struct TokyoRepeat {
+    bool expressible = false;
+    Entity::RepeatType type = Entity::RepeatType::Day;
+    std::string day;   // Day: "1"; Month: the day of the month
+    std::string week;  // Week and the nth-week types: 0 Sunday .. 6 Saturday
+};
+
+// The condition for one rule whose first occurrence is `localStart` in the rule's own zone and
+// `tokyoStart` as Tokyo wall time (the same value for a Tokyo, floating or date-only start). Not
+// expressible for a count, an interval, a frequency or lists no condition has, Tokyo days that
+// follow no condition, or a Tokyo time that moves within the series.
+TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
+                          const iCal::CICalendarDateTime& tokyoStart);
+
+// Whether every occurrence the rule can make from `start` falls at the Tokyo time of day, and
+// with the shift of days, of the first one: false for a zone whose offset changes within the
+// series (daylight saving), which no one repeat time can follow.
+bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start);
+
+}  // namespace Orvy

@@ -1,0 +1,170 @@
+// The groupware's repeat condition as an RRULE, and a series' rule as the condition in Tokyo days
+// or divided; whether its Tokyo time stays the same for the whole series.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <boost/lexical_cast.hpp>
+
+#include "api/CybozuSchedule.hpp"
+#include "api/RepeatConditionType.hpp"
+#include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarRecurrence.hpp"
+#include "sync/OrvyDTO.hpp"
+#include "sync/RepeatMapping.hpp"
+
+namespace {
+
+using iCal::CICalendarDateTime;
+
+CICalendarDateTime at(const std::string& text, const std::string& tzid = std::string()) {
+    CICalendarDateTime value;
+    EXPECT_TRUE(value.parse(text)) << text;
+    if (!tzid.empty()) value.setTimezoneID(tzid);
+    return value;
+}
+
+iCal::CICalendarRecurrence rule(const std::string& text) {
+    iCal::CICalendarRecurrence value;
+    EXPECT_TRUE(value.parse(text)) << text;
+    return value;
+}
+
+std::string shown(const Orvy::TokyoRepeat& repeat) {
+    if (!repeat.expressible) return "divided";
+    return std::string(Orvy::Entity::repeatTypeText(repeat.type)) + " day[" + repeat.day + "] week[" + repeat.week +
+           "]";
+}
+
+Orvy::Entity::CybozuSchedule::RepeatInfo::Condition condition(const char* type, const char* day, const char* week,
+                                                              const char* endDate) {
+    Orvy::Entity::CybozuSchedule::RepeatInfo::Condition value;
+    value.type = type;
+    value.day = day;
+    value.week = week;
+    value.start_date = "2026-12-10";  // a Thursday
+    value.start_time = "10:00:00";    // Tokyo wall times
+    value.end_time = "11:00:00";
+    value.end_date = endDate;
+    return value;
+}
+
+// Each condition type, and its way back: the rule of a condition makes the same condition again.
+TEST(RepeatMapping, EachConditionTypeBecomesOneRuleFromItsFirstOccurrence) {
+    struct Case {
+        const char* type;
+        const char* day;
+        const char* week;
+        const char* endDate;
+        const char* rule;
+        const char* start;
+    } cases[] = {
+        {"day", "1", "", "", "FREQ=DAILY", "20261210T100000"},
+        {"week", "", "1", "", "FREQ=WEEKLY;BYDAY=MO", "20261214T100000"},
+        {"week", "", "0", "", "FREQ=WEEKLY;BYDAY=SU", "20261213T100000"},
+        {"week", "", "6", "", "FREQ=WEEKLY;BYDAY=SA", "20261212T100000"},
+        {"weekday", "", "", "", "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261210T100000"},
+        {"month", "15", "", "", "FREQ=MONTHLY", "20261215T100000"},
+        {"month", "5", "", "", "FREQ=MONTHLY", "20270105T100000"},  // the 5th has passed in December
+        {"1stweek", "", "2", "", "FREQ=MONTHLY;BYDAY=1TU", "20270105T100000"},
+        {"2ndweek", "", "4", "", "FREQ=MONTHLY;BYDAY=2TH", "20261210T100000"},
+        {"3rdweek", "", "3", "", "FREQ=MONTHLY;BYDAY=3WE", "20261216T100000"},
+        {"4thweek", "", "5", "", "FREQ=MONTHLY;BYDAY=4FR", "20261225T100000"},
+        {"lastweek", "", "1", "", "FREQ=MONTHLY;BYDAY=-1MO", "20261228T100000"},
+        {"day", "1", "", "2027-01-31", "FREQ=DAILY;UNTIL=20270131T020000Z", "20261210T100000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.day + c.week + " " + c.endDate);
+        const auto value = condition(c.type, c.day, c.week, c.endDate);
+        const Orvy::RepeatRule mapped = Orvy::toRepeatRule(value);
+        ASSERT_TRUE(mapped.known);
+        EXPECT_STREQ(Orvy::Entity::repeatTypeText(mapped.type), c.type);
+        EXPECT_EQ(mapped.rule.getText(), c.rule);
+        EXPECT_EQ(mapped.start.getText(), c.start);
+        EXPECT_TRUE(mapped.end.isSameDay(mapped.start));
+        const Orvy::TokyoRepeat back = Orvy::toTokyoRepeat(mapped.rule, mapped.start, mapped.start);
+        ASSERT_TRUE(back.expressible);
+        EXPECT_STREQ(Orvy::Entity::repeatTypeText(back.type), c.type);
+        if (std::string(c.type) == "month") {
+            EXPECT_EQ(back.day, std::to_string(mapped.start.getDay()));
+        }
+        if (*c.week != '\0') {
+            EXPECT_EQ(back.week, c.week);
+        }
+    }
+    const Orvy::RepeatRule unknown = Orvy::toRepeatRule(condition("year", "", "", ""));
+    EXPECT_FALSE(unknown.known);
+    EXPECT_FALSE(Orvy::Entity::parseRepeatType("year"));
+    EXPECT_THROW(Orvy::toRepeatRule(condition("week", "", "x", "")), boost::bad_lexical_cast);
+}
+
+TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
+    struct Case {
+        const char* rule;
+        const char* local;  // DTSTART in the series' own zone
+        const char* tokyo;  // the same instant as Tokyo wall time
+        const char* expected;
+    } cases[] = {
+        // 2026-12-14 is a Monday.
+        {"FREQ=WEEKLY;BYDAY=MO", "20261214T100000", "20261214T180000", "week day[] week[1]"},
+        {"FREQ=WEEKLY;BYDAY=MO", "20261214T200000", "20261215T040000", "week day[] week[2]"},
+        {"FREQ=WEEKLY;BYDAY=SA", "20261219T200000", "20261220T040000", "week day[] week[0]"},
+        {"FREQ=WEEKLY;BYDAY=SU", "20261220T080000", "20261219T200000", "week day[] week[6]"},  // east of Tokyo
+        {"FREQ=WEEKLY", "20261214T200000", "20261215T040000", "week day[] week[2]"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261214T100000", "20261214T180000", "weekday day[] week[]"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261214T200000", "20261215T040000", "divided"},  // Tue-Sat
+        {"FREQ=WEEKLY;BYDAY=MO,WE", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=DAILY", "20261214T200000", "20261215T040000", "day day[1] week[]"},
+        {"FREQ=DAILY;BYDAY=MO", "20261214T200000", "20261215T040000", "divided"},
+        {"FREQ=MONTHLY", "20261214T200000", "20261215T040000", "month day[15] week[]"},
+        {"FREQ=MONTHLY", "20261231T200000", "20270101T040000", "divided"},  // skips short months
+        {"FREQ=MONTHLY", "20261228T200000", "20261229T040000", "divided"},  // no 29 February
+        {"FREQ=MONTHLY", "20261201T080000", "20261130T200000", "divided"},  // the month's last day
+        {"FREQ=MONTHLY;BYDAY=2TU", "20261208T100000", "20261208T180000", "2ndweek day[] week[2]"},
+        {"FREQ=MONTHLY;BYDAY=-1FR", "20261225T100000", "20261225T180000", "lastweek day[] week[5]"},
+        {"FREQ=MONTHLY;BYDAY=2TU", "20261208T200000", "20261209T040000", "divided"},  // not always 2WE
+        {"FREQ=YEARLY", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=HOURLY", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=DAILY;COUNT=5", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=WEEKLY;BYMONTH=12", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,SA", "20261214T100000", "20261214T180000", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO;BYMONTH=12", "20261214T100000", "20261214T180000", "week day[] week[1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " from " + c.local);
+        EXPECT_EQ(shown(Orvy::toTokyoRepeat(rule(c.rule), at(c.local), at(c.tokyo))), c.expected);
+    }
+}
+
+TEST(RepeatMapping, ASeriesAcrossADaylightSavingChangeOfItsZoneHasNoOneTokyoTime) {
+    struct Case {
+        const char* rule;
+        const char* start;
+        const char* tzid;
+        bool keeps;
+    } cases[] = {
+        {"FREQ=WEEKLY;BYDAY=MO", "20261214T200000", "Europe/Berlin", false},
+        {"FREQ=WEEKLY;BYDAY=MO", "20261214T200000", "W. Europe Standard Time", false},
+        {"FREQ=WEEKLY;BYDAY=MO;UNTIL=20270301T000000Z", "20261214T200000", "Europe/Berlin", true},  // all winter
+        {"FREQ=WEEKLY;BYDAY=MO;UNTIL=20270330T000000Z", "20261214T200000", "Europe/Berlin", false},
+        {"FREQ=DAILY;UNTIL=20270329", "20261214T200000", "Europe/Berlin", false},  // summer from 28 March
+        {"FREQ=DAILY;UNTIL=20270327", "20261214T200000", "Europe/Berlin", true},
+        {"FREQ=DAILY", "20261214T200000", "Europe/Moscow", true},
+        {"FREQ=DAILY", "20261214T200000", "Tokyo Standard Time", true},
+        {"FREQ=DAILY", "20261214T200000", "Asia/Tokyo", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " in " + c.tzid);
+        EXPECT_EQ(Orvy::keepsTokyoTime(rule(c.rule), at(c.start, c.tzid)), c.keeps);
+        // A time that moves makes no condition.
+        const CICalendarDateTime start = at(c.start, c.tzid);
+        EXPECT_EQ(Orvy::toTokyoRepeat(rule(c.rule), start, Orvy::OrvyDTO::toTokyoWallTime(start)).expressible, c.keeps);
+    }
+    CICalendarDateTime utc = at("20261214T200000");
+    utc.setUTC(true);
+    EXPECT_TRUE(Orvy::keepsTokyoTime(rule("FREQ=DAILY"), utc));
+    EXPECT_TRUE(Orvy::keepsTokyoTime(rule("FREQ=DAILY"), at("20261214T200000")));  // floating
+}
+
+}  // namespace
