@@ -90,7 +90,11 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
                     out.type = Entity::RepeatType::Month;
                     out.day = toString(tokyoStart.getDay());
                 } else {
-                    out.type = Entity::nthWeekType(byDay.front().first);
+                    // One weekday at a place the groupware names (first to fourth, or last): the
+                    // fifth, the second to last, every one or several are no one condition.
+                    const int nth = byDay.front().first;
+                    if (byDay.size() != 1 || !((nth >= 1 && nth <= 4) || nth == -1)) return out;
+                    out.type = Entity::nthWeekType(nth);
                     out.week = weekText(byDay.front().second);
                 }
                 break;

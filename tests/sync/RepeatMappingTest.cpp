@@ -122,7 +122,11 @@ TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
         {"FREQ=MONTHLY", "20261201T080000", "20261130T200000", "divided"},  // the month's last day
         {"FREQ=MONTHLY;BYDAY=2TU", "20261208T100000", "20261208T180000", "2ndweek day[] week[2]"},
         {"FREQ=MONTHLY;BYDAY=-1FR", "20261225T100000", "20261225T180000", "lastweek day[] week[5]"},
-        {"FREQ=MONTHLY;BYDAY=2TU", "20261208T200000", "20261209T040000", "divided"},  // not always 2WE
+        {"FREQ=MONTHLY;BYDAY=2TU", "20261208T200000", "20261209T040000", "divided"},   // not always 2WE
+        {"FREQ=MONTHLY;BYDAY=5TU", "20261229T100000", "20261229T180000", "divided"},   // not every month
+        {"FREQ=MONTHLY;BYDAY=-2FR", "20261218T100000", "20261218T180000", "divided"},  // not the last
+        {"FREQ=MONTHLY;BYDAY=TU", "20261201T100000", "20261201T180000", "divided"},    // every Tuesday
+        {"FREQ=MONTHLY;BYDAY=1TU,3TU", "20261201T100000", "20261201T180000", "divided"},
         {"FREQ=YEARLY", "20261214T100000", "20261214T180000", "divided"},
         {"FREQ=HOURLY", "20261214T100000", "20261214T180000", "divided"},
         {"FREQ=DAILY;COUNT=5", "20261214T100000", "20261214T180000", "divided"},
