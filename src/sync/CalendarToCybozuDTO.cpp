@@ -35,17 +35,9 @@ void toLocalWallTime(iCal::CICalendarDateTime& value) { value = OrvyDTO::toTokyo
 // UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
 // does not start after it, which need not be UNTIL's own day in UTC.
 std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
-    const iCal::CICalendarDateTime& until = rule.getUntil();
-    iCal::CICalendarDateTime from = until;
-    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
-    from.normalise();
-    iCal::CICalendarDateTime to = until;
-    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
-    to.normalise();
-    iCal::CICalendarRecurrence expanded = rule;
-    std::vector<iCal::CICalendarDateTime> starts;
-    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
-    return localDate(OrvyDTO::toTokyoWallTime(starts.empty() ? until : starts.back()));
+    iCal::CICalendarDateTime last;
+    if (!OrvyDTO::lastStartUpTo(rule, start, last)) last = rule.getUntil();
+    return localDate(OrvyDTO::toTokyoWallTime(last));
 }
 
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {

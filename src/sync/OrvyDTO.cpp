@@ -38,24 +38,6 @@ bool sameTexts(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVE
            trimmedView(candidate.getDescription()) == trimmedView(incoming.getDescription());
 }
 
-// The last start a rule gives up to its UNTIL; false when none lies within a year before it.
-bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
-                   iCal::CICalendarDateTime& last) {
-    const iCal::CICalendarDateTime& until = rule.getUntil();
-    iCal::CICalendarDateTime from = until;
-    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
-    from.normalise();
-    iCal::CICalendarDateTime to = until;
-    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
-    to.normalise();
-    iCal::CICalendarRecurrence expanded = rule;
-    std::vector<iCal::CICalendarDateTime> starts;
-    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
-    if (starts.empty()) return false;
-    last = starts.back();
-    return true;
-}
-
 // Two rules from the same start end alike when their last occurrences are the same: the groupware
 // keeps only the day of the last one, and the UNTIL that comes back is that day's end time.
 bool sameEnding(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecurrence& b,
@@ -63,7 +45,8 @@ bool sameEnding(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecur
     if (a.getUntil().compare(b.getUntil()) == 0) return true;
     iCal::CICalendarDateTime lastA;
     iCal::CICalendarDateTime lastB;
-    return lastStartUpTo(a, start, lastA) && lastStartUpTo(b, start, lastB) && lastA.compare(lastB) == 0;
+    return OrvyDTO::lastStartUpTo(a, start, lastA) && OrvyDTO::lastStartUpTo(b, start, lastB) &&
+           lastA.compare(lastB) == 0;
 }
 
 }  // namespace
@@ -82,6 +65,23 @@ iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime
     wall.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kLocalZone, guess));
     wall.normalise();
     return wall;
+}
+
+bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
+                            iCal::CICalendarDateTime& last) {
+    const iCal::CICalendarDateTime& until = rule.getUntil();
+    iCal::CICalendarDateTime from = until;
+    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
+    from.normalise();
+    iCal::CICalendarDateTime to = until;
+    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
+    to.normalise();
+    iCal::CICalendarRecurrence expanded = rule;
+    std::vector<iCal::CICalendarDateTime> starts;
+    expanded.expand(start, iCal::CICalendarPeriod(from, to), starts);
+    if (starts.empty()) return false;
+    last = starts.back();
+    return true;
 }
 
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {

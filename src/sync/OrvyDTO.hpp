@@ -11,6 +11,7 @@
 
 namespace iCal {
 class CICalendar;
+class CICalendarRecurrence;
 class CICalendarVEvent;
 }  // namespace iCal
 
@@ -47,6 +48,9 @@ public:
     // A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
     // date-only values unchanged.
     static iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
+    // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
+    static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
+                              iCal::CICalendarDateTime& last);
     static iCal::CICalendarDateTime getLastModified(const iCal::CICalendarVEvent& event);
     static iCal::CICalendarDateTime getDtStart(const iCal::CICalendarVEvent& event);
     static iCal::CICalendarDateTime getDtEnd(const iCal::CICalendarVEvent& event);
