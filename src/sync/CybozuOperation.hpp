@@ -17,6 +17,7 @@
 #include "db/UserService.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/OrvyDTO.hpp"
+#include "sync/UserLinks.hpp"
 
 namespace iCal {
 class CICalendarComponent;
@@ -50,11 +51,7 @@ public:
     explicit CybozuOperation(CybozuSyncProcApplication* owner);
     virtual ~CybozuOperation() = default;
 
-    // Link removal (class level: they need no operation object).
-    static void removeLinksOfSid(int usersId, const std::string& sid);
-    static void removeLinksOfMapKey(int usersId, const std::string& mapKey);
-    static void removeLinksOfSids(int usersId, const std::vector<std::string>& sids);
-    static void removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys);
+    // Link removal.
     void removeLinksOfSid(const std::string& sid);
     void removeLinksOfMapKey(const std::string& mapKey);
     // A schedule the run deleted itself leaves its pair: the key's own row turns to another
@@ -117,8 +114,8 @@ public:
     boost::shared_ptr<Entity::CybozuSystemProfile>& getSystemProfile();
 
     // Link rows of a pair.
-    void saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType);
-    void saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType);
+    void saveLink(const CalendarToCybozuDTO& conversion, PearKind pearKind);
+    void saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, PearKind pearKind);
 
     // Period tests and resynchronisation matching.
     bool withIn(const std::string& sid);
@@ -143,7 +140,7 @@ public:
     // (the fields isSameSchedule compares, exclusions aside), never by what the event is now.
     static std::string sentMark(const Entity::CybozuSchedule& schedule);
     void noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
-                  const Entity::CybozuSchedule& target, const std::string& pearType);
+                  const Entity::CybozuSchedule& target, PearKind pearKind);
     // Links the noted event (gone from the calendar or not) to the schedule its addition made; the
     // event's row holds the stamp the event had when sent.
     void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
@@ -172,8 +169,8 @@ private:
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
     void repointLinkRow(DB::CalendarLink& row, const std::string& goneId, const DB::IdList& pearIds);
-    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
-                      const std::string& pearType, bool fromCybozu);
+    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule, PearKind pearKind,
+                      bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
     int minuteUnit();
     void info(const std::string& text) const;
@@ -184,6 +181,7 @@ private:
 
     CybozuSyncProcApplication* owner;
     UserLog userLog;
+    UserLinks links;
     bool adoptOnly = false;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
 };

@@ -17,12 +17,9 @@
 #include "sync/CybozuOperation.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 
 namespace Orvy {
 namespace {
-
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
 
 // A new event for the run's calendar; the caller hands it to the calendar or drops it.
 std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) {
@@ -43,7 +40,7 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+    const DB::IdList keys = links.keysOfSid(schedule->id);
     CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
@@ -55,7 +52,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
             CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
             executeAddCalendar(conversion, location, owned);
-            saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+            saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
         if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
@@ -73,7 +70,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
         debug("SKIP INCLUSION OBJECT");
         return;
     }
-    saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
+    saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
     if (!conversion.resyncAdopted) debug("ADD CALENDAR CNT[1]");
 }
 
@@ -81,10 +78,9 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
     iCal::CICalendar& calendar = owner->getCalendar();
     CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
-    const int usersId = owner->getUsersId();
     std::set<std::string> linkedStarts;
-    for (const auto& key : keysOfSid(usersId, schedule->id)) {
-        DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", key);
+    for (const auto& key : links.keysOfSid(schedule->id)) {
+        DB::CalendarLinkPtr row = links.row(LinkSide::kCalendar, key);
         if (row->id != 0) linkedStarts.insert(row->start_tz);
     }
     Occurrences occurrences;
@@ -97,7 +93,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
         conversion.copyTiming(occurrence.first, occurrence.second);
         executeAddCalendar(conversion, std::string(), owned);
-        saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+        saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
         if (!conversion.resyncAdopted) ++count;
     }
     if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
@@ -144,7 +140,7 @@ void CybozuOperation::adoptCybozu(iCal::CICalendarVEvent& event) {
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
     requireSendable(event);
     iCal::CICalendar& calendar = owner->getCalendar();
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (previous && !previous->follows.empty()) {
         CalendarToCybozuDTO::mergeFollows(event, previous);
         event.initDTSTAMP();
@@ -173,7 +169,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                 if (adoptOnly) continue;
                 return;
             }
-            saveLink(conversion, "SINGLE_TO_MULTI");
+            saveLink(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
         if (count > 0) debug(format("ADD CYBOZU CNT[%d]", count));
@@ -184,7 +180,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                                    boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
     if (conversion.getTarget()->id == "-1") return;
-    saveLink(conversion, "SINGLE_TO_SINGLE");
+    saveLink(conversion, PearKind::kSingleToSingle);
     if (!conversion.resyncAdopted) debug("ADD CYBOZU CNT[1]");
 }
 
@@ -224,8 +220,9 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
-    noteSent(Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
-             conversion.getMode() == ConversionMode::AddOccurrence ? "SINGLE_TO_MULTI" : "SINGLE_TO_SINGLE");
+    noteSent(
+        Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
+        conversion.getMode() == ConversionMode::AddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
     if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
@@ -273,7 +270,7 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    const int usersId = owner->getUsersId();
+    const int usersId = links.usersId();
     for (iCal::CICalendarComponent* component : components) {
         auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);
         if (instance == nullptr) continue;
@@ -293,20 +290,20 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         calendar.addNewComponent(std::move(owned));
         const std::string newKey = copy->getMapKey();
         info(format("USERSID[%d]   ADDED CALENDAR [ MAPKEY[%s] ]", usersId, newKey));
-        const DB::CalendarLinkListPtr rows = users().getCalendarLinkByPearId(usersId, "CYBOZU", oldKey);
+        const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, oldKey);
         for (const auto& row : *rows) {
             row->pear_id = newKey;
-            users().saveCalendarLink(*row);
+            links.save(*row);
             trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));
         }
-        DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", oldKey);
+        DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, oldKey);
         if (calendarRow->id != 0) {
             calendarRow->link_id = newKey;
             // A pair in step stays in step: the copy's new stamp is no change to send. A change of
             // the instance still pending stays pending.
             if (calendarRow->update_tz == OrvyDTO::getLastModified(*instance).getText())
                 calendarRow->update_tz = OrvyDTO::getLastModified(*copy).getText();
-            users().saveCalendarLink(*calendarRow);
+            links.save(*calendarRow);
         }
         trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));
     }

@@ -15,14 +15,13 @@
 #include "sync/CybozuOperation.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
 
 void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality) {
-    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+    const DB::IdList keys = links.keysOfSid(schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
@@ -39,7 +38,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
             addCalendar(schedule, location);
         } else {
             executeModifyCalendar(conversion);
-            saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
+            saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
         }
     } else if (cardinality == LinkCardinality::OneToMany) {
         debug("MOD CALENDAR c:d=1:*");
@@ -93,7 +92,7 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
 }
 
 void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality) {
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
     if (cardinality == LinkCardinality::OneToOne) {
@@ -115,7 +114,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
                                        minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
-        if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
+        if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, PearKind::kSingleToSingle);
     } else if (cardinality == LinkCardinality::OneToMany) {
         debug("MOD CYBOZU c:d=1:*");
         if (!executeModifyCybozuDivided(event, sids)) {
@@ -133,7 +132,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
         } else if (fetched->isTemporary()) {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
-            const DB::IdList keys = keysOfSid(owner->getUsersId(), sid);
+            const DB::IdList keys = links.keysOfSid(sid);
             if (!keys.empty()) removeCalendars(keys);
             addCalendar(fetched, std::string());
         } else {
@@ -172,7 +171,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
     API::CybozuAPIClient& client = owner->getClient();
-    noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, "SINGLE_TO_SINGLE");
+    noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, PearKind::kSingleToSingle);
     if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
         throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
@@ -222,7 +221,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
-        noteSent(Service::UserService::kIntentChange, target->id, event, *target, "SINGLE_TO_MULTI");
+        noteSent(Service::UserService::kIntentChange, target->id, event, *target, PearKind::kSingleToMulti);
         if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
             throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->second->id) +
                                      failureOf(client));
@@ -230,7 +229,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         if (client.wasLastSkippedOutsidePeriod()) continue;
         owner->noteScheduleStored(target);
         conversion.setTarget(target);
-        saveLink(conversion, "SINGLE_TO_MULTI");
+        saveLink(conversion, PearKind::kSingleToMulti);
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
     }
     return true;
@@ -262,7 +261,7 @@ void CybozuOperation::syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& sc
 }
 
 void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sids.front(), schedule)) return;
@@ -301,8 +300,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
-    const DB::CalendarLinkListPtr rows = Service::serviceManager.getUserService().getCalendarLinkByPearId(
-        owner->getUsersId(), "CYBOZU", event.getMapKey());
+    const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, event.getMapKey());
     for (const auto& row : *rows) {
         iCal::CICalendarDateTime start;
         start.parse(row->start_tz);

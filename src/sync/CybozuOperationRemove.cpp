@@ -10,28 +10,25 @@
 #include "sync/CybozuOperation.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
 namespace {
 
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
-
 // The event changes for the groupware's sake: that is no change of the user's to send back. Its
 // link time follows the new stamp while the pair was in step, so that the update pass does not
 // take the program's own stamp for a calendar edit later than the groupware's; an edit of the
 // user's still pending keeps the link time apart and still counts.
-void stampChanged(int usersId, iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+void stampChanged(const UserLinks& links, iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
     const std::string before = OrvyDTO::getLastModified(event).getText();
     event.initDTSTAMP();
     event.updateLastModified();
     calendar.setChanged(true);
     calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
-    DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
+    DB::CalendarLinkPtr row = links.row(LinkSide::kCalendar, event.getMapKey());
     if (row->id == 0 || row->update_tz != before) return;
     row->update_tz = OrvyDTO::getLastModified(event).getText();
-    users().saveCalendarLink(*row);
+    links.save(*row);
 }
 
 }  // namespace
@@ -56,7 +53,7 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
         // The slot the instance overrode is what the series must no longer show; its own start
         // may lie on another day or time.
         master->addExcludedDate(event->getRecurrenceID());
-        stampChanged(owner->getUsersId(), calendar, *master);
+        stampChanged(links, calendar, *master);
         calendar.removeComponentByKey(mapKey);
         return;
     }
@@ -86,7 +83,7 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
     event->addExcludedDate(date);
-    stampChanged(owner->getUsersId(), owner->getCalendar(), *event);
+    stampChanged(links, owner->getCalendar(), *event);
 }
 
 int CybozuOperation::removeCybozu(const std::string& sid) {
@@ -111,12 +108,11 @@ void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
             debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
         }
     }
-    removeLinksOfSids(owner->getUsersId(), sids);
+    links.removeLinksOfSids(sids);
     debug(format("REMOVE CYBOZU CNT[%d]", static_cast<int>(sids.size())));
 }
 
 void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
-    const int usersId = owner->getUsersId();
     Entity::CybozuSchedulePtr schedule;
     // A schedule gone from the groupware is treated like one outside the period: nothing to do
     // there, but the event's link row goes, or it would be left pointing nowhere for good.
@@ -128,12 +124,12 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
         // schedule outside the period would lose its other events from the calendar for good, so
         // there only the deleted event's link goes.
         if (schedule->isTemporary() && withIn(schedule)) {
-            const DB::IdList keys = keysOfSid(usersId, sid);
+            const DB::IdList keys = links.keysOfSid(sid);
             if (!keys.empty()) removeCalendars(keys);
             return;
         }
     }
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, mapKey);
     if (calendarRow->id == 0) return;
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
     if (present && !schedule->isTemporary() && withIn(schedule)) {
@@ -142,11 +138,11 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     } else {
         debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
     }
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, sid);
     // When the schedule's last event is gone, a row left naming it would keep the schedule linked
     // to nothing, and its later occurrences would never reach the calendar.
-    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, keysOfSid(usersId, sid));
-    users().removeCalendarLink(usersId, calendarRow->id);
+    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, links.keysOfSid(sid));
+    links.remove(calendarRow->id);
     trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
 }
 
@@ -154,7 +150,7 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
-    users().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentDelete, sid);
+    Service::serviceManager.getUserService().noteRunIntent(links.usersId(), Service::UserService::kIntentDelete, sid);
     API::CybozuAPIClient& client = owner->getClient();
     if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));

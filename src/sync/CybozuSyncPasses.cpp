@@ -244,7 +244,7 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
             CybozuOperation operation(this);
             const PairShape shape = shapeWithEvent(c, d, calendar, event);
             if (const std::string* text = invalidShapeText(shape)) {
-                if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
+                if (c == 0) getLinks().removeLinksOfSids(sidsOfEvent);
                 throw FromCybozuToCalendarException(*text);
             }
             if (shape == PairShape::kOneToOne) {
@@ -278,9 +278,9 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
             goneEventShape(sids.size(), keys.size(), monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone);
         if (const std::string* text = invalidShapeText(shape)) {
             if (shape == PairShape::kAnyToNone)
-                CybozuOperation::removeLinksOfMapKey(usersRow->id, key);
+                getLinks().removeLinksOfMapKey(key);
             else
-                CybozuOperation::removeLinksOfSids(usersRow->id, sids);
+                getLinks().removeLinksOfSids(sids);
             throw FromCalendarToCybozuException(*text);
         }
         if (shape == PairShape::kOneToOne) {
@@ -380,7 +380,7 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
     try {
         const PairShape shape = shapeWithEvent(keys.size(), sids.size(), calendar, event);
         if (const std::string* text = invalidShapeText(shape)) {
-            if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
+            if (keys.empty() && !sids.empty()) getLinks().removeLinksOfSids(sids);
             throw FromCybozuToCalendarException(*text);
         }
         CybozuOperation operation(this);
@@ -411,7 +411,7 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
     try {
         const PairShape shape = shapeWithSchedule(keys.size(), sids.size(), calendar, schedule);
         if (const std::string* text = invalidShapeText(shape)) {
-            if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
+            if (keys.empty() && !sids.empty()) getLinks().removeLinksOfSids(sids);
             throw FromCalendarToCybozuException(*text);
         }
         CybozuOperation operation(this);

@@ -15,6 +15,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/KnownSchedules.hpp"
+#include "sync/UserLinks.hpp"
 
 namespace Orvy {
 
@@ -84,6 +85,7 @@ public:
     iCal::CICalendar& getCalendar() { return calendar; }
     Entity::DnNUser& getUser() { return user; }
     int getUsersId() const { return usersRow->id; }
+    UserLinks getLinks() const { return UserLinks(usersRow->id); }
     const DB::Users& getUsersRow() const { return *usersRow; }
     Entity::CybozuSchedules& getSchedules() { return schedules; }
 
