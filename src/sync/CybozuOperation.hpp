@@ -2,7 +2,6 @@
 // The executor of the synchronisation engine: adds, changes and removes on the calendar side, on
 // the groupware side and in the link rows, as the passes of the run decide. It catches nothing;
 // a refused groupware change ends the item with Orvy::OperationException.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "db/UserService.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/OrvyDTO.hpp"
+#include "sync/PairShape.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace iCal {
@@ -33,13 +33,6 @@ class CybozuAPIClient;
 class CybozuSyncProcApplication;
 class CybozuToCalendarDTO;
 class CalendarToCybozuDTO;
-
-// The shape of a pair a modification is given, as events:schedules (the c:d of the log lines).
-enum class LinkCardinality : std::int32_t {
-    OneToOne = 1,   // 1:1, one event and one schedule
-    OneToMany = 2,  // 1:*, one event divided into several schedules
-    ManyToOne = 3,  // *:1, one schedule made into several events
-};
 
 class CybozuOperation {
 public:
@@ -72,10 +65,10 @@ public:
     int executeRemoveCybozu(const std::string& sid);
     int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
 
-    // Modifications.
-    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality);
+    // Modifications of a pair of shape 1:1, 1:* or *:1.
+    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
-    void modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality);
+    void modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape);
     // False when the change was not sent (the schedule lies outside the period): the pair's
     // link rows must then stay as they are, so the change is tried again.
     bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);

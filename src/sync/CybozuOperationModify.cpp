@@ -20,12 +20,12 @@
 
 namespace Orvy {
 
-void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality) {
+void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape) {
     const DB::IdList keys = links.keysOfSid(schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    if (cardinality == LinkCardinality::OneToOne) {
+    if (shape == PairShape::kOneToOne) {
         debug("MOD CALENDAR c:d=1:1");
         CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
         if (event == nullptr) {
@@ -40,12 +40,12 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
             executeModifyCalendar(conversion);
             saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
         }
-    } else if (cardinality == LinkCardinality::OneToMany) {
+    } else if (shape == PairShape::kOneToMany) {
         debug("MOD CALENDAR c:d=1:*");
         const std::string location = event != nullptr ? event->getLocation() : std::string();
         removeCalendarByLink(key, schedule->id);
         addCalendar(schedule, location);
-    } else if (cardinality == LinkCardinality::ManyToOne) {
+    } else if (shape == PairShape::kManyToOne) {
         debug("MOD CALENDAR c:d=*:1");
         removeCalendars(keys);
         addCalendar(schedule, std::string());
@@ -91,11 +91,11 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
 }
 
-void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality) {
+void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape) {
     const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    if (cardinality == LinkCardinality::OneToOne) {
+    if (shape == PairShape::kOneToOne) {
         debug("MOD CYBOZU c:d=1:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
@@ -115,13 +115,13 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
         if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, PearKind::kSingleToSingle);
-    } else if (cardinality == LinkCardinality::OneToMany) {
+    } else if (shape == PairShape::kOneToMany) {
         debug("MOD CYBOZU c:d=1:*");
         if (!executeModifyCybozuDivided(event, sids)) {
             removeCybozus(sids);
             addCybozu(event);
         }
-    } else if (cardinality == LinkCardinality::ManyToOne) {
+    } else if (shape == PairShape::kManyToOne) {
         debug("MOD CYBOZU c:d=*:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
@@ -289,7 +289,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToOne);
+            modifyCybozu(event, PairShape::kOneToOne);
             return;
         }
     }
@@ -314,7 +314,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
                         date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToMany);
+            modifyCybozu(event, PairShape::kOneToMany);
             return;
         }
     }

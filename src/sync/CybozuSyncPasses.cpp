@@ -386,13 +386,13 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
         CybozuOperation operation(this);
         if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToOne);
+            operation.modifyCalendar(schedule, shape);
         } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
-            operation.modifyCalendar(schedule, LinkCardinality::ManyToOne);
+            operation.modifyCalendar(schedule, shape);
         } else {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:*) MAPKEY[%s] SIDS[%s]", key, join(sids, ",")));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToMany);
+            operation.modifyCalendar(schedule, shape);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
@@ -417,13 +417,13 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
         CybozuOperation operation(this);
         if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
-            operation.modifyCybozu(event, LinkCardinality::OneToOne);
+            operation.modifyCybozu(event, shape);
         } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::ManyToOne);
+            operation.modifyCybozu(event, shape);
         } else {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:*) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::OneToMany);
+            operation.modifyCybozu(event, shape);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
