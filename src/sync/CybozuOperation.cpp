@@ -14,15 +14,14 @@
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
 
-CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o)
-    : owner(o), userLog(o->getUsersId()), links(o->getUsersId()) {}
+CybozuOperation::CybozuOperation(const SyncContext& runContext)
+    : context(runContext), userLog(runContext.links.usersId()), links(runContext.links) {}
 
 void CybozuOperation::info(const std::string& text) const { userLog.info(text); }
 void CybozuOperation::debug(const std::string& text) const { userLog.debug(text); }
@@ -31,7 +30,7 @@ void CybozuOperation::warn(const std::string& text) const { userLog.warn(text); 
 void CybozuOperation::error(const std::string& text) const { userLog.error(text); }
 
 iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) const {
-    return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
+    return dynamic_cast<iCal::CICalendarVEvent*>(context.calendar.findComponent(mapKey));
 }
 
 bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
@@ -51,8 +50,8 @@ std::string CybozuOperation::failureOf(const API::CybozuAPIClient& client) {
 }
 
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
+    API::CybozuAPIClient& client = context.client;
+    if (client.getCybozuScheduleById(context.user, sid, schedule) && schedule) return true;
     schedule.reset();
     if (saysScheduleIsGone(client)) return false;
     if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
@@ -173,9 +172,9 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
                                (schedule->isRepeat() && schedule->repeat_info && schedule->repeat_info->condition &&
                                 schedule->repeat_info->condition->end_date.empty());
         const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
-        const iCal::CICalendarDateTime end = openEnded ? owner->getPeriodEnd() : OrvyDTO::getScheduleEnd(*schedule);
+        const iCal::CICalendarDateTime end = openEnded ? context.periodEnd() : OrvyDTO::getScheduleEnd(*schedule);
         trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
-        return end.compare(owner->getPeriodStart()) >= 0 && start.compare(owner->getPeriodEnd()) <= 0;
+        return end.compare(context.periodStart()) >= 0 && start.compare(context.periodEnd()) <= 0;
     } catch (const std::exception& e) {
         error(e.what());
         return false;
@@ -183,8 +182,8 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
 }
 
 bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
-    const iCal::CICalendarDateTime periodStart = owner->getPeriodStart();
-    const iCal::CICalendarDateTime periodEnd = owner->getPeriodEnd();
+    const iCal::CICalendarDateTime periodStart = context.periodStart();
+    const iCal::CICalendarDateTime periodEnd = context.periodEnd();
     if (!OrvyDTO::hasRecurrenceSet(event))
         return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
     const auto& rules = event.getRecurrenceSet()->getRules();
@@ -198,14 +197,14 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
-    const std::string key = OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
+    const std::string key = OrvyDTO::findResyncEvent(context.calendar, links.usersId(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
-    const std::string key = OrvyDTO::findInclusionEvent(owner->getCalendar(), incoming, out);
+    const std::string key = OrvyDTO::findInclusionEvent(context.calendar, incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
@@ -368,7 +367,7 @@ void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service:
 bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::UserService::RunNote& note,
                                  const Entity::CybozuSchedulePtr& base, ConversionMode mode) {
     if (note.pearType == DB::pearTypeText(PearKind::kSingleToMulti)) return true;
-    CalendarToCybozuDTO conversion(mode, &owner->getCalendar(), &event, base, minuteUnit());
+    CalendarToCybozuDTO conversion(mode, &context.calendar, &event, base, minuteUnit());
     conversion.copy();
     return sentMark(*conversion.getTarget()) == note.sent;
 }
@@ -376,7 +375,7 @@ bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::U
 // ---- system profile ----
 
 boost::shared_ptr<Entity::CybozuSystemProfile>& CybozuOperation::getSystemProfile() {
-    if (!systemProfile) systemProfile = owner->getClient().getCybozuSystemProfile(owner->getUser());
+    if (!systemProfile) systemProfile = context.client.getCybozuSystemProfile(context.user);
     return systemProfile;
 }
 

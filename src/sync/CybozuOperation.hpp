@@ -1,7 +1,8 @@
 #pragma once
 // The executor of the synchronisation engine: adds, changes and removes on the calendar side, on
-// the groupware side and in the link rows, as the passes of the run decide. It catches nothing;
-// a refused groupware change ends the item with Orvy::OperationException.
+// the groupware side and in the link rows, as the passes of the run decide. It works on the
+// context the run hands it and never calls back into the run. It catches nothing; a refused
+// groupware change ends the item with Orvy::OperationException.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 #include "db/UserService.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/OrvyDTO.hpp"
-#include "sync/PairShape.hpp"
+#include "sync/PairAction.hpp"
+#include "sync/SyncContext.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace iCal {
@@ -30,7 +32,6 @@ namespace API {
 class CybozuAPIClient;
 }
 
-class CybozuSyncProcApplication;
 class CybozuToCalendarDTO;
 class CalendarToCybozuDTO;
 
@@ -41,8 +42,20 @@ public:
     static constexpr int kDeleted = 2;
     static constexpr int kLeft = 3;
 
-    explicit CybozuOperation(CybozuSyncProcApplication* owner);
+    explicit CybozuOperation(const SyncContext& context);
     virtual ~CybozuOperation() = default;
+
+    // The items of a pair a pass's action is carried out on.
+    struct PairItems {
+        std::string mapKey;
+        std::string sid;
+        std::vector<std::string> keys;  // the map keys linked to the SID
+        std::vector<std::string> sids;  // the SIDs linked to the map key
+        iCal::CICalendarVEvent* event;  // none when the event is gone
+        Entity::CybozuSchedulePtr schedule;
+    };
+    // An unlink drops the links its action names and raises the failure of the side it acts on.
+    void carryOut(const PairAction& action, const PairItems& items);
 
     // Link removal.
     void removeLinksOfSid(const std::string& sid);
@@ -158,6 +171,12 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    void refuse(const PairAction& action, const PairItems& items);
+    void removeOnCalendar(PairShape shape, const PairItems& items);
+    void removeOnCybozu(PairShape shape, const PairItems& items);
+    void changeCalendar(PairShape shape, const PairItems& items);
+    void changeCybozu(PairShape shape, const PairItems& items);
+    void checkPair(PairShape shape, const PairItems& items);
     // The schedule of the SID, or, when it is gone, false after the event is added again.
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
@@ -172,7 +191,7 @@ private:
     void warn(const std::string& text) const;
     void error(const std::string& text) const;
 
-    CybozuSyncProcApplication* owner;
+    SyncContext context;
     UserLog userLog;
     UserLinks links;
     bool adoptOnly = false;

@@ -15,7 +15,6 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 
 namespace Orvy {
@@ -39,12 +38,12 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 }  // namespace
 
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     const DB::IdList keys = links.keysOfSid(schedule->id);
     CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+        kind.expandOccurrences(context.periodStart(), context.periodEnd(), occurrences);
         int count = 0;
         for (const auto& occurrence : occurrences) {
             std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
@@ -75,7 +74,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
 }
 
 void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
     std::set<std::string> linkedStarts;
@@ -84,7 +83,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         if (row->id != 0) linkedStarts.insert(row->start_tz);
     }
     Occurrences occurrences;
-    kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+    kind.expandOccurrences(context.periodStart(), context.periodEnd(), occurrences);
     int count = 0;
     for (const auto& occurrence : occurrences) {
         if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
@@ -120,7 +119,7 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
         return;
     }
     info(format("EXECUTE ADD CALENDAR [[[ SID[%s] %s ]]]", schedule->id, schedule->toLogLine(false)));
-    owner->getCalendar().addNewComponent(std::move(owned));
+    context.calendar.addNewComponent(std::move(owned));
     info(format("ADDED CALENDAR [ MAPKEY[%s] ]", event.getMapKey()));
 }
 
@@ -139,7 +138,7 @@ void CybozuOperation::adoptCybozu(iCal::CICalendarVEvent& event) {
 
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
     requireSendable(event);
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (previous && !previous->follows.empty()) {
         CalendarToCybozuDTO::mergeFollows(event, previous);
@@ -152,7 +151,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                              0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+        CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event,
                                                occurrences);
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
@@ -195,7 +194,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     }
     conversion.copy();
     conversion.appendMembers(previous);
-    API::CybozuAPIClient& client = owner->getClient();
+    API::CybozuAPIClient& client = context.client;
     if (adoptOnly || OrvyDTO::isResynchronize()) {
         Entity::CybozuSchedulePtr match;
         const std::string sid = findResyncSchedule(conversion.getTarget(), match);
@@ -207,7 +206,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     }
     if (adoptOnly) return;
     Entity::CybozuSchedulePtr target = conversion.getTarget();
-    const std::string& groupwareId = owner->getUser().groupwareId;
+    const std::string& groupwareId = context.user.groupwareId;
     bool member = false;
     for (const auto& m : target->members)
         member = member || (m->type == Entity::CybozuSchedule::Member::kUser && m->id == groupwareId);
@@ -223,10 +222,10 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     noteSent(
         Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
         conversion.getMode() == ConversionMode::AddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
-    if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
+    if (!client.addCybozuSchedule(context.user, target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
-    owner->noteScheduleStored(target);
+    context.noteScheduleStored(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
     if (!exclusives.empty() && target->repeat_info) {
         target->repeat_info->exclusiveDatetimes = exclusives;
@@ -237,7 +236,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
 bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
     if (!event.hasRecurrenceID()) return false;
     const iCal::CICalendarDateTime rid = event.getRecurrenceID();
-    return rid.compare(owner->getPeriodStart()) >= 0 && rid.compare(owner->getPeriodEnd()) <= 0;
+    return rid.compare(context.periodStart()) >= 0 && rid.compare(context.periodEnd()) <= 0;
 }
 
 // An equal schedule has the target's times, so it lies in the period fetched at the start exactly
@@ -249,8 +248,8 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
     const iCal::CICalendarDateTime end = OrvyDTO::getScheduleEnd(*target);
     // A span that ends before it begins (a repeat without an end date) meets no schedule.
     if (end.compare(start) < 0) return std::string();
-    iCal::CICalendarDateTime inner = owner->getPeriodStart();
-    iCal::CICalendarDateTime outer = owner->getPeriodEnd();
+    iCal::CICalendarDateTime inner = context.periodStart();
+    iCal::CICalendarDateTime outer = context.periodEnd();
     // A day off each edge: the period's query and a schedule's day need not agree on the hour.
     inner.setDateOnly(true);
     inner.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
@@ -259,17 +258,16 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
     outer.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
     outer.normalise();
     if (start.compare(outer) <= 0 && end.compare(inner) >= 0)
-        return getResyncSchedule(target, owner->getKnownSchedules().candidates(*target), match);
+        return getResyncSchedule(target, context.knownSchedules().candidates(*target), match);
     Entity::CybozuSchedules fetched;
-    if (!owner->getClient().getCybozuSchedules(owner->getUser(), asUtc(start), asUtc(end), fetched))
-        return std::string();
+    if (!context.client.getCybozuSchedules(context.user, asUtc(start), asUtc(end), fetched)) return std::string();
     std::vector<Entity::CybozuSchedulePtr> candidates;
     for (const auto& entry : fetched.scheduleMap) candidates.push_back(entry.second);
     return getResyncSchedule(target, candidates, match);
 }
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     const int usersId = links.usersId();
     for (iCal::CICalendarComponent* component : components) {
         auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);

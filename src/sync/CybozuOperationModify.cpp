@@ -13,7 +13,6 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
@@ -27,7 +26,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
     iCal::CICalendarVEvent* event = findEvent(key);
     if (shape == PairShape::kOneToOne) {
         debug("MOD CALENDAR c:d=1:1");
-        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &context.calendar, schedule, event);
         if (event == nullptr) {
             removeLinksOfMapKey(key);
             addCalendar(schedule, std::string());
@@ -55,7 +54,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
 void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     iCal::CICalendarVEvent& event = *conversion.getEvent();
     const std::string key = event.getMapKey();
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
     info(format("MODIFY BEFORE CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
     info(format(syncTexts().executeModifyCalendar, schedule->id, key));
@@ -99,7 +98,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
         debug("MOD CYBOZU c:d=1:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched, 0);
+        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &context.calendar, &event, fetched, 0);
         if (kind.isDivisionType()) {
             debug(syncTexts().modCybozuToDivided);
             if (removeCybozu(sid) == kDeleted) {
@@ -110,7 +109,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
             return;
         }
         // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched->clone(),
+        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &context.calendar, &event, fetched->clone(),
                                        minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
@@ -125,7 +124,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
         debug("MOD CYBOZU c:d=*:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), fetched, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &context.calendar, fetched, nullptr);
         if (!kind.isDivisionType()) {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
@@ -170,12 +169,12 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
         return true;
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
-    API::CybozuAPIClient& client = owner->getClient();
+    API::CybozuAPIClient& client = context.client;
     noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, PearKind::kSingleToSingle);
-    if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+    if (!client.modifyCybozuSchedule(context.user, target, std::string()))
         throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
-    owner->noteScheduleStored(target);
+    context.noteScheduleStored(target);
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
     // A repeat the groupware returned without repeat information cannot take the exclusions.
@@ -187,17 +186,16 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
 }
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     CalendarToCybozuDTO kind(ConversionMode::ModifyOccurrence, &calendar, &event,
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
-    CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
-                                           occurrences);
+    CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event, occurrences);
     if (occurrences.size() != sids.size()) return false;
     Entity::CybozuSchedules fetched;
-    API::CybozuAPIClient& client = owner->getClient();
-    if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
+    API::CybozuAPIClient& client = context.client;
+    if (!client.getCybozuSchedulesById(context.user, std::set<std::string>(sids.begin(), sids.end()), fetched)) {
         // Without an answer about the schedules nothing is known: they must not be replaced on a guess.
         if (!saysScheduleIsGone(client))
             throw OperationException(
@@ -222,12 +220,12 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
         noteSent(Service::UserService::kIntentChange, target->id, event, *target, PearKind::kSingleToMulti);
-        if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+        if (!client.modifyCybozuSchedule(context.user, target, std::string()))
             throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->second->id) +
                                      failureOf(client));
         ++schedule;
         if (client.wasLastSkippedOutsidePeriod()) continue;
-        owner->noteScheduleStored(target);
+        context.noteScheduleStored(target);
         conversion.setTarget(target);
         saveLink(conversion, PearKind::kSingleToMulti);
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
@@ -249,14 +247,14 @@ void CybozuOperation::syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& sc
     std::set<std::string> excluded;
     if (stored->repeat_info)
         for (const auto& exclusion : stored->repeat_info->exclusiveDatetimes) excluded.insert(exclusion->getStart());
-    API::CybozuAPIClient& client = owner->getClient();
+    API::CybozuAPIClient& client = context.client;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
         const std::string start = exclusion->getStart();
         if (excluded.count(start) != 0) continue;
         Entity::CybozuSchedulePtr target = schedule;
         const std::string date = start.substr(0, 8);
-        if (!client.deleteCybozuSchedule(owner->getUser(), target, date, "1"))
-            client.leaveCybozuSchedule(owner->getUser(), target, "1", date);
+        if (!client.deleteCybozuSchedule(context.user, target, date, "1"))
+            client.leaveCybozuSchedule(context.user, target, "1", date);
     }
 }
 
@@ -266,7 +264,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sids.front(), schedule)) return;
     std::vector<iCal::CICalendarDateTime> dates;
-    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    OrvyDTO::collectDateTimes(context.calendar, event, dates);
     if (!schedule->repeat_info) return;
     std::vector<iCal::CICalendarDateTime> excluded;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
@@ -286,7 +284,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (!endDate.empty() &&
             format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay()).compare(endDate) > 0)
             continue;
-        if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+        if (date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
             modifyCybozu(event, PairShape::kOneToOne);
@@ -298,7 +296,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
 void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     addCybozu(event);
     std::vector<iCal::CICalendarDateTime> dates;
-    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    OrvyDTO::collectDateTimes(context.calendar, event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
     const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, event.getMapKey());
     for (const auto& row : *rows) {
@@ -311,7 +309,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
-        if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+        if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
                         date.getText()));
             modifyCybozu(event, PairShape::kOneToMany);

@@ -8,7 +8,6 @@
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 
@@ -34,7 +33,7 @@ void stampChanged(const UserLinks& links, iCal::CICalendar& calendar, iCal::CICa
 }  // namespace
 
 void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     iCal::CICalendarVEvent* event = findEvent(mapKey);
     if (event == nullptr) {
         removeLinksOfMapKey(mapKey);
@@ -83,7 +82,7 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
     event->addExcludedDate(date);
-    stampChanged(links, owner->getCalendar(), *event);
+    stampChanged(links, context.calendar, *event);
 }
 
 int CybozuOperation::removeCybozu(const std::string& sid) {
@@ -118,7 +117,7 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     // there, but the event's link row goes, or it would be left pointing nowhere for good.
     const bool present = fetchSchedule(sid, schedule);
     if (present) {
-        CybozuToCalendarDTO kind(ConversionMode::AddSingle, &owner->getCalendar(), schedule, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
         if (!kind.isDivisionType()) return;
         // Its events are made again from the schedule only while the period fetch brings it; a
         // schedule outside the period would lose its other events from the calendar for good, so
@@ -151,17 +150,17 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
     Service::serviceManager.getUserService().noteRunIntent(links.usersId(), Service::UserService::kIntentDelete, sid);
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
+    API::CybozuAPIClient& client = context.client;
+    if (client.deleteCybozuSchedule(context.user, schedule, std::string(), "3")) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
-        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
+        context.removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
         return kDeleted;
     }
-    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "3", std::string())) {
+    if (client.leaveCybozuSchedule(context.user, schedule, "3", std::string())) {
         info(format("REMOVED CYBOZU (LEAVE) [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
-        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
+        context.removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
         return kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s]", sid));
@@ -170,19 +169,19 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
 int CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
-    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &owner->getCalendar(), schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
     if (!kind.isDivisionType()) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU PART [[[ SID[%s] %s ]]] DELDATE[%s]", sid, schedule->toLogLine(false),
                 deleteDate));
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.deleteCybozuSchedule(owner->getUser(), schedule, deleteDate, "1")) {
+    API::CybozuAPIClient& client = context.client;
+    if (client.deleteCybozuSchedule(context.user, schedule, deleteDate, "1")) {
         info(format("REMOVED CYBOZU PART [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
+        context.removeCybozuSchedule(sid);
         return kDeleted;
     }
-    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "1", deleteDate)) {
+    if (client.leaveCybozuSchedule(context.user, schedule, "1", deleteDate)) {
         info(format("REMOVED CYBOZU PART (LEAVE) [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
+        context.removeCybozuSchedule(sid);
         return kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s], deldate[%s]", sid, deleteDate));

@@ -91,13 +91,9 @@ iCal::CICalendarDateTime CybozuSyncProcApplication::getCybozuLinkTime(const std:
     return getLinks().linkTime(LinkSide::kCybozu, sid);
 }
 
-void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { schedules.scheduleMap.erase(sid); }
+void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { getContext().removeCybozuSchedule(sid); }
 
-void CybozuSyncProcApplication::noteScheduleStored(const Entity::CybozuSchedulePtr& schedule) {
-    if (schedule && schedule->id != "-1") knownSchedules.put(schedule);
-}
-
-void CybozuSyncProcApplication::noteScheduleGone(const std::string& sid) { knownSchedules.erase(sid); }
+void CybozuSyncProcApplication::noteScheduleGone(const std::string& sid) { getContext().noteScheduleGone(sid); }
 
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodStart() const { return client->periodBegin; }
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodEnd() const { return client->periodEnd; }
