@@ -19,35 +19,51 @@
 
 namespace Orvy {
 
+namespace {
+
+const char* shapeText(PairShape shape) {
+    switch (shape) {
+        case PairShape::kOneToOne: return "1:1";
+        case PairShape::kOneToMany: return "1:*";
+        default: return "*:1";
+    }
+}
+
+}  // namespace
+
 void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape) {
     const DB::IdList keys = links.keysOfSid(schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    if (shape == PairShape::kOneToOne) {
-        debug("MOD CALENDAR c:d=1:1");
-        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &context.calendar, schedule, event);
-        if (event == nullptr) {
+    debug(format("MOD CALENDAR c:d=%s", shapeText(shape)));
+    CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &context.calendar, schedule, event);
+    ChangeFacts facts;
+    facts.present = event != nullptr;
+    facts.divided = conversion.isDivisionType();
+    const std::string location = event != nullptr ? event->getLocation() : std::string();
+    switch (changePlan(shape, LinkSide::kCalendar, facts)) {
+        case ChangePlan::kWrite:
+            executeModifyCalendar(conversion);
+            saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
+            return;
+        case ChangePlan::kAddAgain:
             removeLinksOfMapKey(key);
             addCalendar(schedule, std::string());
-        } else if (conversion.isDivisionType()) {
-            const std::string location = event->getLocation();
+            return;
+        case ChangePlan::kReplace:
             debug(syncTexts().modCalendarToDivided);
             removeCalendar(key);
             addCalendar(schedule, location);
-        } else {
-            executeModifyCalendar(conversion);
-            saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
-        }
-    } else if (shape == PairShape::kOneToMany) {
-        debug("MOD CALENDAR c:d=1:*");
-        const std::string location = event != nullptr ? event->getLocation() : std::string();
-        removeCalendarByLink(key, schedule->id);
-        addCalendar(schedule, location);
-    } else if (shape == PairShape::kManyToOne) {
-        debug("MOD CALENDAR c:d=*:1");
-        removeCalendars(keys);
-        addCalendar(schedule, std::string());
+            return;
+        case ChangePlan::kReplaceByLink:
+            removeCalendarByLink(key, schedule->id);
+            addCalendar(schedule, location);
+            return;
+        default:
+            removeCalendars(keys);
+            addCalendar(schedule, std::string());
+            return;
     }
 }
 
@@ -94,12 +110,34 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
     const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    if (shape == PairShape::kOneToOne) {
-        debug("MOD CYBOZU c:d=1:1");
-        Entity::CybozuSchedulePtr fetched;
-        if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &context.calendar, &event, fetched, 0);
-        if (kind.isDivisionType()) {
+    debug(format("MOD CYBOZU c:d=%s", shapeText(shape)));
+    // A pair with one schedule takes the change from the schedule as the groupware holds it now.
+    Entity::CybozuSchedulePtr fetched;
+    ChangeFacts facts;
+    if (shape != PairShape::kOneToMany) {
+        facts.present = fetchOrAddCybozu(sid, event, fetched);
+        if (!facts.present) return;
+        if (shape == PairShape::kOneToOne) {
+            facts.divided = CalendarToCybozuDTO(ConversionMode::ModifySingle, &context.calendar, &event, fetched, 0)
+                                .isDivisionType();
+        } else {
+            facts.divided =
+                CybozuToCalendarDTO(ConversionMode::ModifySingle, &context.calendar, fetched, nullptr).isDivisionType();
+            facts.temporary = fetched->isTemporary();
+        }
+    }
+    switch (changePlan(shape, LinkSide::kCybozu, facts)) {
+        case ChangePlan::kWrite: {
+            // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
+            CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &context.calendar, &event, fetched->clone(),
+                                           minuteUnit());
+            const std::string typeBefore = conversion.getTarget()->event_type;
+            const bool sent = executeModifyCybozu(sid, conversion);
+            if (sent && conversion.getTarget()->event_type == typeBefore)
+                saveLink(conversion, PearKind::kSingleToSingle);
+            return;
+        }
+        case ChangePlan::kReplace:
             debug(syncTexts().modCybozuToDivided);
             if (removeCybozu(sid) == kDeleted) {
                 addCybozuSchedules(event, fetched);
@@ -107,37 +145,29 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
                 addCybozu(event);
             }
             return;
-        }
-        // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &context.calendar, &event, fetched->clone(),
-                                       minuteUnit());
-        const std::string typeBefore = conversion.getTarget()->event_type;
-        const bool sent = executeModifyCybozu(sid, conversion);
-        if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, PearKind::kSingleToSingle);
-    } else if (shape == PairShape::kOneToMany) {
-        debug("MOD CYBOZU c:d=1:*");
-        if (!executeModifyCybozuDivided(event, sids)) {
-            removeCybozus(sids);
-            addCybozu(event);
-        }
-    } else if (shape == PairShape::kManyToOne) {
-        debug("MOD CYBOZU c:d=*:1");
-        Entity::CybozuSchedulePtr fetched;
-        if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &context.calendar, fetched, nullptr);
-        if (!kind.isDivisionType()) {
+        case ChangePlan::kRewriteOccurrences:
+            if (!executeModifyCybozuDivided(event, sids)) {
+                removeCybozus(sids);
+                addCybozu(event);
+            }
+            return;
+        case ChangePlan::kRelinkAndAdd:
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
-        } else if (fetched->isTemporary()) {
+            return;
+        case ChangePlan::kRelinkAndRemake: {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
             const DB::IdList keys = links.keysOfSid(sid);
             if (!keys.empty()) removeCalendars(keys);
             addCalendar(fetched, std::string());
-        } else {
+            return;
+        }
+        case ChangePlan::kReplaceByLink:
             removeCybozuByLink(event.getMapKey(), sid);
             addCybozuSchedules(event, fetched);
-        }
+            return;
+        default: return;
     }
 }
 

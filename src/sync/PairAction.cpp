@@ -39,4 +39,18 @@ PairAction decidePair(PairStep step, const PairFacts& facts) {
     return action;
 }
 
+ChangePlan changePlan(PairShape shape, DB::LinkSide side, const ChangeFacts& facts) {
+    if (side == DB::LinkSide::kCalendar) {
+        if (shape == PairShape::kOneToMany) return ChangePlan::kReplaceByLink;
+        if (shape == PairShape::kManyToOne) return ChangePlan::kReplaceAll;
+        if (!facts.present) return ChangePlan::kAddAgain;
+        return facts.divided ? ChangePlan::kReplace : ChangePlan::kWrite;
+    }
+    if (shape == PairShape::kOneToMany) return ChangePlan::kRewriteOccurrences;
+    if (!facts.present) return ChangePlan::kAddAgain;
+    if (shape == PairShape::kOneToOne) return facts.divided ? ChangePlan::kReplace : ChangePlan::kWrite;
+    if (!facts.divided) return ChangePlan::kRelinkAndAdd;
+    return facts.temporary ? ChangePlan::kRelinkAndRemake : ChangePlan::kReplaceByLink;
+}
+
 }  // namespace Orvy

@@ -50,6 +50,27 @@ struct PairAction {
 
 PairAction decidePair(PairStep step, const PairFacts& facts);
 
+// What the executor finds when it looks at the item a change goes into.
+struct ChangeFacts {
+    bool present = true;     // the item is there (the event in the calendar, the schedule in the groupware)
+    bool divided = false;    // the change makes the item one of several on the other side, or keeps it so
+    bool temporary = false;  // the schedule is tentative
+};
+
+// How a change goes into a valid pair of that shape on that side.
+enum class ChangePlan {
+    kWrite,               // written into the one item
+    kAddAgain,            // the item is gone: its links go and the change is added anew
+    kReplace,             // the item is removed whole and the change added anew
+    kReplaceByLink,       // the linked part is removed and the change added anew
+    kReplaceAll,          // every item of the other side is removed and the change added anew
+    kRewriteOccurrences,  // each schedule of a divided event rewritten, replaced when they no longer match
+    kRelinkAndAdd,        // the key's links go and the event is added as it is now
+    kRelinkAndRemake,     // as kRelinkAndAdd, and the tentative schedule's events are made again
+};
+
+ChangePlan changePlan(PairShape shape, DB::LinkSide side, const ChangeFacts& facts);
+
 // The failure text of an invalid shape; null for a valid one.
 const std::string* invalidShapeText(PairShape shape);
 

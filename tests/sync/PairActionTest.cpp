@@ -91,3 +91,44 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
         }
     }
 }
+
+TEST(PairAction, AChangeGoesIntoThePairByItsShapeAndWhatTheExecutorFound) {
+    using Orvy::ChangeFacts;
+    using Orvy::ChangePlan;
+    struct Case {
+        PairShape shape;
+        Side side;
+        ChangeFacts facts;
+        ChangePlan plan;
+    };
+    const ChangeFacts plain{true, false, false};
+    const ChangeFacts gone{false, false, false};
+    const ChangeFacts divided{true, true, false};
+    const ChangeFacts tentative{true, true, true};
+    const Case cases[] = {
+        {PairShape::kOneToOne, Side::kCalendar, plain, ChangePlan::kWrite},
+        {PairShape::kOneToOne, Side::kCalendar, gone, ChangePlan::kAddAgain},
+        // A schedule now made into several events replaces its event.
+        {PairShape::kOneToOne, Side::kCalendar, divided, ChangePlan::kReplace},
+        {PairShape::kOneToMany, Side::kCalendar, plain, ChangePlan::kReplaceByLink},
+        {PairShape::kOneToMany, Side::kCalendar, gone, ChangePlan::kReplaceByLink},
+        {PairShape::kManyToOne, Side::kCalendar, plain, ChangePlan::kReplaceAll},
+        {PairShape::kOneToOne, Side::kCybozu, plain, ChangePlan::kWrite},
+        {PairShape::kOneToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
+        // An event now divided replaces its schedule.
+        {PairShape::kOneToOne, Side::kCybozu, divided, ChangePlan::kReplace},
+        {PairShape::kOneToMany, Side::kCybozu, plain, ChangePlan::kRewriteOccurrences},
+        {PairShape::kManyToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
+        // A schedule no longer at month ends keeps none of its events' links.
+        {PairShape::kManyToOne, Side::kCybozu, plain, ChangePlan::kRelinkAndAdd},
+        {PairShape::kManyToOne, Side::kCybozu, divided, ChangePlan::kReplaceByLink},
+        {PairShape::kManyToOne, Side::kCybozu, tentative, ChangePlan::kRelinkAndRemake},
+    };
+    for (const Case& c : cases) {
+        const std::string label = "shape " + std::to_string(static_cast<int>(c.shape)) + " side " +
+                                  std::to_string(static_cast<int>(c.side)) + " present " +
+                                  std::to_string(c.facts.present) + " divided " + std::to_string(c.facts.divided) +
+                                  " temporary " + std::to_string(c.facts.temporary);
+        EXPECT_EQ(static_cast<int>(c.plan), static_cast<int>(Orvy::changePlan(c.shape, c.side, c.facts))) << label;
+    }
+}
