@@ -4,6 +4,7 @@
 
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
+#include "db/LinkKinds.hpp"
 #include "db/PasswordCodec.hpp"
 #include "db/Path.hpp"
 
@@ -215,8 +216,8 @@ bool UserService::hasLinks(int usersId) {
     clx::unique_lock lock(getMutex());
     DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
     DB::IdList ids;
-    for (const char* type : {"ICALENDAR", "CYBOZU"}) {
-        dao.findLinkIds(type, usersId, ids);
+    for (const DB::LinkSide side : {DB::LinkSide::kCalendar, DB::LinkSide::kCybozu}) {
+        dao.findLinkIds(DB::linkTypeText(side), usersId, ids);
         if (!ids.empty()) return true;
     }
     return false;

@@ -13,22 +13,15 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "platform/Mutex.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
-namespace {
 
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
-
-}  // namespace
-
-CybozuOperation::CybozuOperation(CybozuSyncProcApplication* o) : owner(o), userLog(o->getUsersId()) {}
+CybozuOperation::CybozuOperation(const SyncContext& runContext)
+    : context(runContext), userLog(runContext.links.usersId()), links(runContext.links) {}
 
 void CybozuOperation::info(const std::string& text) const { userLog.info(text); }
 void CybozuOperation::debug(const std::string& text) const { userLog.debug(text); }
@@ -37,7 +30,7 @@ void CybozuOperation::warn(const std::string& text) const { userLog.warn(text); 
 void CybozuOperation::error(const std::string& text) const { userLog.error(text); }
 
 iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) const {
-    return dynamic_cast<iCal::CICalendarVEvent*>(owner->getCalendar().findComponent(mapKey));
+    return dynamic_cast<iCal::CICalendarVEvent*>(context.calendar.findComponent(mapKey));
 }
 
 bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
@@ -57,8 +50,8 @@ std::string CybozuOperation::failureOf(const API::CybozuAPIClient& client) {
 }
 
 bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
+    API::CybozuAPIClient& client = context.client;
+    if (client.getCybozuScheduleById(context.user, sid, schedule) && schedule) return true;
     schedule.reset();
     if (saysScheduleIsGone(client)) return false;
     if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
@@ -69,68 +62,27 @@ bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedu
 
 // ---- link removal ----
 
-void CybozuOperation::removeLinksOfSid(int usersId, const std::string& sid) {
-    const DB::IdList keys = keysOfSid(usersId, sid);
-    UserLog(usersId).trace(format("REMOVE LINK SID[%s] MAPKEYS[%s]", sid, join(keys, ",")));
-    users().removeCalendarLinkByPearId(sid, usersId, "ICALENDAR");
-    users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
-}
-
-void CybozuOperation::removeLinksOfMapKey(int usersId, const std::string& mapKey) {
-    const DB::IdList sids = sidsOfKey(usersId, mapKey);
-    UserLog(usersId).trace(format("REMOVE LINK MAPKEY[%s] SIDS[%s]", mapKey, join(sids, ",")));
-    users().removeCalendarLinkByPearId(mapKey, usersId, "CYBOZU");
-    users().removeCalendarLinkByLinkId(mapKey, usersId, "ICALENDAR");
-}
-
-void CybozuOperation::removeLinksOfSids(int usersId, const std::vector<std::string>& sids) {
-    DB::IdList keys;
-    for (const auto& sid : sids) {
-        const DB::IdList some = keysOfSid(usersId, sid);
-        keys.insert(keys.end(), some.begin(), some.end());
-    }
-    UserLog(usersId).trace(format("REMOVE LINK SIDS[%s] MAPKEYS[%s]", join(sids, ","), join(keys, ",")));
-    if (sids.empty()) return;
-    users().removeCalendarLinksByPearIds(sids, usersId, "ICALENDAR");
-    users().removeCalendarLinksByLinkIds(sids, usersId, "CYBOZU");
-}
-
-void CybozuOperation::removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys) {
-    DB::IdList sids;
-    for (const auto& key : mapKeys) {
-        const DB::IdList some = sidsOfKey(usersId, key);
-        sids.insert(sids.end(), some.begin(), some.end());
-    }
-    UserLog(usersId).trace(format("REMOVE LINK MAPKEYS[%s] SIDS[%s]", join(mapKeys, ","), join(sids, ",")));
-    if (mapKeys.empty()) return;
-    users().removeCalendarLinksByPearIds(mapKeys, usersId, "CYBOZU");
-    users().removeCalendarLinksByLinkIds(mapKeys, usersId, "ICALENDAR");
-}
-
-void CybozuOperation::removeLinksOfSid(const std::string& sid) { removeLinksOfSid(owner->getUsersId(), sid); }
+void CybozuOperation::removeLinksOfSid(const std::string& sid) { links.removeLinksOfSid(sid); }
 
 void CybozuOperation::removeLinksOfDeletedSid(const std::string& sid) {
-    const int usersId = owner->getUsersId();
-    for (const auto& key : keysOfSid(usersId, sid)) {
-        DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", key);
+    for (const auto& key : links.keysOfSid(sid)) {
+        DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, key);
         if (calendarRow->id == 0 || calendarRow->pear_id != sid) continue;
         std::string other;
-        for (const auto& candidate : sidsOfKey(usersId, key))
+        for (const auto& candidate : links.sidsOfKey(key))
             if (candidate != sid && other.empty()) other = candidate;
         if (other.empty()) {
-            users().removeCalendarLink(usersId, calendarRow->id);
+            links.remove(calendarRow->id);
         } else {
             calendarRow->pear_id = other;
-            users().saveCalendarLink(*calendarRow);
+            links.save(*calendarRow);
         }
     }
-    users().removeCalendarLinkByLinkId(sid, usersId, "CYBOZU");
+    links.removeRowOf(LinkSide::kCybozu, sid);
     trace(format("REMOVE LINK DELETED SID[%s]", sid));
 }
 
-void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) {
-    removeLinksOfMapKey(owner->getUsersId(), mapKey);
-}
+void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) { links.removeLinksOfMapKey(mapKey); }
 
 // ---- calendar-side removal entry points ----
 
@@ -145,21 +97,19 @@ void CybozuOperation::removeCalendars(const std::vector<std::string>& mapKeys) {
         executeRemoveCalendar(key);
         debug(format("REMOVE CALENDAR CNT[1] MAPKEY[%s]", key));
     }
-    removeLinksOfMapKeys(owner->getUsersId(), mapKeys);
+    links.removeLinksOfMapKeys(mapKeys);
     debug(format("REMOVE CALENDAR CNT[%d]", static_cast<int>(mapKeys.size())));
 }
 
 void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std::string& sid) {
-    const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, sid);
     if (cybozuRow->id == 0) return;
     executeRemoveCalendarPart(mapKey, cybozuRow->start_tz);
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, mapKey);
     // When the event's last schedule is gone, a row left naming it would make the next run take the
     // whole series, occurrences after the period included, for removed.
-    if (calendarRow->id != 0 && calendarRow->pear_id == sid)
-        repointLinkRow(*calendarRow, sid, sidsOfKey(usersId, mapKey));
-    users().removeCalendarLink(usersId, cybozuRow->id);
+    if (calendarRow->id != 0 && calendarRow->pear_id == sid) repointLinkRow(*calendarRow, sid, links.sidsOfKey(mapKey));
+    links.remove(cybozuRow->id);
     trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
 }
 
@@ -170,43 +120,39 @@ void CybozuOperation::repointLinkRow(DB::CalendarLink& row, const std::string& g
     for (const auto& other : pearIds) {
         if (other == goneId) continue;
         row.pear_id = other;
-        users().saveCalendarLink(row);
+        links.save(row);
         return;
     }
-    users().removeCalendarLink(owner->getUsersId(), row.id);
+    links.remove(row.id);
 }
 
 // The row of the side the change came from is saved first: for a new pair that order decides
 // which row gets the lower id.
 void CybozuOperation::saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
-                                   const std::string& pearType, bool fromCybozu) {
-    const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
-    OrvyDTO::fillCalendarLink(usersId, event, schedule, *calendarRow);
-    OrvyDTO::fillCybozuLink(usersId, event, schedule, *cybozuRow);
-    calendarRow->pear_type = pearType;
-    cybozuRow->pear_type = pearType;
-    users().saveCalendarLink(fromCybozu ? *cybozuRow : *calendarRow);
-    users().saveCalendarLink(fromCybozu ? *calendarRow : *cybozuRow);
+                                   PearKind pearKind, bool fromCybozu) {
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, event.getMapKey());
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, schedule.id);
+    OrvyDTO::fillCalendarLink(links.usersId(), event, schedule, *calendarRow);
+    OrvyDTO::fillCybozuLink(links.usersId(), event, schedule, *cybozuRow);
+    calendarRow->pear_type = DB::pearTypeText(pearKind);
+    cybozuRow->pear_type = DB::pearTypeText(pearKind);
+    links.save(fromCybozu ? *cybozuRow : *calendarRow);
+    links.save(fromCybozu ? *calendarRow : *cybozuRow);
     trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
                  cybozuRow->link_id, cybozuRow->update_tz));
 }
 
-void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType) {
-    saveLinkRows(*conversion.getEvent(), *conversion.getTarget(), pearType, false);
+void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, PearKind pearKind) {
+    saveLinkRows(*conversion.getEvent(), *conversion.getTarget(), pearKind, false);
 }
 
-void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType) {
-    saveLinkRows(*conversion.getEvent(), *conversion.getSchedule(), pearType, true);
+void CybozuOperation::saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, PearKind pearKind) {
+    saveLinkRows(*conversion.getEvent(), *conversion.getSchedule(), pearKind, true);
 }
 
 bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start,
                                            const std::vector<std::string>& sids) {
-    if (sids.empty()) return false;
-    const int usersId = owner->getUsersId();
-    clx::unique_lock lock(users().getMutex());
-    return users().getCalendarLinkDAO(usersId).existsByStartTz(sids, start.getText(), usersId);
+    return links.hasSidStartingAt(sids, start.getText());
 }
 
 // ---- period tests and matching ----
@@ -226,9 +172,9 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
                                (schedule->isRepeat() && schedule->repeat_info && schedule->repeat_info->condition &&
                                 schedule->repeat_info->condition->end_date.empty());
         const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
-        const iCal::CICalendarDateTime end = openEnded ? owner->getPeriodEnd() : OrvyDTO::getScheduleEnd(*schedule);
+        const iCal::CICalendarDateTime end = openEnded ? context.periodEnd() : OrvyDTO::getScheduleEnd(*schedule);
         trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
-        return end.compare(owner->getPeriodStart()) >= 0 && start.compare(owner->getPeriodEnd()) <= 0;
+        return end.compare(context.periodStart()) >= 0 && start.compare(context.periodEnd()) <= 0;
     } catch (const std::exception& e) {
         error(e.what());
         return false;
@@ -236,8 +182,8 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
 }
 
 bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
-    const iCal::CICalendarDateTime periodStart = owner->getPeriodStart();
-    const iCal::CICalendarDateTime periodEnd = owner->getPeriodEnd();
+    const iCal::CICalendarDateTime periodStart = context.periodStart();
+    const iCal::CICalendarDateTime periodEnd = context.periodEnd();
     if (!OrvyDTO::hasRecurrenceSet(event))
         return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
     const auto& rules = event.getRecurrenceSet()->getRules();
@@ -251,14 +197,14 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
-    const std::string key = OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
+    const std::string key = OrvyDTO::findResyncEvent(context.calendar, links.usersId(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
-    const std::string key = OrvyDTO::findInclusionEvent(owner->getCalendar(), incoming, out);
+    const std::string key = OrvyDTO::findInclusionEvent(context.calendar, incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
@@ -270,9 +216,7 @@ std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& 
     for (const auto& candidate : candidates) {
         if (!isSameSchedule(*candidate, *target)) continue;
         const std::string& sid = candidate->id;
-        if (!users().getCalendarLinkByPearId(owner->getUsersId(), "ICALENDAR", sid)->empty()) continue;
-        // A schedule of a divided event other than the last one written is linked by its own row only.
-        if (users().getCalendarLinkByLinkId(owner->getUsersId(), "CYBOZU", sid)->id != 0) continue;
+        if (!links.isUnlinked(LinkSide::kCybozu, sid)) continue;
         // The run's own copy: the adoption may change it.
         match = candidate->clone();
         return sid;
@@ -348,21 +292,21 @@ std::string CybozuOperation::sentMark(const Entity::CybozuSchedule& schedule) {
 }
 
 void CybozuOperation::noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
-                               const Entity::CybozuSchedule& target, const std::string& pearType) {
+                               const Entity::CybozuSchedule& target, PearKind pearKind) {
     Service::UserService::RunNote note;
     note.id = id;
     note.stamp = OrvyDTO::getLastModified(event).getText();
     note.sent = sentMark(target);
-    note.pearType = pearType;
-    users().noteRunIntent(owner->getUsersId(), kind, note);
+    note.pearType = DB::pearTypeText(pearKind);
+    Service::serviceManager.getUserService().noteRunIntent(links.usersId(), kind, note);
 }
 
 void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& note,
                                         const Entity::CybozuSchedule& schedule) {
-    const int usersId = owner->getUsersId();
+    const int usersId = links.usersId();
     iCal::CICalendarVEvent* event = findEvent(note.id);
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", note.id);
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, note.id);
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, schedule.id);
     if (event != nullptr) {
         OrvyDTO::fillCalendarLink(usersId, *event, schedule, *calendarRow);
         OrvyDTO::fillCybozuLink(usersId, *event, schedule, *cybozuRow);
@@ -373,8 +317,8 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
         calendarRow->users_id = cybozuRow->users_id = usersId;
         calendarRow->link_id = cybozuRow->pear_id = note.id;
         calendarRow->pear_id = cybozuRow->link_id = schedule.id;
-        calendarRow->link_type = "ICALENDAR";
-        cybozuRow->link_type = "CYBOZU";
+        calendarRow->link_type = DB::linkTypeText(LinkSide::kCalendar);
+        cybozuRow->link_type = DB::linkTypeText(LinkSide::kCybozu);
         cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
         cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
         cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
@@ -384,9 +328,10 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
     if (event != nullptr &&
         !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::AddSingle))
         calendarRow->update_tz.clear();
-    calendarRow->pear_type = cybozuRow->pear_type = note.pearType.empty() ? "SINGLE_TO_SINGLE" : note.pearType;
-    users().saveCalendarLink(*calendarRow);
-    users().saveCalendarLink(*cybozuRow);
+    calendarRow->pear_type = cybozuRow->pear_type =
+        note.pearType.empty() ? DB::pearTypeText(PearKind::kSingleToSingle) : note.pearType;
+    links.save(*calendarRow);
+    links.save(*cybozuRow);
     trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
                  cybozuRow->link_id, cybozuRow->update_tz));
 }
@@ -394,27 +339,26 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
 bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& note,
                                         const Entity::CybozuSchedule& schedule) {
     if (note.sent.empty() || sentMark(schedule) != note.sent) return false;
-    const int usersId = owner->getUsersId();
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", schedule.id);
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, schedule.id);
     // A version the pair knows already: the change never reached the groupware.
     const std::string version = OrvyDTO::getVersionTime(schedule).getText();
     if (cybozuRow->id == 0 || cybozuRow->update_tz == version) return false;
     cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
     cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
     cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
-    users().saveCalendarLink(*cybozuRow);
+    links.save(*cybozuRow);
     trace(format("SETTLE LINK SID[%s(%s)] MAPKEY[%s]", schedule.id, cybozuRow->update_tz, cybozuRow->pear_id));
     return true;
 }
 
 void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service::UserService::RunNote& note,
                                        const Entity::CybozuSchedule& schedule) {
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(owner->getUsersId(), "ICALENDAR", mapKey);
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, mapKey);
     iCal::CICalendarVEvent* event = findEvent(mapKey);
     if (calendarRow->id == 0 || note.stamp.empty() || event == nullptr) return;
     if (!stillSends(*event, note, schedule.clone(), ConversionMode::ModifySingle)) return;
     calendarRow->update_tz = note.stamp;
-    users().saveCalendarLink(*calendarRow);
+    links.save(*calendarRow);
     trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));
 }
 
@@ -422,8 +366,8 @@ void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service:
 // event sends now tells. A divided event is left to its stamp.
 bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::UserService::RunNote& note,
                                  const Entity::CybozuSchedulePtr& base, ConversionMode mode) {
-    if (note.pearType == "SINGLE_TO_MULTI") return true;
-    CalendarToCybozuDTO conversion(mode, &owner->getCalendar(), &event, base, minuteUnit());
+    if (note.pearType == DB::pearTypeText(PearKind::kSingleToMulti)) return true;
+    CalendarToCybozuDTO conversion(mode, &context.calendar, &event, base, minuteUnit());
     conversion.copy();
     return sentMark(*conversion.getTarget()) == note.sent;
 }
@@ -431,7 +375,7 @@ bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::U
 // ---- system profile ----
 
 boost::shared_ptr<Entity::CybozuSystemProfile>& CybozuOperation::getSystemProfile() {
-    if (!systemProfile) systemProfile = owner->getClient().getCybozuSystemProfile(owner->getUser());
+    if (!systemProfile) systemProfile = context.client.getCybozuSystemProfile(context.user);
     return systemProfile;
 }
 

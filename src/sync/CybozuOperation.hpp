@@ -1,8 +1,8 @@
 #pragma once
 // The executor of the synchronisation engine: adds, changes and removes on the calendar side, on
-// the groupware side and in the link rows, as the passes of the run decide. It catches nothing;
-// a refused groupware change ends the item with Orvy::OperationException.
-#include <cstdint>
+// the groupware side and in the link rows, as the passes of the run decide. It works on the
+// context the run hands it and never calls back into the run. It catches nothing; a refused
+// groupware change ends the item with Orvy::OperationException.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +17,9 @@
 #include "db/UserService.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/OrvyDTO.hpp"
+#include "sync/PairAction.hpp"
+#include "sync/SyncContext.hpp"
+#include "sync/UserLinks.hpp"
 
 namespace iCal {
 class CICalendarComponent;
@@ -29,16 +32,8 @@ namespace API {
 class CybozuAPIClient;
 }
 
-class CybozuSyncProcApplication;
 class CybozuToCalendarDTO;
 class CalendarToCybozuDTO;
-
-// The shape of a pair a modification is given, as events:schedules (the c:d of the log lines).
-enum class LinkCardinality : std::int32_t {
-    OneToOne = 1,   // 1:1, one event and one schedule
-    OneToMany = 2,  // 1:*, one event divided into several schedules
-    ManyToOne = 3,  // *:1, one schedule made into several events
-};
 
 class CybozuOperation {
 public:
@@ -47,14 +42,22 @@ public:
     static constexpr int kDeleted = 2;
     static constexpr int kLeft = 3;
 
-    explicit CybozuOperation(CybozuSyncProcApplication* owner);
+    explicit CybozuOperation(const SyncContext& context);
     virtual ~CybozuOperation() = default;
 
-    // Link removal (class level: they need no operation object).
-    static void removeLinksOfSid(int usersId, const std::string& sid);
-    static void removeLinksOfMapKey(int usersId, const std::string& mapKey);
-    static void removeLinksOfSids(int usersId, const std::vector<std::string>& sids);
-    static void removeLinksOfMapKeys(int usersId, const std::vector<std::string>& mapKeys);
+    // The items of a pair a pass's action is carried out on.
+    struct PairItems {
+        std::string mapKey;
+        std::string sid;
+        std::vector<std::string> keys;  // the map keys linked to the SID
+        std::vector<std::string> sids;  // the SIDs linked to the map key
+        iCal::CICalendarVEvent* event;  // none when the event is gone
+        Entity::CybozuSchedulePtr schedule;
+    };
+    // An unlink drops the links its action names and raises the failure of the side it acts on.
+    void carryOut(const PairAction& action, const PairItems& items);
+
+    // Link removal.
     void removeLinksOfSid(const std::string& sid);
     void removeLinksOfMapKey(const std::string& mapKey);
     // A schedule the run deleted itself leaves its pair: the key's own row turns to another
@@ -75,10 +78,10 @@ public:
     int executeRemoveCybozu(const std::string& sid);
     int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
 
-    // Modifications.
-    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality);
+    // Modifications of a pair of shape 1:1, 1:* or *:1.
+    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
-    void modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality);
+    void modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape);
     // False when the change was not sent (the schedule lies outside the period): the pair's
     // link rows must then stay as they are, so the change is tried again.
     bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
@@ -117,8 +120,8 @@ public:
     boost::shared_ptr<Entity::CybozuSystemProfile>& getSystemProfile();
 
     // Link rows of a pair.
-    void saveLink(const CalendarToCybozuDTO& conversion, const std::string& pearType);
-    void saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, const std::string& pearType);
+    void saveLink(const CalendarToCybozuDTO& conversion, PearKind pearKind);
+    void saveLinkFromCybozu(const CybozuToCalendarDTO& conversion, PearKind pearKind);
 
     // Period tests and resynchronisation matching.
     bool withIn(const std::string& sid);
@@ -143,7 +146,7 @@ public:
     // (the fields isSameSchedule compares, exclusions aside), never by what the event is now.
     static std::string sentMark(const Entity::CybozuSchedule& schedule);
     void noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
-                  const Entity::CybozuSchedule& target, const std::string& pearType);
+                  const Entity::CybozuSchedule& target, PearKind pearKind);
     // Links the noted event (gone from the calendar or not) to the schedule its addition made; the
     // event's row holds the stamp the event had when sent.
     void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
@@ -168,12 +171,18 @@ public:
     static std::string failureOf(const API::CybozuAPIClient& client);
 
 private:
+    void refuse(const PairAction& action, const PairItems& items);
+    void removeOnCalendar(PairShape shape, const PairItems& items);
+    void removeOnCybozu(PairShape shape, const PairItems& items);
+    void changeCalendar(PairShape shape, const PairItems& items);
+    void changeCybozu(PairShape shape, const PairItems& items);
+    void checkPair(PairShape shape, const PairItems& items);
     // The schedule of the SID, or, when it is gone, false after the event is added again.
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
     void repointLinkRow(DB::CalendarLink& row, const std::string& goneId, const DB::IdList& pearIds);
-    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
-                      const std::string& pearType, bool fromCybozu);
+    void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule, PearKind pearKind,
+                      bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
     int minuteUnit();
     void info(const std::string& text) const;
@@ -182,8 +191,9 @@ private:
     void warn(const std::string& text) const;
     void error(const std::string& text) const;
 
-    CybozuSyncProcApplication* owner;
+    SyncContext context;
     UserLog userLog;
+    UserLinks links;
     bool adoptOnly = false;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
 };

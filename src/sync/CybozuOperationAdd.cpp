@@ -15,14 +15,10 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 
 namespace Orvy {
 namespace {
-
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
 
 // A new event for the run's calendar; the caller hands it to the calendar or drops it.
 std::unique_ptr<iCal::CICalendarComponent> newEvent(iCal::CICalendar& calendar) {
@@ -42,12 +38,12 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 }  // namespace
 
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
-    iCal::CICalendar& calendar = owner->getCalendar();
-    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+    iCal::CICalendar& calendar = context.calendar;
+    const DB::IdList keys = links.keysOfSid(schedule->id);
     CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+        kind.expandOccurrences(context.periodStart(), context.periodEnd(), occurrences);
         int count = 0;
         for (const auto& occurrence : occurrences) {
             std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
@@ -55,7 +51,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
             CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
             executeAddCalendar(conversion, location, owned);
-            saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+            saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
         if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
@@ -73,22 +69,21 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
         debug("SKIP INCLUSION OBJECT");
         return;
     }
-    saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
+    saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
     if (!conversion.resyncAdopted) debug("ADD CALENDAR CNT[1]");
 }
 
 void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
-    const int usersId = owner->getUsersId();
     std::set<std::string> linkedStarts;
-    for (const auto& key : keysOfSid(usersId, schedule->id)) {
-        DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", key);
+    for (const auto& key : links.keysOfSid(schedule->id)) {
+        DB::CalendarLinkPtr row = links.row(LinkSide::kCalendar, key);
         if (row->id != 0) linkedStarts.insert(row->start_tz);
     }
     Occurrences occurrences;
-    kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
+    kind.expandOccurrences(context.periodStart(), context.periodEnd(), occurrences);
     int count = 0;
     for (const auto& occurrence : occurrences) {
         if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
@@ -97,7 +92,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
         conversion.copyTiming(occurrence.first, occurrence.second);
         executeAddCalendar(conversion, std::string(), owned);
-        saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
+        saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
         if (!conversion.resyncAdopted) ++count;
     }
     if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
@@ -124,7 +119,7 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
         return;
     }
     info(format("EXECUTE ADD CALENDAR [[[ SID[%s] %s ]]]", schedule->id, schedule->toLogLine(false)));
-    owner->getCalendar().addNewComponent(std::move(owned));
+    context.calendar.addNewComponent(std::move(owned));
     info(format("ADDED CALENDAR [ MAPKEY[%s] ]", event.getMapKey()));
 }
 
@@ -143,8 +138,8 @@ void CybozuOperation::adoptCybozu(iCal::CICalendarVEvent& event) {
 
 void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
     requireSendable(event);
-    iCal::CICalendar& calendar = owner->getCalendar();
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    iCal::CICalendar& calendar = context.calendar;
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (previous && !previous->follows.empty()) {
         CalendarToCybozuDTO::mergeFollows(event, previous);
         event.initDTSTAMP();
@@ -156,7 +151,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                              0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+        CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event,
                                                occurrences);
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
@@ -173,7 +168,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                 if (adoptOnly) continue;
                 return;
             }
-            saveLink(conversion, "SINGLE_TO_MULTI");
+            saveLink(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
         if (count > 0) debug(format("ADD CYBOZU CNT[%d]", count));
@@ -184,7 +179,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                                    boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
     if (conversion.getTarget()->id == "-1") return;
-    saveLink(conversion, "SINGLE_TO_SINGLE");
+    saveLink(conversion, PearKind::kSingleToSingle);
     if (!conversion.resyncAdopted) debug("ADD CYBOZU CNT[1]");
 }
 
@@ -199,7 +194,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     }
     conversion.copy();
     conversion.appendMembers(previous);
-    API::CybozuAPIClient& client = owner->getClient();
+    API::CybozuAPIClient& client = context.client;
     if (adoptOnly || OrvyDTO::isResynchronize()) {
         Entity::CybozuSchedulePtr match;
         const std::string sid = findResyncSchedule(conversion.getTarget(), match);
@@ -211,7 +206,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     }
     if (adoptOnly) return;
     Entity::CybozuSchedulePtr target = conversion.getTarget();
-    const std::string& groupwareId = owner->getUser().groupwareId;
+    const std::string& groupwareId = context.user.groupwareId;
     bool member = false;
     for (const auto& m : target->members)
         member = member || (m->type == Entity::CybozuSchedule::Member::kUser && m->id == groupwareId);
@@ -224,12 +219,13 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     std::list<boost::shared_ptr<Entity::CybozuSchedule::RepeatInfo::ExclusiveDatetime>> exclusives;
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
-    noteSent(Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
-             conversion.getMode() == ConversionMode::AddOccurrence ? "SINGLE_TO_MULTI" : "SINGLE_TO_SINGLE");
-    if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
+    noteSent(
+        Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
+        conversion.getMode() == ConversionMode::AddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
+    if (!client.addCybozuSchedule(context.user, target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);
-    owner->noteScheduleStored(target);
+    context.noteScheduleStored(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));
     if (!exclusives.empty() && target->repeat_info) {
         target->repeat_info->exclusiveDatetimes = exclusives;
@@ -240,7 +236,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
 bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
     if (!event.hasRecurrenceID()) return false;
     const iCal::CICalendarDateTime rid = event.getRecurrenceID();
-    return rid.compare(owner->getPeriodStart()) >= 0 && rid.compare(owner->getPeriodEnd()) <= 0;
+    return rid.compare(context.periodStart()) >= 0 && rid.compare(context.periodEnd()) <= 0;
 }
 
 // An equal schedule has the target's times, so it lies in the period fetched at the start exactly
@@ -252,8 +248,8 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
     const iCal::CICalendarDateTime end = OrvyDTO::getScheduleEnd(*target);
     // A span that ends before it begins (a repeat without an end date) meets no schedule.
     if (end.compare(start) < 0) return std::string();
-    iCal::CICalendarDateTime inner = owner->getPeriodStart();
-    iCal::CICalendarDateTime outer = owner->getPeriodEnd();
+    iCal::CICalendarDateTime inner = context.periodStart();
+    iCal::CICalendarDateTime outer = context.periodEnd();
     // A day off each edge: the period's query and a schedule's day need not agree on the hour.
     inner.setDateOnly(true);
     inner.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
@@ -262,18 +258,17 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
     outer.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
     outer.normalise();
     if (start.compare(outer) <= 0 && end.compare(inner) >= 0)
-        return getResyncSchedule(target, owner->getKnownSchedules().candidates(*target), match);
+        return getResyncSchedule(target, context.knownSchedules().candidates(*target), match);
     Entity::CybozuSchedules fetched;
-    if (!owner->getClient().getCybozuSchedules(owner->getUser(), asUtc(start), asUtc(end), fetched))
-        return std::string();
+    if (!context.client.getCybozuSchedules(context.user, asUtc(start), asUtc(end), fetched)) return std::string();
     std::vector<Entity::CybozuSchedulePtr> candidates;
     for (const auto& entry : fetched.scheduleMap) candidates.push_back(entry.second);
     return getResyncSchedule(target, candidates, match);
 }
 
 void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>& components) {
-    iCal::CICalendar& calendar = owner->getCalendar();
-    const int usersId = owner->getUsersId();
+    iCal::CICalendar& calendar = context.calendar;
+    const int usersId = links.usersId();
     for (iCal::CICalendarComponent* component : components) {
         auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);
         if (instance == nullptr) continue;
@@ -293,20 +288,20 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         calendar.addNewComponent(std::move(owned));
         const std::string newKey = copy->getMapKey();
         info(format("USERSID[%d]   ADDED CALENDAR [ MAPKEY[%s] ]", usersId, newKey));
-        const DB::CalendarLinkListPtr rows = users().getCalendarLinkByPearId(usersId, "CYBOZU", oldKey);
+        const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, oldKey);
         for (const auto& row : *rows) {
             row->pear_id = newKey;
-            users().saveCalendarLink(*row);
+            links.save(*row);
             trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));
         }
-        DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", oldKey);
+        DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, oldKey);
         if (calendarRow->id != 0) {
             calendarRow->link_id = newKey;
             // A pair in step stays in step: the copy's new stamp is no change to send. A change of
             // the instance still pending stays pending.
             if (calendarRow->update_tz == OrvyDTO::getLastModified(*instance).getText())
                 calendarRow->update_tz = OrvyDTO::getLastModified(*copy).getText();
-            users().saveCalendarLink(*calendarRow);
+            links.save(*calendarRow);
         }
         trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));
     }

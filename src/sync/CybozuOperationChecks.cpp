@@ -14,7 +14,6 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 
 namespace Orvy {
 namespace {
@@ -44,13 +43,13 @@ void CybozuOperation::requireUsableTiming(const iCal::CICalendarVEvent& event) {
 
 void CybozuOperation::requireSendable(iCal::CICalendarVEvent& event) {
     requireUsableTiming(event);
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     if (!CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
                              0)
              .isDivisionType())
         return;
     std::vector<iCal::CICalendarComponentExpandedShared> instances;
-    event.expandInstances(iCal::CICalendarPeriod(owner->getPeriodStart(), owner->getPeriodEnd()), instances);
+    event.expandInstances(iCal::CICalendarPeriod(context.periodStart(), context.periodEnd()), instances);
     std::size_t count = 0;
     for (const auto& instance : instances) count += instance->getComponent() == &event ? 1 : 0;
     const int limit = dividedScheduleLimit();

@@ -13,50 +13,64 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
 
-void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality cardinality) {
-    const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
+namespace {
+
+const char* shapeText(PairShape shape) {
+    switch (shape) {
+        case PairShape::kOneToOne: return "1:1";
+        case PairShape::kOneToMany: return "1:*";
+        default: return "*:1";
+    }
+}
+
+}  // namespace
+
+void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape) {
+    const DB::IdList keys = links.keysOfSid(schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    if (cardinality == LinkCardinality::OneToOne) {
-        debug("MOD CALENDAR c:d=1:1");
-        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
-        if (event == nullptr) {
+    debug(format("MOD CALENDAR c:d=%s", shapeText(shape)));
+    CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &context.calendar, schedule, event);
+    ChangeFacts facts;
+    facts.present = event != nullptr;
+    facts.divided = conversion.isDivisionType();
+    const std::string location = event != nullptr ? event->getLocation() : std::string();
+    switch (changePlan(shape, LinkSide::kCalendar, facts)) {
+        case ChangePlan::kWrite:
+            executeModifyCalendar(conversion);
+            saveLinkFromCybozu(conversion, PearKind::kSingleToSingle);
+            return;
+        case ChangePlan::kAddAgain:
             removeLinksOfMapKey(key);
             addCalendar(schedule, std::string());
-        } else if (conversion.isDivisionType()) {
-            const std::string location = event->getLocation();
+            return;
+        case ChangePlan::kReplace:
             debug(syncTexts().modCalendarToDivided);
             removeCalendar(key);
             addCalendar(schedule, location);
-        } else {
-            executeModifyCalendar(conversion);
-            saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
-        }
-    } else if (cardinality == LinkCardinality::OneToMany) {
-        debug("MOD CALENDAR c:d=1:*");
-        const std::string location = event != nullptr ? event->getLocation() : std::string();
-        removeCalendarByLink(key, schedule->id);
-        addCalendar(schedule, location);
-    } else if (cardinality == LinkCardinality::ManyToOne) {
-        debug("MOD CALENDAR c:d=*:1");
-        removeCalendars(keys);
-        addCalendar(schedule, std::string());
+            return;
+        case ChangePlan::kReplaceByLink:
+            removeCalendarByLink(key, schedule->id);
+            addCalendar(schedule, location);
+            return;
+        default:
+            removeCalendars(keys);
+            addCalendar(schedule, std::string());
+            return;
     }
 }
 
 void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     iCal::CICalendarVEvent& event = *conversion.getEvent();
     const std::string key = event.getMapKey();
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
     info(format("MODIFY BEFORE CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
     info(format(syncTexts().executeModifyCalendar, schedule->id, key));
@@ -92,16 +106,38 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
 }
 
-void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality cardinality) {
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape) {
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    if (cardinality == LinkCardinality::OneToOne) {
-        debug("MOD CYBOZU c:d=1:1");
-        Entity::CybozuSchedulePtr fetched;
-        if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched, 0);
-        if (kind.isDivisionType()) {
+    debug(format("MOD CYBOZU c:d=%s", shapeText(shape)));
+    // A pair with one schedule takes the change from the schedule as the groupware holds it now.
+    Entity::CybozuSchedulePtr fetched;
+    ChangeFacts facts;
+    if (shape != PairShape::kOneToMany) {
+        facts.present = fetchOrAddCybozu(sid, event, fetched);
+        if (!facts.present) return;
+        if (shape == PairShape::kOneToOne) {
+            facts.divided = CalendarToCybozuDTO(ConversionMode::ModifySingle, &context.calendar, &event, fetched, 0)
+                                .isDivisionType();
+        } else {
+            facts.divided =
+                CybozuToCalendarDTO(ConversionMode::ModifySingle, &context.calendar, fetched, nullptr).isDivisionType();
+            facts.temporary = fetched->isTemporary();
+        }
+    }
+    switch (changePlan(shape, LinkSide::kCybozu, facts)) {
+        case ChangePlan::kWrite: {
+            // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
+            CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &context.calendar, &event, fetched->clone(),
+                                           minuteUnit());
+            const std::string typeBefore = conversion.getTarget()->event_type;
+            const bool sent = executeModifyCybozu(sid, conversion);
+            if (sent && conversion.getTarget()->event_type == typeBefore)
+                saveLink(conversion, PearKind::kSingleToSingle);
+            return;
+        }
+        case ChangePlan::kReplace:
             debug(syncTexts().modCybozuToDivided);
             if (removeCybozu(sid) == kDeleted) {
                 addCybozuSchedules(event, fetched);
@@ -109,37 +145,29 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
                 addCybozu(event);
             }
             return;
-        }
-        // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched->clone(),
-                                       minuteUnit());
-        const std::string typeBefore = conversion.getTarget()->event_type;
-        const bool sent = executeModifyCybozu(sid, conversion);
-        if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
-    } else if (cardinality == LinkCardinality::OneToMany) {
-        debug("MOD CYBOZU c:d=1:*");
-        if (!executeModifyCybozuDivided(event, sids)) {
-            removeCybozus(sids);
-            addCybozu(event);
-        }
-    } else if (cardinality == LinkCardinality::ManyToOne) {
-        debug("MOD CYBOZU c:d=*:1");
-        Entity::CybozuSchedulePtr fetched;
-        if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), fetched, nullptr);
-        if (!kind.isDivisionType()) {
+        case ChangePlan::kRewriteOccurrences:
+            if (!executeModifyCybozuDivided(event, sids)) {
+                removeCybozus(sids);
+                addCybozu(event);
+            }
+            return;
+        case ChangePlan::kRelinkAndAdd:
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
-        } else if (fetched->isTemporary()) {
+            return;
+        case ChangePlan::kRelinkAndRemake: {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
-            const DB::IdList keys = keysOfSid(owner->getUsersId(), sid);
+            const DB::IdList keys = links.keysOfSid(sid);
             if (!keys.empty()) removeCalendars(keys);
             addCalendar(fetched, std::string());
-        } else {
+            return;
+        }
+        case ChangePlan::kReplaceByLink:
             removeCybozuByLink(event.getMapKey(), sid);
             addCybozuSchedules(event, fetched);
-        }
+            return;
+        default: return;
     }
 }
 
@@ -171,12 +199,12 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
         return true;
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
-    API::CybozuAPIClient& client = owner->getClient();
-    noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, "SINGLE_TO_SINGLE");
-    if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+    API::CybozuAPIClient& client = context.client;
+    noteSent(Service::UserService::kIntentChange, sid, *conversion.getEvent(), *target, PearKind::kSingleToSingle);
+    if (!client.modifyCybozuSchedule(context.user, target, std::string()))
         throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", sid) + failureOf(client));
     if (client.wasLastSkippedOutsidePeriod()) return false;
-    owner->noteScheduleStored(target);
+    context.noteScheduleStored(target);
     conversion.setTarget(target);
     info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", sid, target->toLogLine(false)));
     // A repeat the groupware returned without repeat information cannot take the exclusions.
@@ -188,17 +216,16 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
 }
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     CalendarToCybozuDTO kind(ConversionMode::ModifyOccurrence, &calendar, &event,
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
-    CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
-                                           occurrences);
+    CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event, occurrences);
     if (occurrences.size() != sids.size()) return false;
     Entity::CybozuSchedules fetched;
-    API::CybozuAPIClient& client = owner->getClient();
-    if (!client.getCybozuSchedulesById(owner->getUser(), std::set<std::string>(sids.begin(), sids.end()), fetched)) {
+    API::CybozuAPIClient& client = context.client;
+    if (!client.getCybozuSchedulesById(context.user, std::set<std::string>(sids.begin(), sids.end()), fetched)) {
         // Without an answer about the schedules nothing is known: they must not be replaced on a guess.
         if (!saysScheduleIsGone(client))
             throw OperationException(
@@ -222,15 +249,15 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
         conversion.copy();
         conversion.copyTiming(occurrence.first, occurrence.second);
-        noteSent(Service::UserService::kIntentChange, target->id, event, *target, "SINGLE_TO_MULTI");
-        if (!client.modifyCybozuSchedule(owner->getUser(), target, std::string()))
+        noteSent(Service::UserService::kIntentChange, target->id, event, *target, PearKind::kSingleToMulti);
+        if (!client.modifyCybozuSchedule(context.user, target, std::string()))
             throw OperationException(format("CybozuAPIClient::modifyCybozuSchedule() sid[%s]", schedule->second->id) +
                                      failureOf(client));
         ++schedule;
         if (client.wasLastSkippedOutsidePeriod()) continue;
-        owner->noteScheduleStored(target);
+        context.noteScheduleStored(target);
         conversion.setTarget(target);
-        saveLink(conversion, "SINGLE_TO_MULTI");
+        saveLink(conversion, PearKind::kSingleToMulti);
         info(format("MODIFY AFTER CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
     }
     return true;
@@ -250,24 +277,24 @@ void CybozuOperation::syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& sc
     std::set<std::string> excluded;
     if (stored->repeat_info)
         for (const auto& exclusion : stored->repeat_info->exclusiveDatetimes) excluded.insert(exclusion->getStart());
-    API::CybozuAPIClient& client = owner->getClient();
+    API::CybozuAPIClient& client = context.client;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
         const std::string start = exclusion->getStart();
         if (excluded.count(start) != 0) continue;
         Entity::CybozuSchedulePtr target = schedule;
         const std::string date = start.substr(0, 8);
-        if (!client.deleteCybozuSchedule(owner->getUser(), target, date, "1"))
-            client.leaveCybozuSchedule(owner->getUser(), target, "1", date);
+        if (!client.deleteCybozuSchedule(context.user, target, date, "1"))
+            client.leaveCybozuSchedule(context.user, target, "1", date);
     }
 }
 
 void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
-    const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
+    const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sids.front(), schedule)) return;
     std::vector<iCal::CICalendarDateTime> dates;
-    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    OrvyDTO::collectDateTimes(context.calendar, event, dates);
     if (!schedule->repeat_info) return;
     std::vector<iCal::CICalendarDateTime> excluded;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes) {
@@ -287,10 +314,10 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (!endDate.empty() &&
             format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay()).compare(endDate) > 0)
             continue;
-        if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+        if (date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToOne);
+            modifyCybozu(event, PairShape::kOneToOne);
             return;
         }
     }
@@ -299,10 +326,9 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
 void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     addCybozu(event);
     std::vector<iCal::CICalendarDateTime> dates;
-    OrvyDTO::collectDateTimes(owner->getCalendar(), event, dates);
+    OrvyDTO::collectDateTimes(context.calendar, event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
-    const DB::CalendarLinkListPtr rows = Service::serviceManager.getUserService().getCalendarLinkByPearId(
-        owner->getUsersId(), "CYBOZU", event.getMapKey());
+    const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, event.getMapKey());
     for (const auto& row : *rows) {
         iCal::CICalendarDateTime start;
         start.parse(row->start_tz);
@@ -313,10 +339,10 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
-        if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
+        if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
                         date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToMany);
+            modifyCybozu(event, PairShape::kOneToMany);
             return;
         }
     }

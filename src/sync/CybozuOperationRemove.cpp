@@ -8,36 +8,32 @@
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CybozuOperation.hpp"
-#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
 namespace {
 
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
-
 // The event changes for the groupware's sake: that is no change of the user's to send back. Its
 // link time follows the new stamp while the pair was in step, so that the update pass does not
 // take the program's own stamp for a calendar edit later than the groupware's; an edit of the
 // user's still pending keeps the link time apart and still counts.
-void stampChanged(int usersId, iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
+void stampChanged(const UserLinks& links, iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
     const std::string before = OrvyDTO::getLastModified(event).getText();
     event.initDTSTAMP();
     event.updateLastModified();
     calendar.setChanged(true);
     calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
-    DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", event.getMapKey());
+    DB::CalendarLinkPtr row = links.row(LinkSide::kCalendar, event.getMapKey());
     if (row->id == 0 || row->update_tz != before) return;
     row->update_tz = OrvyDTO::getLastModified(event).getText();
-    users().saveCalendarLink(*row);
+    links.save(*row);
 }
 
 }  // namespace
 
 void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
-    iCal::CICalendar& calendar = owner->getCalendar();
+    iCal::CICalendar& calendar = context.calendar;
     iCal::CICalendarVEvent* event = findEvent(mapKey);
     if (event == nullptr) {
         removeLinksOfMapKey(mapKey);
@@ -56,7 +52,7 @@ void CybozuOperation::executeRemoveCalendar(const std::string& mapKey) {
         // The slot the instance overrode is what the series must no longer show; its own start
         // may lie on another day or time.
         master->addExcludedDate(event->getRecurrenceID());
-        stampChanged(owner->getUsersId(), calendar, *master);
+        stampChanged(links, calendar, *master);
         calendar.removeComponentByKey(mapKey);
         return;
     }
@@ -86,7 +82,7 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
     event->addExcludedDate(date);
-    stampChanged(owner->getUsersId(), owner->getCalendar(), *event);
+    stampChanged(links, context.calendar, *event);
 }
 
 int CybozuOperation::removeCybozu(const std::string& sid) {
@@ -111,29 +107,28 @@ void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
             debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
         }
     }
-    removeLinksOfSids(owner->getUsersId(), sids);
+    links.removeLinksOfSids(sids);
     debug(format("REMOVE CYBOZU CNT[%d]", static_cast<int>(sids.size())));
 }
 
 void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
-    const int usersId = owner->getUsersId();
     Entity::CybozuSchedulePtr schedule;
     // A schedule gone from the groupware is treated like one outside the period: nothing to do
     // there, but the event's link row goes, or it would be left pointing nowhere for good.
     const bool present = fetchSchedule(sid, schedule);
     if (present) {
-        CybozuToCalendarDTO kind(ConversionMode::AddSingle, &owner->getCalendar(), schedule, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
         if (!kind.isDivisionType()) return;
         // Its events are made again from the schedule only while the period fetch brings it; a
         // schedule outside the period would lose its other events from the calendar for good, so
         // there only the deleted event's link goes.
         if (schedule->isTemporary() && withIn(schedule)) {
-            const DB::IdList keys = keysOfSid(usersId, sid);
+            const DB::IdList keys = links.keysOfSid(sid);
             if (!keys.empty()) removeCalendars(keys);
             return;
         }
     }
-    DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(usersId, "ICALENDAR", mapKey);
+    DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, mapKey);
     if (calendarRow->id == 0) return;
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
     if (present && !schedule->isTemporary() && withIn(schedule)) {
@@ -142,11 +137,11 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     } else {
         debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
     }
-    DB::CalendarLinkPtr cybozuRow = users().getCalendarLinkByLinkId(usersId, "CYBOZU", sid);
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, sid);
     // When the schedule's last event is gone, a row left naming it would keep the schedule linked
     // to nothing, and its later occurrences would never reach the calendar.
-    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, keysOfSid(usersId, sid));
-    users().removeCalendarLink(usersId, calendarRow->id);
+    if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, links.keysOfSid(sid));
+    links.remove(calendarRow->id);
     trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
 }
 
@@ -154,18 +149,18 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
-    users().noteRunIntent(owner->getUsersId(), Service::UserService::kIntentDelete, sid);
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.deleteCybozuSchedule(owner->getUser(), schedule, std::string(), "3")) {
+    Service::serviceManager.getUserService().noteRunIntent(links.usersId(), Service::UserService::kIntentDelete, sid);
+    API::CybozuAPIClient& client = context.client;
+    if (client.deleteCybozuSchedule(context.user, schedule, std::string(), "3")) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
-        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
+        context.removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
         return kDeleted;
     }
-    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "3", std::string())) {
+    if (client.leaveCybozuSchedule(context.user, schedule, "3", std::string())) {
         info(format("REMOVED CYBOZU (LEAVE) [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
-        if (!client.wasLastSkippedOutsidePeriod()) owner->noteScheduleGone(sid);
+        context.removeCybozuSchedule(sid);
+        if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
         return kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s]", sid));
@@ -174,19 +169,19 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
 int CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
-    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &owner->getCalendar(), schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
     if (!kind.isDivisionType()) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU PART [[[ SID[%s] %s ]]] DELDATE[%s]", sid, schedule->toLogLine(false),
                 deleteDate));
-    API::CybozuAPIClient& client = owner->getClient();
-    if (client.deleteCybozuSchedule(owner->getUser(), schedule, deleteDate, "1")) {
+    API::CybozuAPIClient& client = context.client;
+    if (client.deleteCybozuSchedule(context.user, schedule, deleteDate, "1")) {
         info(format("REMOVED CYBOZU PART [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
+        context.removeCybozuSchedule(sid);
         return kDeleted;
     }
-    if (client.leaveCybozuSchedule(owner->getUser(), schedule, "1", deleteDate)) {
+    if (client.leaveCybozuSchedule(context.user, schedule, "1", deleteDate)) {
         info(format("REMOVED CYBOZU PART (LEAVE) [[[ SID[%s] ]]]", sid));
-        owner->removeCybozuSchedule(sid);
+        context.removeCybozuSchedule(sid);
         return kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s], deldate[%s]", sid, deleteDate));

@@ -19,7 +19,7 @@
 #include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
-#include "sync/PairShape.hpp"
+#include "sync/PairAction.hpp"
 #include "sync/SyncTexts.hpp"
 #include "sync/UpdateDirection.hpp"
 
@@ -30,18 +30,6 @@ bool hasUserMember(const Entity::CybozuSchedule& schedule, const std::string& gr
     for (const auto& member : schedule.members)
         if (member->type == Entity::CybozuSchedule::Member::kUser && member->id == groupwareId) return true;
     return false;
-}
-
-// The failure text of an invalid shape; none for a valid one.
-const std::string* invalidShapeText(PairShape shape) {
-    const SyncTexts& t = syncTexts();
-    switch (shape) {
-        case PairShape::kAnyToNone: return &t.shapeAnyNone;
-        case PairShape::kNoneToOne: return &t.shapeNoneOne;
-        case PairShape::kNoneToMany: return &t.shapeNoneMany;
-        case PairShape::kManyToMany: return &t.shapeManyMany;
-        default: return nullptr;
-    }
 }
 
 // A month-end repeat stands for several events even when only one of them lies in the period:
@@ -58,24 +46,24 @@ bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) 
         .isDivisionType();
 }
 
-// The shape of a pair whose event may be a divided series.
-PairShape shapeWithEvent(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
-                         iCal::CICalendarVEvent& event) {
+// The division of a pair whose event may be a divided series.
+PairDivision eventDivision(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
+                           iCal::CICalendarVEvent& event) {
     const bool divided = isSinglePair(keys, sids) && isDividedSeries(calendar, event);
-    return pairShape(keys, sids, divided ? PairDivision::kDividedSeries : PairDivision::kNone);
+    return divided ? PairDivision::kDividedSeries : PairDivision::kNone;
 }
 
-// The shape of a pair whose schedule may be a month-end repeat.
-PairShape shapeWithSchedule(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
-                            const Entity::CybozuSchedulePtr& schedule) {
+// The division of a pair whose schedule may be a month-end repeat.
+PairDivision scheduleDivision(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
+                              const Entity::CybozuSchedulePtr& schedule) {
     const bool monthEnd = isSinglePair(keys, sids) && isMonthEndRepeat(calendar, schedule);
-    return pairShape(keys, sids, monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone);
+    return monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone;
 }
 
 }  // namespace
 
 bool CybozuSyncProcApplication::lookUpLinkedSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
-    CybozuOperation operation(this);
+    CybozuOperation operation(getContext());
     return operation.fetchSchedule(sid, schedule);
 }
 
@@ -92,7 +80,7 @@ void CybozuSyncProcApplication::settleNotedChanges() {
     const std::vector<UserService::RunNote> changed = service.getRunNotes(usersRow->id, UserService::kIntentChange);
     const std::vector<UserService::RunNote> added = service.getRunNotes(usersRow->id, UserService::kIntentAdd);
     if (deleted.empty() && changed.empty() && added.empty()) return;
-    CybozuOperation operation(this);
+    CybozuOperation operation(getContext());
     std::set<std::string> done;
     for (const std::string& sid : deleted) {
         if (!done.insert(sid).second || getKeysOfSid(sid).empty()) continue;
@@ -241,22 +229,9 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
         if (present) continue;
         try {
             CybozuOperation::requireUsableTiming(event);
-            CybozuOperation operation(this);
-            const PairShape shape = shapeWithEvent(c, d, calendar, event);
-            if (const std::string* text = invalidShapeText(shape)) {
-                if (c == 0) CybozuOperation::removeLinksOfSids(usersRow->id, sidsOfEvent);
-                throw FromCybozuToCalendarException(*text);
-            }
-            if (shape == PairShape::kOneToOne) {
-                logInfo(format("OPERATE REMOVE CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", keys.front(), sid));
-                operation.removeCalendar(keys.front());
-            } else if (shape == PairShape::kManyToOne) {
-                logInfo(format("OPERATE REMOVE CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
-                operation.removeCalendars(keys);
-            } else {
-                logInfo(format("OPERATE REMOVE CALENDAR (c:d=1:*) MAPKEY[%s] SID[%s]", keys.front(), sid));
-                operation.removeCalendarByLink(keys.front(), sid);
-            }
+            CybozuOperation operation(getContext());
+            const PairAction action = decidePair(PairStep::kScheduleGone, {c, d, eventDivision(c, d, calendar, event)});
+            operation.carryOut(action, {key, sid, keys, sidsOfEvent, &event, schedule});
         } catch (const OrvyException& e) {
             recordFailure(e,
                           format("REMOVE CALENDAR EXCEPTION MESSAGE[%s] SID[%s] MAPKEYS[%s]", e.getMessage(), sid,
@@ -270,29 +245,14 @@ void CybozuSyncProcApplication::operateRemoveCybozu(const std::vector<std::strin
     std::vector<std::string> keys;
     if (sids.size() == 1) keys = getKeysOfSid(sids.front());
     try {
-        CybozuOperation operation(this);
+        CybozuOperation operation(getContext());
         Entity::CybozuSchedulePtr schedule;
         const bool monthEnd = isSinglePair(keys.size(), sids.size()) &&
                               operation.fetchSchedule(sids.front(), schedule) && isMonthEndRepeat(calendar, schedule);
-        const PairShape shape =
-            goneEventShape(sids.size(), keys.size(), monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone);
-        if (const std::string* text = invalidShapeText(shape)) {
-            if (shape == PairShape::kAnyToNone)
-                CybozuOperation::removeLinksOfMapKey(usersRow->id, key);
-            else
-                CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCalendarToCybozuException(*text);
-        }
-        if (shape == PairShape::kOneToOne) {
-            logInfo(format("OPERATE REMOVE CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sids.front(), key));
-            operation.removeCybozu(sids.front());
-        } else if (shape == PairShape::kManyToOne) {
-            logInfo(format("OPERATE REMOVE CYBOZU (c:d=*:1) SID[%s] MAPKEY[%s]", sids.front(), key));
-            operation.removeCybozuByLink(key, sids.front());
-        } else {
-            logInfo(format("OPERATE REMOVE CYBOZU (c:d=_:*) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.removeCybozus(sids);
-        }
+        const PairAction action =
+            decidePair(PairStep::kEventGone,
+                       {keys.size(), sids.size(), monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone});
+        operation.carryOut(action, {key, sids.empty() ? std::string() : sids.front(), keys, sids, nullptr, schedule});
     } catch (const OrvyException& e) {
         recordFailure(
             e, format("REMOVE CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEY[%s]", e.getMessage(), join(sids, ","), key),
@@ -332,19 +292,19 @@ void CybozuSyncProcApplication::syncUpdated() {
             switch (updateDirection(calendarTime, calendarLinkTime, cybozuTime, cybozuLinkTime)) {
                 case UpdateDirection::kCalendarChanged:
                     logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
-                    operateModifyCybozu(*event, schedule);
+                    operateModify(PairStep::kCalendarChanged, *event, schedule);
                     break;
                 case UpdateDirection::kBothCybozuNewer:
                     logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
-                    operateModifyCalendar(*event, schedule);
+                    operateModify(PairStep::kCybozuChanged, *event, schedule);
                     break;
                 case UpdateDirection::kBothCalendarNewer:
                     logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
-                    operateModifyCybozu(*event, schedule);
+                    operateModify(PairStep::kCalendarChanged, *event, schedule);
                     break;
                 case UpdateDirection::kCybozuChanged:
                     logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
-                    operateModifyCalendar(*event, schedule);
+                    operateModify(PairStep::kCybozuChanged, *event, schedule);
                     break;
                 case UpdateDirection::kUnchanged: checkUpdate(*event, schedule); break;
             }
@@ -360,7 +320,7 @@ void CybozuSyncProcApplication::syncUpdated() {
 // would replace, and the groupware's times would overwrite the event's text.
 bool CybozuSyncProcApplication::isSendable(iCal::CICalendarVEvent& event) {
     try {
-        CybozuOperation(this).requireSendable(event);
+        CybozuOperation(getContext()).requireSendable(event);
         return true;
     } catch (const OrvyException& e) {
         recordFailure(e,
@@ -371,65 +331,28 @@ bool CybozuSyncProcApplication::isSendable(iCal::CICalendarVEvent& event) {
     }
 }
 
-void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& event,
-                                                      const Entity::CybozuSchedulePtr& schedule) {
+// A change of one side written into the other; the side the pair's step names takes it.
+void CybozuSyncProcApplication::operateModify(PairStep step, iCal::CICalendarVEvent& event,
+                                              const Entity::CybozuSchedulePtr& schedule) {
     const std::string key = event.getMapKey();
-    const std::string& sid = schedule->id;
     const std::vector<std::string> sids = getSidsOfKey(key);
-    const std::vector<std::string> keys = getKeysOfSid(sid);
+    const std::vector<std::string> keys = getKeysOfSid(schedule->id);
+    const bool toCalendar = step == PairStep::kCybozuChanged;
     try {
-        const PairShape shape = shapeWithEvent(keys.size(), sids.size(), calendar, event);
-        if (const std::string* text = invalidShapeText(shape)) {
-            if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCybozuToCalendarException(*text);
-        }
-        CybozuOperation operation(this);
-        if (shape == PairShape::kOneToOne) {
-            logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToOne);
-        } else if (shape == PairShape::kManyToOne) {
-            logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
-            operation.modifyCalendar(schedule, LinkCardinality::ManyToOne);
-        } else {
-            logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:*) MAPKEY[%s] SIDS[%s]", key, join(sids, ",")));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToMany);
-        }
+        // A schedule change into a divided series replaces it; an event change into a month-end
+        // repeat replaces that.
+        const PairDivision division = toCalendar ? eventDivision(keys.size(), sids.size(), calendar, event)
+                                                 : scheduleDivision(keys.size(), sids.size(), calendar, schedule);
+        CybozuOperation operation(getContext());
+        operation.carryOut(decidePair(step, {keys.size(), sids.size(), division}),
+                           {key, schedule->id, keys, sids, &event, schedule});
     } catch (const OrvyException& e) {
         recordFailure(e,
-                      format("MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(), join(sids, ","),
-                             join(keys, ",")),
-                      Service::LogService::kPlaceModifyCalendar, "calendar event mod exception.");
-    }
-}
-
-void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& event,
-                                                    const Entity::CybozuSchedulePtr& schedule) {
-    const std::string key = event.getMapKey();
-    const std::string& sid = schedule->id;
-    const std::vector<std::string> sids = getSidsOfKey(key);
-    const std::vector<std::string> keys = getKeysOfSid(sid);
-    try {
-        const PairShape shape = shapeWithSchedule(keys.size(), sids.size(), calendar, schedule);
-        if (const std::string* text = invalidShapeText(shape)) {
-            if (keys.empty() && !sids.empty()) CybozuOperation::removeLinksOfSids(usersRow->id, sids);
-            throw FromCalendarToCybozuException(*text);
-        }
-        CybozuOperation operation(this);
-        if (shape == PairShape::kOneToOne) {
-            logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
-            operation.modifyCybozu(event, LinkCardinality::OneToOne);
-        } else if (shape == PairShape::kManyToOne) {
-            logInfo(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::ManyToOne);
-        } else {
-            logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:*) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::OneToMany);
-        }
-    } catch (const OrvyException& e) {
-        recordFailure(e,
-                      format("MOD CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]", e.getMessage(), join(sids, ","),
-                             join(keys, ",")),
-                      Service::LogService::kPlaceModifyCybozu, "cybozu schedule mod exception.");
+                      format(toCalendar ? "MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]"
+                                        : "MOD CYBOZU EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]",
+                             e.getMessage(), join(sids, ","), join(keys, ",")),
+                      toCalendar ? Service::LogService::kPlaceModifyCalendar : Service::LogService::kPlaceModifyCybozu,
+                      toCalendar ? "calendar event mod exception." : "cybozu schedule mod exception.");
     }
 }
 
@@ -438,20 +361,11 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
     const std::vector<std::string> sids = getSidsOfKey(key);
     const std::vector<std::string> keys = getKeysOfSid(schedule->id);
     try {
-        CybozuOperation operation(this);
+        CybozuOperation operation(getContext());
         // A divided series with one schedule so far still gets its later occurrences sent.
-        const PairShape shape = shapeWithEvent(keys.size(), sids.size(), calendar, event);
-        if (shape == PairShape::kOneToOne) {
-            logTrace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", keys.front(), schedule->id));
-            if (OrvyDTO::hasRecurrenceSet(event)) operation.changeCybozuDeleteDate(event);
-            operation.addCalendarOccurrences(schedule);
-        } else if (shape == PairShape::kManyToOne) {
-            logTrace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(keys, ","), sids.front()));
-            operation.addCalendarOccurrences(schedule);
-        } else if (shape == PairShape::kOneToMany) {
-            logTrace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", keys.front(), join(sids, ",")));
-            if (OrvyDTO::hasRecurrenceSet(event)) operation.changeDesknetsDeleteDate(event);
-        }
+        const PairDivision division = eventDivision(keys.size(), sids.size(), calendar, event);
+        operation.carryOut(decidePair(PairStep::kUnchanged, {keys.size(), sids.size(), division}),
+                           {key, schedule->id, keys, sids, &event, schedule});
     } catch (const OrvyException& e) {
         recordFailure(e,
                       format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), join(keys, ","),
@@ -463,7 +377,7 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
 // ---- additions ----
 
 void CybozuSyncProcApplication::operateAddCalendar() {
-    CybozuOperation operation(this);
+    CybozuOperation operation(getContext());
     const std::vector<std::string> linkedKeys = getCybozuLinkKeys();
     const std::unordered_set<std::string> linked(linkedKeys.begin(), linkedKeys.end());
     // Copied: the executor erases schedules it deletes from the container while the pass runs.
@@ -481,7 +395,7 @@ void CybozuSyncProcApplication::operateAddCalendar() {
 }
 
 void CybozuSyncProcApplication::operateAddCybozu() {
-    CybozuOperation operation(this);
+    CybozuOperation operation(getContext());
     const std::vector<std::string> linkedKeys = getCalendarLinkKeys();
     const std::unordered_set<std::string> linked(linkedKeys.begin(), linkedKeys.end());
     std::vector<std::string> keys;

@@ -8,29 +8,10 @@
 #include "db/LogService.hpp"
 #include "db/ServiceManager.hpp"
 #include "platform/Mutex.hpp"
-#include "sync/LinkQueries.hpp"
 #include "sync/SyncTexts.hpp"
 
 namespace Orvy {
-namespace {
-
-Service::UserService& users() { return Service::serviceManager.getUserService(); }
-
-std::vector<std::string> linkKeys(int usersId, const std::string& type) {
-    DB::IdList ids;
-    clx::unique_lock lock(users().getMutex());
-    users().getCalendarLinkDAO(usersId).findLinkIds(type, usersId, ids);
-    return ids;
-}
-
-iCal::CICalendarDateTime linkTime(int usersId, const std::string& type, const std::string& id) {
-    iCal::CICalendarDateTime time;
-    DB::CalendarLinkPtr row = users().getCalendarLinkByLinkId(usersId, type, id);
-    if (row->id != 0 && !row->update_tz.empty()) time.parse(row->update_tz);
-    return time;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CybozuSyncProcApplication::CybozuSyncProcApplication(API::CybozuAPIClient* c, DB::Users* row,
                                                      const std::shared_ptr<DB::DesknetsUser>& cred)
@@ -97,33 +78,31 @@ void CybozuSyncProcApplication::dumpCybozuSchedules() {
 }
 
 std::vector<std::string> CybozuSyncProcApplication::getCalendarLinkKeys() {
-    return linkKeys(usersRow->id, "ICALENDAR");
+    return getLinks().linkIds(LinkSide::kCalendar);
 }
-std::vector<std::string> CybozuSyncProcApplication::getCybozuLinkKeys() { return linkKeys(usersRow->id, "CYBOZU"); }
+std::vector<std::string> CybozuSyncProcApplication::getCybozuLinkKeys() {
+    return getLinks().linkIds(LinkSide::kCybozu);
+}
 
 iCal::CICalendarDateTime CybozuSyncProcApplication::getCalendarLinkTime(const std::string& mapKey) {
-    return linkTime(usersRow->id, "ICALENDAR", mapKey);
+    return getLinks().linkTime(LinkSide::kCalendar, mapKey);
 }
 iCal::CICalendarDateTime CybozuSyncProcApplication::getCybozuLinkTime(const std::string& sid) {
-    return linkTime(usersRow->id, "CYBOZU", sid);
+    return getLinks().linkTime(LinkSide::kCybozu, sid);
 }
 
-void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { schedules.scheduleMap.erase(sid); }
+void CybozuSyncProcApplication::removeCybozuSchedule(const std::string& sid) { getContext().removeCybozuSchedule(sid); }
 
-void CybozuSyncProcApplication::noteScheduleStored(const Entity::CybozuSchedulePtr& schedule) {
-    if (schedule && schedule->id != "-1") knownSchedules.put(schedule);
-}
-
-void CybozuSyncProcApplication::noteScheduleGone(const std::string& sid) { knownSchedules.erase(sid); }
+void CybozuSyncProcApplication::noteScheduleGone(const std::string& sid) { getContext().noteScheduleGone(sid); }
 
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodStart() const { return client->periodBegin; }
 iCal::CICalendarDateTime CybozuSyncProcApplication::getPeriodEnd() const { return client->periodEnd; }
 
 std::vector<std::string> CybozuSyncProcApplication::getSidsOfKey(const std::string& mapKey) {
-    return sidsOfKey(usersRow->id, mapKey);
+    return getLinks().sidsOfKey(mapKey);
 }
 std::vector<std::string> CybozuSyncProcApplication::getKeysOfSid(const std::string& sid) {
-    return keysOfSid(usersRow->id, sid);
+    return getLinks().keysOfSid(sid);
 }
 
 void CybozuSyncProcApplication::logTrace(const std::string& text) const { userLog.trace(text); }

@@ -1,7 +1,7 @@
 #pragma once
 // One synchronisation run for one user: proves the groupware credentials, fetches the period's
 // schedules and runs the removal, update and two addition passes; the executor
-// (CybozuOperation) carries their decisions out and reaches back in here.
+// (CybozuOperation) carries their decisions out on the context the run hands it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/KnownSchedules.hpp"
+#include "sync/PairAction.hpp"
+#include "sync/SyncContext.hpp"
+#include "sync/UserLinks.hpp"
 
 namespace Orvy {
 
@@ -61,12 +64,9 @@ public:
     std::vector<std::string> getCybozuLinkKeys();
     iCal::CICalendarDateTime getCalendarLinkTime(const std::string& mapKey);
     iCal::CICalendarDateTime getCybozuLinkTime(const std::string& sid);
+    // A schedule a run that ended early deleted: out of the fetched ones and the known ones.
     void removeCybozuSchedule(const std::string& sid);
-    // What the run's own requests did to the groupware's schedules, for the search of equal ones:
-    // a schedule stored (added or changed), and one gone as a whole for the user.
-    void noteScheduleStored(const Entity::CybozuSchedulePtr& schedule);
     void noteScheduleGone(const std::string& sid);
-    const KnownSchedules& getKnownSchedules() const { return knownSchedules; }
     iCal::CICalendarDateTime getPeriodStart() const;
     iCal::CICalendarDateTime getPeriodEnd() const;
 
@@ -84,14 +84,17 @@ public:
     iCal::CICalendar& getCalendar() { return calendar; }
     Entity::DnNUser& getUser() { return user; }
     int getUsersId() const { return usersRow->id; }
+    UserLinks getLinks() const { return UserLinks(usersRow->id); }
+    // What the executor works on for this run.
+    SyncContext getContext() { return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules); }
     const DB::Users& getUsersRow() const { return *usersRow; }
     Entity::CybozuSchedules& getSchedules() { return schedules; }
 
 private:
     void operateRemoveCalendar(iCal::CICalendarVEvent& event);
     void operateRemoveCybozu(const std::vector<std::string>& sids, const std::string& mapKey);
-    void operateModifyCalendar(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
-    void operateModifyCybozu(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    // The update pass's step of a pair that changed on one side (kCybozuChanged or kCalendarChanged).
+    void operateModify(PairStep step, iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     void checkUpdate(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     // False, after a failure record, when the event must be left out of the update pass.
     bool isSendable(iCal::CICalendarVEvent& event);

@@ -14,6 +14,7 @@
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "ical/TimezoneOffset.hpp"
+#include "sync/UserLinks.hpp"
 
 namespace Orvy {
 namespace {
@@ -155,7 +156,7 @@ void OrvyDTO::fillCalendarLink(int usersId, const iCal::CICalendarVEvent& event,
     row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = event.getMapKey();
-    row.link_type = "ICALENDAR";
+    row.link_type = DB::linkTypeText(LinkSide::kCalendar);
     row.pear_id = schedule.id;
     row.update_tz = getLastModified(event).getText();
     row.start_tz = getDtStart(event).getText();
@@ -167,7 +168,7 @@ void OrvyDTO::fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, c
     row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = schedule.id;
-    row.link_type = "CYBOZU";
+    row.link_type = DB::linkTypeText(LinkSide::kCybozu);
     row.pear_id = event.getMapKey();
     row.update_tz = getVersionTime(schedule).getText();
     row.start_tz = getScheduleStart(schedule).getText();
@@ -305,10 +306,7 @@ std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, co
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isSameEvent(*candidate, incoming, calendar)) continue;
         const std::string key = candidate->getMapKey();
-        Service::UserService& users = Service::serviceManager.getUserService();
-        if (!users.getCalendarLinkByPearId(usersId, "CYBOZU", key)->empty()) continue;
-        // An event of a divided schedule other than the last one written is linked by its own row only.
-        if (users.getCalendarLinkByLinkId(usersId, "ICALENDAR", key)->id != 0) continue;
+        if (!UserLinks(usersId).isUnlinked(LinkSide::kCalendar, key)) continue;
         if (&target != candidate) {
             target.setStatus(candidate->getStatus());
             target = *candidate;

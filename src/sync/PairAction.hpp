@@ -1,0 +1,77 @@
+#pragma once
+// What a pass does for a linked pair, decided from the pair's shape alone: the passes gather the
+// counts and the division, the executor (CybozuOperation) carries the action out.
+#include <cstddef>
+#include <string>
+
+#include "db/LinkKinds.hpp"
+#include "sync/PairShape.hpp"
+
+namespace Orvy {
+
+// Why a pass looks at a pair.
+enum class PairStep {
+    kScheduleGone,     // removal pass: the schedule left the groupware
+    kEventGone,        // removal pass: the event left the calendar
+    kCybozuChanged,    // update pass: the schedule's change goes to the calendar
+    kCalendarChanged,  // update pass: the event's change goes to the groupware
+    kUnchanged,        // update pass: neither changed, the update check runs
+};
+
+// What the passes know of a pair. For kEventGone, keys counts the map keys linked to the SID only
+// when the event had one SID.
+struct PairFacts {
+    std::size_t keys = 0;
+    std::size_t sids = 0;
+    PairDivision division = PairDivision::kNone;
+};
+
+enum class PairVerb {
+    kNothing,  // nothing to do
+    kRemove,   // remove the items of the side
+    kChange,   // write the other side's change into the side
+    kCheck,    // the update check: excluded dates and month ends come into the period
+    kUnlink,   // an invalid shape: drop the dangling links, then fail the item
+};
+
+// The links an invalid shape drops.
+enum class PairUnlink {
+    kNone,
+    kSidsOfKey,  // the pairs of the SIDs linked to the map key
+    kMapKey,     // the pairs of the map key
+};
+
+struct PairAction {
+    PairShape shape = PairShape::kOneToOne;
+    PairVerb verb = PairVerb::kNothing;
+    DB::LinkSide side = DB::LinkSide::kCalendar;  // the side the verb acts on
+    PairUnlink unlink = PairUnlink::kNone;
+};
+
+PairAction decidePair(PairStep step, const PairFacts& facts);
+
+// What the executor finds when it looks at the item a change goes into.
+struct ChangeFacts {
+    bool present = true;     // the item is there (the event in the calendar, the schedule in the groupware)
+    bool divided = false;    // the change makes the item one of several on the other side, or keeps it so
+    bool temporary = false;  // the schedule is tentative
+};
+
+// How a change goes into a valid pair of that shape on that side.
+enum class ChangePlan {
+    kWrite,               // written into the one item
+    kAddAgain,            // the item is gone: its links go and the change is added anew
+    kReplace,             // the item is removed whole and the change added anew
+    kReplaceByLink,       // the linked part is removed and the change added anew
+    kReplaceAll,          // every item of the other side is removed and the change added anew
+    kRewriteOccurrences,  // each schedule of a divided event rewritten, replaced when they no longer match
+    kRelinkAndAdd,        // the key's links go and the event is added as it is now
+    kRelinkAndRemake,     // as kRelinkAndAdd, and the tentative schedule's events are made again
+};
+
+ChangePlan changePlan(PairShape shape, DB::LinkSide side, const ChangeFacts& facts);
+
+// The failure text of an invalid shape; null for a valid one.
+const std::string* invalidShapeText(PairShape shape);
+
+}  // namespace Orvy

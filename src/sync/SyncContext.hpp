@@ -1,0 +1,46 @@
+#pragma once
+// What the executor works on, handed to it by the run: the calendar, the groupware client and
+// user, the user's link rows, the period, and the run's record of the groupware's schedules.
+#include <string>
+
+#include "api/CybozuSchedules.hpp"
+#include "api/DnNUser.hpp"
+#include "ical/CICalendar.hpp"
+#include "ical/CICalendarDateTime.hpp"
+#include "sync/KnownSchedules.hpp"
+#include "sync/UserLinks.hpp"
+
+namespace Orvy {
+
+namespace API {
+class CybozuAPIClient;
+}
+
+class SyncContext {
+public:
+    SyncContext(iCal::CICalendar& runCalendar, API::CybozuAPIClient& runClient, Entity::DnNUser& runUser, int usersId,
+                Entity::CybozuSchedules& fetched, KnownSchedules& known)
+        : calendar(runCalendar), client(runClient), user(runUser), links(usersId), fetched_(fetched), known_(known) {}
+
+    iCal::CICalendar& calendar;
+    API::CybozuAPIClient& client;
+    Entity::DnNUser& user;
+    UserLinks links;
+
+    iCal::CICalendarDateTime periodStart() const;
+    iCal::CICalendarDateTime periodEnd() const;
+
+    // A schedule the run removed leaves the fetched ones the addition pass goes through.
+    void removeCybozuSchedule(const std::string& sid) { fetched_.scheduleMap.erase(sid); }
+    // What the run's own requests did to the groupware's schedules, for the search of equal ones:
+    // a schedule stored (added or changed), and one gone as a whole for the user.
+    void noteScheduleStored(const Entity::CybozuSchedulePtr& schedule);
+    void noteScheduleGone(const std::string& sid) { known_.erase(sid); }
+    const KnownSchedules& knownSchedules() const { return known_; }
+
+private:
+    Entity::CybozuSchedules& fetched_;
+    KnownSchedules& known_;
+};
+
+}  // namespace Orvy
