@@ -27,5 +27,16 @@ constexpr int kTokyoUtcOffsetHours = 9;
 void shiftUtcToTokyo(iCal::CICalendarDateTime& value);
 void shiftTokyoToUtc(iCal::CICalendarDateTime& value);
 
+// A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
+// date-only values unchanged.
+iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
+
+// The groupware's texts written from a date-time's own fields ("2014-03-01", "2014-03-01T09:00:00",
+// "09:00:00"), with no zone conversion. The fields are normalised first (a leap second carries into
+// the next minute); the year is written in plain decimal digits.
+std::string cybozuDateText(const iCal::CICalendarDateTime& value);
+std::string cybozuDateTimeText(const iCal::CICalendarDateTime& value);
+std::string cybozuTimeText(const iCal::CICalendarDateTime& value);
+
 }  // namespace Entity
 }  // namespace Orvy

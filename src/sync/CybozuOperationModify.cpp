@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
+#include "api/CybozuDateText.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
@@ -280,7 +281,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         schedule->repeat_info->condition ? schedule->repeat_info->condition->getEndDate() : std::string();
     for (const auto& date : dates) {
         // The groupware's exclusions are days of Tokyo wall time.
-        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
+        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool known = false;
         for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
@@ -310,7 +311,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     }
     for (const auto& date : dates) {
         // The link rows hold the schedules' starts as Tokyo wall times.
-        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
+        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {

@@ -13,7 +13,6 @@
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "ical/TimezoneOffset.hpp"
 
 namespace Orvy {
 namespace {
@@ -50,22 +49,6 @@ bool sameEnding(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecur
 }
 
 }  // namespace
-
-iCal::CICalendarDateTime OrvyDTO::toTokyoWallTime(const iCal::CICalendarDateTime& value) {
-    const iCal::CICalendarTimezone& zone = value.getTimezone();
-    if (value.isDateOnly() || zone.isFloating() || (!zone.isUTC() && zone.getTimezoneID() == kLocalZone)) return value;
-    // The instant by the model's own offsets for the value's zone, then Tokyo's offset at it.
-    iCal::CICalendarDateTime wall = value;
-    wall.adjustToUTC();
-    wall.setUTC(false);
-    wall.setTimezoneID(kLocalZone);
-    iCal::CICalendarDateTime guess = wall;
-    guess.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kLocalZone, wall));
-    guess.normalise();
-    wall.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kLocalZone, guess));
-    wall.normalise();
-    return wall;
-}
 
 bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                             iCal::CICalendarDateTime& last) {

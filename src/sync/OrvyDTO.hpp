@@ -45,9 +45,6 @@ public:
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
-    // A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
-    // date-only values unchanged.
-    static iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
     // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
     static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                               iCal::CICalendarDateTime& last);

@@ -54,7 +54,7 @@ bool isMondayToFriday(const std::vector<iCal::CICalendarRecurrence::DayEntry>& b
 // Whether `value` lies in Tokyo at the time of day of the first occurrence, `first`, with the
 // same shift of days.
 bool sameTokyoSlot(const iCal::CICalendarDateTime& value, int shift, const iCal::CICalendarDateTime& first) {
-    const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(value);
+    const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(value);
     return dayShift(value, wall) == shift && wall.getHours() == first.getHours() &&
            wall.getMinutes() == first.getMinutes() && wall.getSeconds() == first.getSeconds();
 }
@@ -217,7 +217,7 @@ bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalend
     if (start.isDateOnly()) return true;
     const iCal::CICalendarTimezone& zone = start.getTimezone();
     if (zone.isFloating() || zone.isUTC() || zone.getTimezoneID() == OrvyDTO::kLocalZone) return true;
-    const iCal::CICalendarDateTime first = OrvyDTO::toTokyoWallTime(start);
+    const iCal::CICalendarDateTime first = Entity::toTokyoWallTime(start);
     const int shift = dayShift(start, first);
     // Offsets change at most a few times a year and stay for months: a look every week over
     // a year and more, and at each day of the last week, meets every change that an

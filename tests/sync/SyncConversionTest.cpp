@@ -250,4 +250,24 @@ TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
     }
 }
 
+// A rule that runs to the last day the calendar can write, at an hour that is already the next
+// day in Tokyo: the repeat ends on that Tokyo day, whatever the clock's time of day.
+TEST(SyncConversion, ARepeatEndingAfterTheYear9999EndsOnItsTokyoDay) {
+    iCal::CICalendar calendar;
+    iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("y@t")
+                                                           .start(":99991201T200000Z")
+                                                           .end(":99991201T210000Z")
+                                                           .rule("FREQ=DAILY;UNTIL=99991231T235959Z")
+                                                           .lastModified("")
+                                                           .text());
+    auto target = boost::make_shared<CybozuSchedule>();
+    Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 0);
+    ASSERT_FALSE(conversion.isDivisionType());
+    conversion.copy();
+    ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
+    const auto& condition = *target->repeat_info->condition;
+    EXPECT_EQ(condition.start_date + " " + condition.start_time + " until " + condition.end_date,
+              "9999-12-02 05:00:00 until 10000-01-01");
+}
+
 }  // namespace
