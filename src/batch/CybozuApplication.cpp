@@ -10,7 +10,7 @@
 #include "db/ServiceManager.hpp"
 #include "sync/CalendarRowText.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
-#include "sync/OrvyDTO.hpp"
+#include "sync/ResyncMatching.hpp"
 
 namespace Orvy {
 
@@ -91,7 +91,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
     const std::string linkFile = userService.linkFileFoundWithoutTable(id);
     if (!linkFile.empty())
         userLog.warn(format("LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", linkFile));
-    OrvyDTO::MatchingForRun matching(afterEarlyEnd || !linkFile.empty());
+    run.setMatching(ResyncMatching::forRun(afterEarlyEnd || !linkFile.empty()));
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
     try {

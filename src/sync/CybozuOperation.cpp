@@ -251,14 +251,14 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
-    const std::string key = OrvyDTO::findResyncEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
+    const std::string key = owner->getMatching().findEvent(owner->getCalendar(), owner->getUsersId(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
-    const std::string key = OrvyDTO::findInclusionEvent(owner->getCalendar(), incoming, out);
+    const std::string key = owner->getMatching().findInclusion(owner->getCalendar(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
@@ -266,7 +266,7 @@ std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, con
 std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& target,
                                                const std::vector<Entity::CybozuSchedulePtr>& candidates,
                                                Entity::CybozuSchedulePtr& match) {
-    if (!adoptOnly && !OrvyDTO::isResynchronize()) return std::string();
+    if (!adoptOnly && !owner->getMatching().resynchronize()) return std::string();
     for (const auto& candidate : candidates) {
         if (!isSameSchedule(*candidate, *target)) continue;
         const std::string& sid = candidate->id;

@@ -200,7 +200,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     conversion.copy();
     conversion.appendMembers(previous);
     API::CybozuAPIClient& client = owner->getClient();
-    if (adoptOnly || OrvyDTO::isResynchronize()) {
+    if (adoptOnly || owner->getMatching().resynchronize()) {
         Entity::CybozuSchedulePtr match;
         const std::string sid = findResyncSchedule(conversion.getTarget(), match);
         if (!sid.empty()) {

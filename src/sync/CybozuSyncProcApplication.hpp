@@ -15,6 +15,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/KnownSchedules.hpp"
+#include "sync/ResyncMatching.hpp"
 
 namespace Orvy {
 
@@ -67,6 +68,9 @@ public:
     void noteScheduleStored(const Entity::CybozuSchedulePtr& schedule);
     void noteScheduleGone(const std::string& sid);
     const KnownSchedules& getKnownSchedules() const { return knownSchedules; }
+    // How this run matches an item about to be added with one already on the other side.
+    void setMatching(const ResyncMatching& m) { matching = m; }
+    const ResyncMatching& getMatching() const { return matching; }
     iCal::CICalendarDateTime getPeriodStart() const;
     iCal::CICalendarDateTime getPeriodEnd() const;
 
@@ -109,6 +113,7 @@ private:
     DB::Users* usersRow;
     Entity::CybozuSchedules schedules;
     KnownSchedules knownSchedules;
+    ResyncMatching matching;
     std::shared_ptr<DB::DesknetsUser> credential;
     UserLog userLog;
 };
