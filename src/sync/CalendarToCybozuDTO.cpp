@@ -204,8 +204,8 @@ bool CalendarToCybozuDTO::isDivisionType() const {
            !set.getDatePeriods().empty();
 }
 
-void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodEnd,
-                                            const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
+void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
+                                            const iCal::CICalendarDateTime& periodEnd, iCal::CICalendar& calendar,
                                             const iCal::CICalendarVEvent& event, Occurrences& out) {
     if (!hasRecurrenceSet(event)) return;
     // Only the UID's master yields instances of its own: the store holds it under its UID key,

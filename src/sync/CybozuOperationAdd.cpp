@@ -156,7 +156,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
                              0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+        CalendarToCybozuDTO::expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), calendar, event,
                                                occurrences);
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;

@@ -194,7 +194,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
-    CalendarToCybozuDTO::expandOccurrences(owner->getPeriodEnd(), owner->getPeriodStart(), calendar, event,
+    CalendarToCybozuDTO::expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), calendar, event,
                                            occurrences);
     if (occurrences.size() != sids.size()) return false;
     Entity::CybozuSchedules fetched;

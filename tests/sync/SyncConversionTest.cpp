@@ -270,4 +270,33 @@ TEST(SyncConversion, ARepeatEndingAfterTheYear9999EndsOnItsTokyoDay) {
               "9999-12-02 05:00:00 until 10000-01-01");
 }
 
+// Both directions take a period as (start, end): a divided calendar series yields the occurrences
+// of its own series within it, leaving an overridden one to its own event.
+TEST(SyncConversion, ADividedSeriesYieldsItsOccurrencesWithinThePeriod) {
+    iCal::CICalendar calendar;
+    addEvent(calendar, VEventText("w@t")
+                           .start(tokyo("20140106T090000"))
+                           .end(tokyo("20140106T100000"))
+                           .rule("FREQ=WEEKLY;COUNT=10")
+                           .lastModified("")
+                           .text());
+    addEvent(calendar, VEventText("w@t")
+                           .recurrenceId(tokyo("20140113T090000"))
+                           .start(tokyo("20140113T110000"))
+                           .end(tokyo("20140113T120000"))
+                           .lastModified("")
+                           .text());
+    const iCal::CICalendarVEvent* master = nullptr;
+    for (const auto& entry : calendar.getVEventDB()) {
+        const auto* event = dynamic_cast<const iCal::CICalendarVEvent*>(entry.second);
+        if (event != nullptr && !event->hasRecurrenceID()) master = event;
+    }
+    ASSERT_NE(master, nullptr);
+    Orvy::Occurrences occurrences;
+    Orvy::CalendarToCybozuDTO::expandOccurrences(date(2014, 1, 1), date(2014, 1, 31), calendar, *master, occurrences);
+    std::vector<std::string> starts;
+    for (const auto& o : occurrences) starts.push_back(o.first.getText());
+    EXPECT_EQ(starts, std::vector<std::string>({"20140106T090000", "20140120T090000", "20140127T090000"}));
+}
+
 }  // namespace
