@@ -43,15 +43,15 @@ iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) co
 bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
     // Only an answer that leaves the schedule out says it is gone. A fault (credentials refused, a
     // server error, whatever code the server gives an unknown id) says nothing we may delete on.
-    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER &&
+    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::kAnswer &&
            client.getLastFaultCode().empty();
 }
 
 std::string CybozuOperation::failureOf(const API::CybozuAPIClient& client) {
     switch (client.getLastFailureKind()) {
-        case API::CybozuAPIClient::FailureKind::ANSWER:
+        case API::CybozuAPIClient::FailureKind::kAnswer:
             return client.getLastFaultCode().empty() ? " not found" : format(" fault[%s]", client.getLastFaultCode());
-        case API::CybozuAPIClient::FailureKind::TRANSPORT: return " no answer";
+        case API::CybozuAPIClient::FailureKind::kTransport: return " no answer";
         default: return std::string();
     }
 }
@@ -61,7 +61,7 @@ bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedu
     if (client.getCybozuScheduleById(owner->getUser(), sid, schedule) && schedule) return true;
     schedule.reset();
     if (saysScheduleIsGone(client)) return false;
-    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
+    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::kAnswer)
         throw OperationException(
             format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid, client.getLastFaultCode()));
     throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
@@ -382,7 +382,7 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
     // The groupware holds the event as it was when sent: a later edit of it is a change to send.
     calendarRow->update_tz = note.stamp;
     if (event != nullptr &&
-        !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::AddSingle))
+        !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::kAddSingle))
         calendarRow->update_tz.clear();
     calendarRow->pear_type = cybozuRow->pear_type = note.pearType.empty() ? "SINGLE_TO_SINGLE" : note.pearType;
     users().saveCalendarLink(*calendarRow);
@@ -412,7 +412,7 @@ void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service:
     DB::CalendarLinkPtr calendarRow = users().getCalendarLinkByLinkId(owner->getUsersId(), "ICALENDAR", mapKey);
     iCal::CICalendarVEvent* event = findEvent(mapKey);
     if (calendarRow->id == 0 || note.stamp.empty() || event == nullptr) return;
-    if (!stillSends(*event, note, schedule.clone(), ConversionMode::ModifySingle)) return;
+    if (!stillSends(*event, note, schedule.clone(), ConversionMode::kModifySingle)) return;
     calendarRow->update_tz = note.stamp;
     users().saveCalendarLink(*calendarRow);
     trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));

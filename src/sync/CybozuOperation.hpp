@@ -35,9 +35,9 @@ class CalendarToCybozuDTO;
 
 // The shape of a pair a modification is given, as events:schedules (the c:d of the log lines).
 enum class LinkCardinality : std::int32_t {
-    OneToOne = 1,   // 1:1, one event and one schedule
-    OneToMany = 2,  // 1:*, one event divided into several schedules
-    ManyToOne = 3,  // *:1, one schedule made into several events
+    kOneToOne = 1,   // 1:1, one event and one schedule
+    kOneToMany = 2,  // 1:*, one event divided into several schedules
+    kManyToOne = 3,  // *:1, one schedule made into several events
 };
 
 class CybozuOperation {

@@ -44,7 +44,7 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
     iCal::CICalendar& calendar = owner->getCalendar();
     const DB::IdList keys = keysOfSid(owner->getUsersId(), schedule->id);
-    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         kind.expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), occurrences);
@@ -52,7 +52,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
         for (const auto& occurrence : occurrences) {
             std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
             auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-            CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
+            CybozuToCalendarDTO conversion(ConversionMode::kAddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
             executeAddCalendar(conversion, location, owned);
             saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
@@ -67,7 +67,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
     }
     std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
     auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-    CybozuToCalendarDTO conversion(ConversionMode::AddSingle, &calendar, schedule, event);
+    CybozuToCalendarDTO conversion(ConversionMode::kAddSingle, &calendar, schedule, event);
     executeAddCalendar(conversion, location, owned);
     if (conversion.inclusionAdopted) {
         debug("SKIP INCLUSION OBJECT");
@@ -79,7 +79,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
 
 void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::kAddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
     const int usersId = owner->getUsersId();
     std::set<std::string> linkedStarts;
@@ -94,7 +94,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
         std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
         auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-        CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::kAddOccurrence, &calendar, schedule, event);
         conversion.copyTiming(occurrence.first, occurrence.second);
         executeAddCalendar(conversion, std::string(), owned);
         saveLinkFromCybozu(conversion, "SINGLE_TO_MULTI");
@@ -152,8 +152,8 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         calendar.setChanged(true);
         calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
     }
-    CalendarToCybozuDTO kind(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
-                             0);
+    CalendarToCybozuDTO kind(ConversionMode::kAddSingle, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         CalendarToCybozuDTO::expandOccurrences(owner->getPeriodStart(), owner->getPeriodEnd(), calendar, event,
@@ -161,7 +161,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
-            CalendarToCybozuDTO conversion(ConversionMode::AddOccurrence, &calendar, &event,
+            CalendarToCybozuDTO conversion(ConversionMode::kAddOccurrence, &calendar, &event,
                                            boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
             // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
@@ -180,7 +180,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         return;
     }
     if (!sids.empty()) return;
-    CalendarToCybozuDTO conversion(ConversionMode::AddSingle, &calendar, &event,
+    CalendarToCybozuDTO conversion(ConversionMode::kAddSingle, &calendar, &event,
                                    boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
     if (conversion.getTarget()->id == "-1") return;
@@ -225,7 +225,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     noteSent(Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
-             conversion.getMode() == ConversionMode::AddOccurrence ? "SINGLE_TO_MULTI" : "SINGLE_TO_SINGLE");
+             conversion.getMode() == ConversionMode::kAddOccurrence ? "SINGLE_TO_MULTI" : "SINGLE_TO_SINGLE");
     if (!client.addCybozuSchedule(owner->getUser(), target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);

@@ -27,9 +27,9 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    if (cardinality == LinkCardinality::OneToOne) {
+    if (cardinality == LinkCardinality::kOneToOne) {
         debug("MOD CALENDAR c:d=1:1");
-        CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::kModifySingle, &owner->getCalendar(), schedule, event);
         if (event == nullptr) {
             removeLinksOfMapKey(key);
             addCalendar(schedule, std::string());
@@ -42,12 +42,12 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
             executeModifyCalendar(conversion);
             saveLinkFromCybozu(conversion, "SINGLE_TO_SINGLE");
         }
-    } else if (cardinality == LinkCardinality::OneToMany) {
+    } else if (cardinality == LinkCardinality::kOneToMany) {
         debug("MOD CALENDAR c:d=1:*");
         const std::string location = event != nullptr ? event->getLocation() : std::string();
         removeCalendarByLink(key, schedule->id);
         addCalendar(schedule, location);
-    } else if (cardinality == LinkCardinality::ManyToOne) {
+    } else if (cardinality == LinkCardinality::kManyToOne) {
         debug("MOD CALENDAR c:d=*:1");
         removeCalendars(keys);
         addCalendar(schedule, std::string());
@@ -97,11 +97,11 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
     const DB::IdList sids = sidsOfKey(owner->getUsersId(), event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    if (cardinality == LinkCardinality::OneToOne) {
+    if (cardinality == LinkCardinality::kOneToOne) {
         debug("MOD CYBOZU c:d=1:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CalendarToCybozuDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched, 0);
+        CalendarToCybozuDTO kind(ConversionMode::kModifySingle, &owner->getCalendar(), &event, fetched, 0);
         if (kind.isDivisionType()) {
             debug(syncTexts().modCybozuToDivided);
             if (removeCybozu(sid) == kDeleted) {
@@ -112,22 +112,22 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
             return;
         }
         // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-        CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &owner->getCalendar(), &event, fetched->clone(),
+        CalendarToCybozuDTO conversion(ConversionMode::kModifySingle, &owner->getCalendar(), &event, fetched->clone(),
                                        minuteUnit());
         const std::string typeBefore = conversion.getTarget()->event_type;
         const bool sent = executeModifyCybozu(sid, conversion);
         if (sent && conversion.getTarget()->event_type == typeBefore) saveLink(conversion, "SINGLE_TO_SINGLE");
-    } else if (cardinality == LinkCardinality::OneToMany) {
+    } else if (cardinality == LinkCardinality::kOneToMany) {
         debug("MOD CYBOZU c:d=1:*");
         if (!executeModifyCybozuDivided(event, sids)) {
             removeCybozus(sids);
             addCybozu(event);
         }
-    } else if (cardinality == LinkCardinality::ManyToOne) {
+    } else if (cardinality == LinkCardinality::kManyToOne) {
         debug("MOD CYBOZU c:d=*:1");
         Entity::CybozuSchedulePtr fetched;
         if (!fetchOrAddCybozu(sid, event, fetched)) return;
-        CybozuToCalendarDTO kind(ConversionMode::ModifySingle, &owner->getCalendar(), fetched, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::kModifySingle, &owner->getCalendar(), fetched, nullptr);
         if (!kind.isDivisionType()) {
             removeLinksOfMapKey(event.getMapKey());
             addCybozu(event);
@@ -190,7 +190,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
     iCal::CICalendar& calendar = owner->getCalendar();
-    CalendarToCybozuDTO kind(ConversionMode::ModifyOccurrence, &calendar, &event,
+    CalendarToCybozuDTO kind(ConversionMode::kModifyOccurrence, &calendar, &event,
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
@@ -217,7 +217,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     auto schedule = byStart.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();
-        CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event, schedule->second->clone(),
+        CalendarToCybozuDTO conversion(ConversionMode::kModifyOccurrence, &calendar, &event, schedule->second->clone(),
                                        unit);
         Entity::CybozuSchedulePtr target = conversion.getTarget();
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
@@ -291,7 +291,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToOne);
+            modifyCybozu(event, LinkCardinality::kOneToOne);
             return;
         }
     }
@@ -317,7 +317,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         if (linked && date.compare(owner->getPeriodStart()) >= 0 && date.compare(owner->getPeriodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
                         date.getText()));
-            modifyCybozu(event, LinkCardinality::OneToMany);
+            modifyCybozu(event, LinkCardinality::kOneToMany);
             return;
         }
     }

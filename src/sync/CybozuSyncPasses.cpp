@@ -48,12 +48,12 @@ const std::string* invalidShapeText(PairShape shape) {
 // the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
 bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
     return !schedule->isTemporary() &&
-           CybozuToCalendarDTO(ConversionMode::AddSingle, &calendar, schedule, nullptr).isDivisionType();
+           CybozuToCalendarDTO(ConversionMode::kAddSingle, &calendar, schedule, nullptr).isDivisionType();
 }
 
 // The mirror: a divided series stands for several schedules even when only one lies in the period.
 bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
-    return CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
+    return CalendarToCybozuDTO(ConversionMode::kAddSingle, &calendar, &event,
                                boost::make_shared<Entity::CybozuSchedule>(), 0)
         .isDivisionType();
 }
@@ -386,13 +386,13 @@ void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& ev
         CybozuOperation operation(this);
         if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", key, sid));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToOne);
+            operation.modifyCalendar(schedule, LinkCardinality::kOneToOne);
         } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), sid));
-            operation.modifyCalendar(schedule, LinkCardinality::ManyToOne);
+            operation.modifyCalendar(schedule, LinkCardinality::kManyToOne);
         } else {
             logInfo(format("OPERATE MODIFY CALENDAR (c:d=1:*) MAPKEY[%s] SIDS[%s]", key, join(sids, ",")));
-            operation.modifyCalendar(schedule, LinkCardinality::OneToMany);
+            operation.modifyCalendar(schedule, LinkCardinality::kOneToMany);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,
@@ -417,13 +417,13 @@ void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& even
         CybozuOperation operation(this);
         if (shape == PairShape::kOneToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sid, key));
-            operation.modifyCybozu(event, LinkCardinality::OneToOne);
+            operation.modifyCybozu(event, LinkCardinality::kOneToOne);
         } else if (shape == PairShape::kManyToOne) {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::ManyToOne);
+            operation.modifyCybozu(event, LinkCardinality::kManyToOne);
         } else {
             logInfo(format("OPERATE MODIFY CYBOZU (c:d=1:*) SIDS[%s] MAPKEY[%s]", join(sids, ","), key));
-            operation.modifyCybozu(event, LinkCardinality::OneToMany);
+            operation.modifyCybozu(event, LinkCardinality::kOneToMany);
         }
     } catch (const OrvyException& e) {
         recordFailure(e,

@@ -24,10 +24,10 @@ class CalendarLink;
 
 // What a conversion is made for.
 enum class ConversionMode : std::int32_t {
-    AddSingle = 11,         // add a single item
-    AddOccurrence = 12,     // add one occurrence of a divided item
-    ModifySingle = 21,      // modify a single item
-    ModifyOccurrence = 22,  // modify one occurrence
+    kAddSingle = 11,         // add a single item
+    kAddOccurrence = 12,     // add one occurrence of a divided item
+    kModifySingle = 21,      // modify a single item
+    kModifyOccurrence = 22,  // modify one occurrence
 };
 
 class OrvyDTO {

@@ -83,7 +83,7 @@ TEST(SyncConversion, MonthEndOccurrencesStopAtTheRepeatsEndDate) {
     auto exclusion = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
     exclusion->start = "2014-02-28T00:00:00";
     schedule->repeat_info->exclusiveDatetimes.push_back(exclusion);
-    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::kAddOccurrence, &calendar, schedule, nullptr);
     ASSERT_TRUE(conversion.isDivisionType());
 
     auto starts = [&](const std::string& endDate) {
@@ -146,7 +146,7 @@ TEST(SyncConversion, EventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
             addEvent(calendar,
                      VEventText("z@t").line(c.start).line(c.end).line(c.extra).summary("Call").lastModified("").text());
         auto target = boost::make_shared<CybozuSchedule>();
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 15);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 15);
         conversion.copy();
         ASSERT_EQ(target->datetimes.size(), 1u);
         EXPECT_EQ(target->datetimes.front()->start, c.expectedStart);
@@ -171,7 +171,7 @@ TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
     entry->start = "2014-03-12T13:00:00";
     entry->end = "2014-03-12T14:00:00";
     schedule->datetimes.push_back(entry);
-    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::ModifySingle, &calendar, schedule, &event);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::kModifySingle, &calendar, schedule, &event);
     conversion.copy();
     EXPECT_TRUE(event.getRecurrenceSet() == nullptr || event.getRecurrenceSet()->isEmpty());
     EXPECT_EQ(event.getStart().getText(), "20140312T130000");
@@ -199,7 +199,7 @@ TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
                                                                .line(c.rule)
                                                                .lastModified("")
                                                                .text());
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event,
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event,
                                              boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
     }
@@ -235,7 +235,7 @@ TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
                                    .lastModified("")
                                    .text());
         auto target = boost::make_shared<CybozuSchedule>();
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 0);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
         if (conversion.isDivisionType()) {
             EXPECT_EQ("divided", std::string(c.expected));
             continue;
@@ -261,7 +261,7 @@ TEST(SyncConversion, ARepeatEndingAfterTheYear9999EndsOnItsTokyoDay) {
                                                            .lastModified("")
                                                            .text());
     auto target = boost::make_shared<CybozuSchedule>();
-    Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 0);
+    Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
     ASSERT_FALSE(conversion.isDivisionType());
     conversion.copy();
     ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
