@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "app/Clock.hpp"
 #include "app/DateTime.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendarDateTime.hpp"
@@ -14,7 +13,10 @@ namespace {
 
 std::string convert(const std::string& input, const char* parseForm, const char* outputForm, int shiftSeconds = 0) {
     if (input.empty()) return std::string();
-    std::tm t = Clock::localNow();
+    // A field the text stops short of is zero (the first of a month for a day), never the clock's.
+    std::tm t{};
+    t.tm_year = 70;
+    t.tm_mday = 1;
     clx::parseDateTime(parseForm, input.c_str(), &t);
     if (shiftSeconds != 0) addSeconds(t, shiftSeconds);
     return formatTime(t, outputForm);

@@ -1,8 +1,8 @@
 #pragma once
 // Conversions between the groupware's date, time and date-time texts ("2014-03-01T09:00:00",
 // "2014-03-01", "09:00:00") and the compact local forms ("20140301T090000", "20140301", "090000").
-// An empty input gives an empty text. Fields the input does not supply keep the current local
-// time's values; a field that is not a number raises clx::bad_lexical_cast.
+// An empty input gives an empty text. Fields the input stops short of are zero (a day: the first);
+// a field that is not a number raises clx::bad_lexical_cast.
 #include <string>
 
 namespace iCal {

@@ -5,6 +5,7 @@
 
 #include "api/CybozuDateText.hpp"
 #include "api/support/ApiTestHome.hpp"
+#include "app/Clock.hpp"
 #include "app/StringUtil.hpp"
 #include "ical/CICalendarDateTime.hpp"
 
@@ -68,6 +69,29 @@ TEST(CybozuDateText, FieldsGiveTheTextsOfTheTokyoWallTime) {
                                                             wall.getMonth(), wall.getDay(), wall.getHours(),
                                                             wall.getMinutes(), wall.getSeconds())),
                   c.dateTime);
+    }
+}
+
+// A text that stops short of a field says nothing of it: the result is the same at any time of day.
+TEST(CybozuDateText, FieldsATextStopsShortOfAreZeroWhateverTheClockSays) {
+    apitest::ApiTestHome home;
+    const Orvy::ScopedClock clock(1592619757);  // 2020-06-20 11:22:37 in Tokyo
+    struct Short {
+        std::string (*convert)(const std::string&);
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {Orvy::Entity::toLocalDateTimeText, "2014-03-15T09:05", "20140315T090500"},
+        {Orvy::Entity::toLocalDateTimeText, "2014-03-15", "20140315T000000"},
+        {Orvy::Entity::toLocalDateTimeText, "2014-03-15T15:00Z", "20140316T000000"},
+        {Orvy::Entity::toLocalDateText, "2014-03", "20140301"},
+        {Orvy::Entity::toLocalTimeText, "09:05", "090500"},
+        {Orvy::Entity::toCybozuTimeText, "0905", "09:05:00"},
+        {Orvy::Entity::toCybozuDateTimeText, "20140315T09", "2014-03-15T09:00:00"},
+    };
+    for (const Short& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(c.convert(c.input), c.expected);
     }
 }
 
