@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = Orvy::DB::Path::getPath(Orvy::DB::PATH_SETTINGS_FILE);
+    static const std::string path = Orvy::DB::Path::getPath(Orvy::DB::kPathSettingsFile);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -30,14 +30,14 @@ void convert(const Orvy::Entity::CybozuSchedulePtr& schedule) {
     std::unique_ptr<iCal::CICalendarComponent> owned = iCal::CICalendarVEvent::create(calendar.getRef());
     auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
     try {
-        Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, schedule, event);
+        Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, schedule, event);
         if (conversion.isDivisionType()) {
             Orvy::Occurrences occurrences;
             conversion.expandOccurrences(periodStart, periodEnd, occurrences);
         }
         conversion.copy();
         calendar.addNewComponent(std::move(owned));
-        Orvy::CalendarToCybozuDTO back(Orvy::ConversionMode::AddSingle, &calendar, event,
+        Orvy::CalendarToCybozuDTO back(Orvy::ConversionMode::kAddSingle, &calendar, event,
                                        boost::make_shared<Orvy::Entity::CybozuSchedule>(), 15);
         back.copy();
         if (back.isDivisionType()) {

@@ -18,12 +18,12 @@ boost::filesystem::path secondPackagePath() { return boost::filesystem::path("ms
 int InstallerLauncher::run() {
     const SetupTexts& texts = setupTexts();
     const bool serviceInstalled = isServiceInstalled();
-    if (serviceInstalled) showBox(texts.serviceRunning, platform::MessageIcon::Warning);
+    if (serviceInstalled) showBox(texts.serviceRunning, platform::MessageIcon::kWarning);
     if (!runMsi(firstPackagePath())) return 0;
-    showBox(texts.firstPackageInstalled, platform::MessageIcon::Information);
+    showBox(texts.firstPackageInstalled, platform::MessageIcon::kInformation);
     if (!runMsi(secondPackagePath())) return 0;
     showBox(serviceInstalled ? texts.doneRestartService : texts.doneInitialSettings,
-            platform::MessageIcon::Information);
+            platform::MessageIcon::kInformation);
     return 0;
 }
 
@@ -39,7 +39,7 @@ bool InstallerLauncher::isServiceInstalled() {
             if (entry.serviceName == kServiceName) return true;
         }
         // The list grew between asking for its size and reading it: read it anew.
-        if (result.status != platform::ServiceEnumeration::Status::MoreData) return false;
+        if (result.status != platform::ServiceEnumeration::Status::kMoreData) return false;
     }
 }
 

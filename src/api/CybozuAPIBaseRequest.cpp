@@ -97,7 +97,7 @@ std::string CybozuAPIBaseRequest::getNamespace() const {
 std::string CybozuAPIBaseRequest::getPageName() const { return service(getApiKind()).page; }
 
 void CybozuAPIBaseRequest::build() {
-    const std::string settings = DB::Path::getPath(DB::PATH_SETTINGS_FILE);
+    const std::string settings = DB::Path::getPath(DB::kPathSettingsFile);
     std::string basePath = getIniValue(settings, SettingsKey::SECTION, SettingsKey::BASE_PATH);
     if (basePath.empty()) basePath = kDefaultBasePath;
     setURI(basePath + "/ag.exe" + "?page=" + getPageName());

@@ -69,7 +69,7 @@ CybozuAPIClient::SslLibrary::SslLibrary() { Poco::Net::initializeSSL(); }
 CybozuAPIClient::SslLibrary::~SslLibrary() { Poco::Net::uninitializeSSL(); }
 
 CybozuAPIClient::CybozuAPIClient() {
-    const std::string path = DB::Path::getPath(DB::PATH_SETTINGS_FILE);
+    const std::string path = DB::Path::getPath(DB::kPathSettingsFile);
     setupSession(path);
     basicAuthUser = getIniValue(path, SettingsKey::SECTION, SettingsKey::BASIC_AUTH_USER);
     basicAuthPassword = getIniValue(path, SettingsKey::SECTION, SettingsKey::BASIC_AUTH_PASSWORD);

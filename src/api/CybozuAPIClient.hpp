@@ -35,7 +35,7 @@ public:
     // fault) or said the schedule is not there. TRANSPORT: no usable answer (network error,
     // time-out, HTTP error status, a reply that could not be read); such a failure says nothing
     // about the schedule.
-    enum class FailureKind { NONE, ANSWER, TRANSPORT };
+    enum class FailureKind { kNone, kAnswer, kTransport };
 
     CybozuAPIClient();
     virtual ~CybozuAPIClient();
@@ -157,7 +157,7 @@ private:
     std::set<std::string> deletedIds;
     boost::shared_ptr<Entity::CybozuPersonalProfile> personalProfile;
     boost::shared_ptr<Entity::CybozuSystemProfile> systemProfile;
-    FailureKind lastFailure = FailureKind::NONE;
+    FailureKind lastFailure = FailureKind::kNone;
     std::string lastFaultCode;
     bool lastSkippedOutsidePeriod = false;
 };

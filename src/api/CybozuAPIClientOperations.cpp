@@ -37,7 +37,7 @@ bool CybozuAPIClient::perform(const CybozuAPILogger& log, const OperationTexts& 
         send(request, response);
     } catch (const Poco::Exception& e) {
         log.logError(format(texts.failureByException, e.message(), e.code()));
-        lastFailure = FailureKind::TRANSPORT;
+        lastFailure = FailureKind::kTransport;
         return false;
     }
     if (response.isOk()) {
@@ -48,26 +48,26 @@ bool CybozuAPIClient::perform(const CybozuAPILogger& log, const OperationTexts& 
     if (response.isFault()) {
         failByAnswer(response.getFaultCode());
     } else {
-        lastFailure = FailureKind::TRANSPORT;  // an answer that could not be read
+        lastFailure = FailureKind::kTransport;  // an answer that could not be read
     }
     return false;
 }
 
 bool CybozuAPIClient::succeed() {
-    lastFailure = FailureKind::NONE;
+    lastFailure = FailureKind::kNone;
     lastFaultCode.clear();
     return true;
 }
 
 bool CybozuAPIClient::failByAnswer(const std::string& faultCode) {
-    lastFailure = FailureKind::ANSWER;
+    lastFailure = FailureKind::kAnswer;
     lastFaultCode = faultCode;
     return false;
 }
 
 void CybozuAPIClient::beginOperation() {
     // Any exception leaving the operation then reads as "no usable answer".
-    lastFailure = FailureKind::TRANSPORT;
+    lastFailure = FailureKind::kTransport;
     lastFaultCode.clear();
     lastSkippedOutsidePeriod = false;
 }

@@ -23,7 +23,7 @@ bool CybozuAPIUserInfoResponse::readResult(const XmlElement* soapBody) {
 
 bool CybozuAPIUserInfoResponse::isAdministrator(const XmlElement* user) const {
     const std::string list =
-        getIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION, SettingsKey::ADMINISTRATORS);
+        getIniValue(DB::Path::getPath(DB::kPathSettingsFile), SettingsKey::SECTION, SettingsKey::ADMINISTRATORS);
     if (list.empty()) return false;
     std::vector<std::string> names;
     boost::split(names, list, boost::is_any_of(","), boost::token_compress_on);

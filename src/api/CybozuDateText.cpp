@@ -2,9 +2,10 @@
 
 #include <ctime>
 
-#include "app/Clock.hpp"
 #include "app/DateTime.hpp"
+#include "app/StringUtil.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "ical/TimezoneOffset.hpp"
 
 namespace Orvy {
 namespace Entity {
@@ -12,7 +13,10 @@ namespace {
 
 std::string convert(const std::string& input, const char* parseForm, const char* outputForm, int shiftSeconds = 0) {
     if (input.empty()) return std::string();
-    std::tm t = Clock::localNow();
+    // A field the text stops short of is zero (the first of a month for a day), never the clock's.
+    std::tm t{};
+    t.tm_year = 70;
+    t.tm_mday = 1;
     clx::parseDateTime(parseForm, input.c_str(), &t);
     if (shiftSeconds != 0) addSeconds(t, shiftSeconds);
     return formatTime(t, outputForm);
@@ -20,6 +24,22 @@ std::string convert(const std::string& input, const char* parseForm, const char*
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+constexpr const char* kTokyoZone = "Asia/Tokyo";
+
+// The date's fields alone: its time of day, whatever it holds, never moves the day.
+iCal::CICalendarDateTime normalisedDate(const iCal::CICalendarDateTime& value) {
+    iCal::CICalendarDateTime date(value.getYear(), value.getMonth(), value.getDay());
+    date.normalise();
+    return date;
+}
+
+iCal::CICalendarDateTime normalisedDateTime(const iCal::CICalendarDateTime& value) {
+    iCal::CICalendarDateTime fields(value.getYear(), value.getMonth(), value.getDay(), value.getHours(),
+                                    value.getMinutes(), value.getSeconds());
+    fields.normalise();
+    return fields;
 }
 
 }  // namespace
@@ -51,6 +71,38 @@ void shiftUtcToTokyo(iCal::CICalendarDateTime& value) {
 void shiftTokyoToUtc(iCal::CICalendarDateTime& value) {
     value.setHours(value.getHours() - kTokyoUtcOffsetHours);
     value.normalise();
+}
+
+iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value) {
+    const iCal::CICalendarTimezone& zone = value.getTimezone();
+    if (value.isDateOnly() || zone.isFloating() || (!zone.isUTC() && zone.getTimezoneID() == kTokyoZone)) return value;
+    // The instant by the model's own offsets for the value's zone, then Tokyo's offset at it.
+    iCal::CICalendarDateTime wall = value;
+    wall.adjustToUTC();
+    wall.setUTC(false);
+    wall.setTimezoneID(kTokyoZone);
+    iCal::CICalendarDateTime guess = wall;
+    guess.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kTokyoZone, wall));
+    guess.normalise();
+    wall.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kTokyoZone, guess));
+    wall.normalise();
+    return wall;
+}
+
+std::string cybozuDateText(const iCal::CICalendarDateTime& value) {
+    const iCal::CICalendarDateTime d = normalisedDate(value);
+    return format("%d-%02d-%02d", d.getYear(), d.getMonth(), d.getDay());
+}
+
+std::string cybozuDateTimeText(const iCal::CICalendarDateTime& value) {
+    const iCal::CICalendarDateTime t = normalisedDateTime(value);
+    return format("%d-%02d-%02dT%02d:%02d:%02d", t.getYear(), t.getMonth(), t.getDay(), t.getHours(), t.getMinutes(),
+                  t.getSeconds());
+}
+
+std::string cybozuTimeText(const iCal::CICalendarDateTime& value) {
+    const iCal::CICalendarDateTime t = normalisedDateTime(value);
+    return format("%02d:%02d:%02d", t.getHours(), t.getMinutes(), t.getSeconds());
 }
 
 }  // namespace Entity

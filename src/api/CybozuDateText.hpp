@@ -1,8 +1,8 @@
 #pragma once
 // Conversions between the groupware's date, time and date-time texts ("2014-03-01T09:00:00",
 // "2014-03-01", "09:00:00") and the compact local forms ("20140301T090000", "20140301", "090000").
-// An empty input gives an empty text. Fields the input does not supply keep the current local
-// time's values; a field that is not a number raises clx::bad_lexical_cast.
+// An empty input gives an empty text. Fields the input stops short of are zero (a day: the first);
+// a field that is not a number raises clx::bad_lexical_cast.
 #include <string>
 
 namespace iCal {
@@ -26,6 +26,17 @@ constexpr int kTokyoUtcOffsetHours = 9;
 // Move a date-time's fields from UTC to Tokyo wall time, or back; its zone and flags stay as they are.
 void shiftUtcToTokyo(iCal::CICalendarDateTime& value);
 void shiftTokyoToUtc(iCal::CICalendarDateTime& value);
+
+// A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
+// date-only values unchanged.
+iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
+
+// The groupware's texts written from a date-time's own fields ("2014-03-01", "2014-03-01T09:00:00",
+// "09:00:00"), with no zone conversion. The fields are normalised first (a leap second carries into
+// the next minute); the year is written in plain decimal digits.
+std::string cybozuDateText(const iCal::CICalendarDateTime& value);
+std::string cybozuDateTimeText(const iCal::CICalendarDateTime& value);
+std::string cybozuTimeText(const iCal::CICalendarDateTime& value);
 
 }  // namespace Entity
 }  // namespace Orvy

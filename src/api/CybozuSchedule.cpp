@@ -218,10 +218,11 @@ void CybozuSchedule::RepeatInfo::addExclusiveDay(iCal::CICalendarDateTime value)
         shiftUtcToTokyo(value);
     }
     auto day = boost::make_shared<ExclusiveDatetime>();
-    day->start = toCybozuDateTimeText(format("%04d%02d%02dT000000", value.getYear(), value.getMonth(), value.getDay()));
+    // Midnight at the start of the day and of the next one.
+    day->start = cybozuDateText(value) + "T00:00:00";
     value.setDay(value.getDay() + 1);
     value.normalise();
-    day->end = toCybozuDateTimeText(format("%04d%02d%02dT000000", value.getYear(), value.getMonth(), value.getDay()));
+    day->end = cybozuDateText(value) + "T00:00:00";
     exclusiveDatetimes.push_back(day);
 }
 

@@ -10,9 +10,9 @@ struct TypeText {
 };
 
 constexpr TypeText kTypeTexts[] = {
-    {RepeatType::Day, "day"},           {RepeatType::Week, "week"},          {RepeatType::Weekday, "weekday"},
-    {RepeatType::Month, "month"},       {RepeatType::FirstWeek, "1stweek"},  {RepeatType::SecondWeek, "2ndweek"},
-    {RepeatType::ThirdWeek, "3rdweek"}, {RepeatType::FourthWeek, "4thweek"}, {RepeatType::LastWeek, "lastweek"},
+    {RepeatType::kDay, "day"},           {RepeatType::kWeek, "week"},          {RepeatType::kWeekday, "weekday"},
+    {RepeatType::kMonth, "month"},       {RepeatType::kFirstWeek, "1stweek"},  {RepeatType::kSecondWeek, "2ndweek"},
+    {RepeatType::kThirdWeek, "3rdweek"}, {RepeatType::kFourthWeek, "4thweek"}, {RepeatType::kLastWeek, "lastweek"},
 };
 
 }  // namespace
@@ -29,30 +29,30 @@ std::optional<RepeatType> parseRepeatType(const std::string& text) {
     return std::nullopt;
 }
 
-bool isWeeklyType(RepeatType type) { return type == RepeatType::Week || type == RepeatType::Weekday; }
+bool isWeeklyType(RepeatType type) { return type == RepeatType::kWeek || type == RepeatType::kWeekday; }
 
 bool isMonthlyType(RepeatType type) {
-    return type == RepeatType::Month || type == RepeatType::FirstWeek || type == RepeatType::SecondWeek ||
-           type == RepeatType::ThirdWeek || type == RepeatType::FourthWeek || type == RepeatType::LastWeek;
+    return type == RepeatType::kMonth || type == RepeatType::kFirstWeek || type == RepeatType::kSecondWeek ||
+           type == RepeatType::kThirdWeek || type == RepeatType::kFourthWeek || type == RepeatType::kLastWeek;
 }
 
 WeekPosition weekPosition(RepeatType type) {
     switch (type) {
-        case RepeatType::FirstWeek: return kFirstWeek;
-        case RepeatType::SecondWeek: return kSecondWeek;
-        case RepeatType::ThirdWeek: return kThirdWeek;
-        case RepeatType::FourthWeek: return kFourthWeek;
+        case RepeatType::kFirstWeek: return kFirstWeek;
+        case RepeatType::kSecondWeek: return kSecondWeek;
+        case RepeatType::kThirdWeek: return kThirdWeek;
+        case RepeatType::kFourthWeek: return kFourthWeek;
         default: return kLastWeek;
     }
 }
 
 RepeatType nthWeekType(int ordinal) {
     switch (ordinal) {
-        case 1: return RepeatType::FirstWeek;
-        case 2: return RepeatType::SecondWeek;
-        case 3: return RepeatType::ThirdWeek;
-        case 4: return RepeatType::FourthWeek;
-        default: return RepeatType::LastWeek;
+        case 1: return RepeatType::kFirstWeek;
+        case 2: return RepeatType::kSecondWeek;
+        case 3: return RepeatType::kThirdWeek;
+        case 4: return RepeatType::kFourthWeek;
+        default: return RepeatType::kLastWeek;
     }
 }
 

@@ -9,15 +9,15 @@ namespace Orvy {
 namespace Entity {
 
 enum class RepeatType {
-    Day,        // every day
-    Week,       // one weekday every week
-    Weekday,    // Monday to Friday
-    Month,      // one day of every month ("day" 0: the month's last day)
-    FirstWeek,  // the nth weekday of every month ...
-    SecondWeek,
-    ThirdWeek,
-    FourthWeek,
-    LastWeek,  // ... or its last one
+    kDay,        // every day
+    kWeek,       // one weekday every week
+    kWeekday,    // Monday to Friday
+    kMonth,      // one day of every month ("day" 0: the month's last day)
+    kFirstWeek,  // the nth weekday of every month ...
+    kSecondWeek,
+    kThirdWeek,
+    kFourthWeek,
+    kLastWeek,  // ... or its last one
 };
 
 // The condition's "type" text of each kind, as the groupware reads and writes it.

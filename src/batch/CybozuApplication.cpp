@@ -10,7 +10,7 @@
 #include "db/ServiceManager.hpp"
 #include "sync/CalendarRowText.hpp"
 #include "sync/CybozuSyncProcApplication.hpp"
-#include "sync/OrvyDTO.hpp"
+#include "sync/ResyncMatching.hpp"
 
 namespace Orvy {
 
@@ -51,7 +51,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         userLog.debug("CYBOZU NOT FOUND");
         // The user is switched off until the operator stores credentials: say so where it is read.
         userLog.warn(format("NO GROUPWARE CREDENTIALS IN FILE[%s]: STATUS SET TO %d",
-                            DB::Path::getUserPath(DB::PATH_CYBOZU_USER_DB, format("%d", id)),
+                            DB::Path::getUserPath(DB::kPathCybozuUserDb, format("%d", id)),
                             DB::Users::kStatusNoCredentials));
         users->status = DB::Users::kStatusNoCredentials;
         userService.saveUsers(*users);
@@ -71,7 +71,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         // run would read every linked event as deleted and remove the user's schedules.
         const std::string message =
             format("DAMAGED FILE[%s]: NO CALENDAR ROW WHILE THE USER HAS LINK ROWS; NOTHING WAS SYNCHRONISED",
-                   DB::Path::getUserPath(DB::PATH_CALENDAR_DB, format("%d", id)));
+                   DB::Path::getUserPath(DB::kPathCalendarDb, format("%d", id)));
         userLog.error(format("ERROR[%s]", message));
         logService.errorNoThrow(code, message, id, Service::LogService::kBatchType);
         return kExitFailed;
@@ -91,7 +91,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
     const std::string linkFile = userService.linkFileFoundWithoutTable(id);
     if (!linkFile.empty())
         userLog.warn(format("LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", linkFile));
-    OrvyDTO::MatchingForRun matching(afterEarlyEnd || !linkFile.empty());
+    run.setMatching(ResyncMatching::forRun(afterEarlyEnd || !linkFile.empty()));
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
     try {

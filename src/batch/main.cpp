@@ -57,7 +57,7 @@ void failureLine(const std::string& line) {
 }
 
 int runLockWaitSeconds() {
-    const std::string text = Orvy::readIniValue(Orvy::DB::Path::getPath(Orvy::DB::PATH_SETTINGS_FILE),
+    const std::string text = Orvy::readIniValue(Orvy::DB::Path::getPath(Orvy::DB::kPathSettingsFile),
                                                 Orvy::SettingsKey::SECTION, Orvy::SettingsKey::RUN_LOCK_WAIT, "");
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -70,7 +70,7 @@ int runLockWaitSeconds() {
 // when another run kept it for the whole wait: the WARN line and the row are written then.
 std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
     using namespace Orvy;
-    const std::string path = DB::Path::getUserPath(DB::PATH_RUN_LOCK_FILE, format("%d", usersId));
+    const std::string path = DB::Path::getUserPath(DB::kPathRunLockFile, format("%d", usersId));
     auto lock = std::make_unique<platform::NamedMutex>(path);
     if (lock->tryLockFor(std::chrono::milliseconds(0))) return lock;
     const int seconds = runLockWaitSeconds();
@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
         }
         Service::serviceManager.setHomePath(home);
         Service::serviceManager.setProgramName(PROGRAM_NAME);
-        const std::string settings = DB::Path::findPath(DB::PATH_SETTINGS_FILE);
+        const std::string settings = DB::Path::findPath(DB::kPathSettingsFile);
         if (!Logger::configure(settings, PROGRAM_NAME)) {
             return misuse("the home folder holds no readable settings file " + settings + found, description);
         }

@@ -15,7 +15,7 @@ namespace {
 
 std::string logPath(int userId, const std::string& month) {
     return userId != 0 ? DB::Path::getLogPath(format("%d", userId), month)
-                       : DB::Path::getUserPath(DB::PATH_SYSTEM_LOG_DB, month);
+                       : DB::Path::getUserPath(DB::kPathSystemLogDb, month);
 }
 
 }  // namespace

@@ -51,24 +51,24 @@ std::string Path::getHomePath() {
 
 std::string Path::getPath(int code) {
     switch (code) {
-        case PATH_HOME_DIR: return folder(home()).string();
-        case PATH_VESK_DIR: return veskFolder().string();
-        case PATH_BIN_DIR: return binFolder().string();
-        case PATH_DATA_DIR: return dataFolder().string();
-        case PATH_SYSTEM_DIR: return folder(dataFolder() / "system").string();
-        case PATH_USERS_DIR: return usersFolder().string();
-        case PATH_BACKUP_DIR: return backupFolder().string();
-        case PATH_LOG_DIR: return logFolder().string();
-        case PATH_PAGE_DIR: return folder(veskFolder() / "page").string();
-        case PATH_SYSTEM_DB: return (folder(dataFolder() / "system") / "system").string();
-        case PATH_USERS_DB: return (usersFolder() / "users").string();
-        case PATH_SESSION_DB: return (usersFolder() / "session").string();
-        case PATH_SETTINGS_FILE: return (binFolder() / "vesk.ini").string();
-        case PATH_PROPERTY_FILE: return (binFolder() / "vesk.property").string();
-        case PATH_SYNC_PROGRAM: return (binFolder() / "vesk_dn.exe").string();
-        case PATH_SIBLING_PROGRAM: return (binFolder() / "vesk_cd.exe").string();
-        case PATH_VERSION_FILE: return (folder(home()) / "data" / "version").string();
-        default: return (code >= PATH_HOME_DIR ? veskFolder() : vesk()).string();
+        case kPathHomeDir: return folder(home()).string();
+        case kPathVeskDir: return veskFolder().string();
+        case kPathBinDir: return binFolder().string();
+        case kPathDataDir: return dataFolder().string();
+        case kPathSystemDir: return folder(dataFolder() / "system").string();
+        case kPathUsersDir: return usersFolder().string();
+        case kPathBackupDir: return backupFolder().string();
+        case kPathLogDir: return logFolder().string();
+        case kPathPageDir: return folder(veskFolder() / "page").string();
+        case kPathSystemDb: return (folder(dataFolder() / "system") / "system").string();
+        case kPathUsersDb: return (usersFolder() / "users").string();
+        case kPathSessionDb: return (usersFolder() / "session").string();
+        case kPathSettingsFile: return (binFolder() / "vesk.ini").string();
+        case kPathPropertyFile: return (binFolder() / "vesk.property").string();
+        case kPathSyncProgram: return (binFolder() / "vesk_dn.exe").string();
+        case kPathSiblingProgram: return (binFolder() / "vesk_cd.exe").string();
+        case kPathVersionFile: return (folder(home()) / "data" / "version").string();
+        default: return (code >= kPathHomeDir ? veskFolder() : vesk()).string();
     }
 }
 
@@ -82,16 +82,16 @@ std::string Path::findPath(int code) {
 
 std::string Path::getUserPath(int code, const std::string& id) {
     switch (code) {
-        case PATH_USER_DIR: return userFolder(id).string();
-        case PATH_USER_BACKUP_DIR: return folder(backupFolder() / id).string();
-        case PATH_MONTH_LOG_DIR: return monthFolder(id).string();
-        case PATH_USER_DB: return (userFolder(id) / "user").string();
-        case PATH_AUTH_DB: return (userFolder(id) / "auth").string();
-        case PATH_CYBOZU_USER_DB: return (userFolder(id) / "cybozu_user").string();
-        case PATH_CALENDAR_DB: return (userFolder(id) / "calendar").string();
-        case PATH_CALENDAR_LINK_DB: return (userFolder(id) / "calendar_link").string();
-        case PATH_RUN_LOCK_FILE: return (userFolder(id) / "run_lock").string();
-        case PATH_SYSTEM_LOG_DB: return (monthFolder(id) / "system").string();
+        case kPathUserDir: return userFolder(id).string();
+        case kPathUserBackupDir: return folder(backupFolder() / id).string();
+        case kPathMonthLogDir: return monthFolder(id).string();
+        case kPathUserDb: return (userFolder(id) / "user").string();
+        case kPathAuthDb: return (userFolder(id) / "auth").string();
+        case kPathCybozuUserDb: return (userFolder(id) / "cybozu_user").string();
+        case kPathCalendarDb: return (userFolder(id) / "calendar").string();
+        case kPathCalendarLinkDb: return (userFolder(id) / "calendar_link").string();
+        case kPathRunLockFile: return (userFolder(id) / "run_lock").string();
+        case kPathSystemLogDb: return (monthFolder(id) / "system").string();
         default: return getPath(code);
     }
 }

@@ -9,33 +9,33 @@ namespace DB {
 
 // Codes from 1001 up are folders, codes below are files.
 enum PathType {
-    PATH_SYSTEM_DB = 1,         // data/system/system
-    PATH_USERS_DB = 2,          // data/users/users
-    PATH_USER_DB = 3,           // data/users/<id>/user
-    PATH_AUTH_DB = 4,           // data/users/<id>/auth
-    PATH_CYBOZU_USER_DB = 5,    // data/users/<id>/cybozu_user
-    PATH_CALENDAR_DB = 6,       // data/users/<id>/calendar
-    PATH_CALENDAR_LINK_DB = 7,  // data/users/<id>/calendar_link
-    PATH_SESSION_DB = 8,        // data/users/session
-    PATH_SYSTEM_LOG_DB = 10,    // data/log/<month>/system
-    PATH_SETTINGS_FILE = 12,    // bin/vesk.ini
-    PATH_PROPERTY_FILE = 13,    // bin/vesk.property
-    PATH_SYNC_PROGRAM = 15,     // bin/vesk_dn.exe
-    PATH_SIBLING_PROGRAM = 16,  // bin/vesk_cd.exe
-    PATH_VERSION_FILE = 17,     // HOME/data/version, outside the vesk folder
-    PATH_RUN_LOCK_FILE = 18,    // data/users/<id>/run_lock: held by the user's run
-    PATH_HOME_DIR = 1001,
-    PATH_VESK_DIR = 1002,
-    PATH_BIN_DIR = 1003,
-    PATH_DATA_DIR = 1004,
-    PATH_SYSTEM_DIR = 1005,
-    PATH_USERS_DIR = 1006,
-    PATH_USER_DIR = 1007,  // data/users/<id>
-    PATH_BACKUP_DIR = 1009,
-    PATH_USER_BACKUP_DIR = 1010,  // data/backup/<id>
-    PATH_LOG_DIR = 1011,
-    PATH_MONTH_LOG_DIR = 1012,  // data/log/<month>
-    PATH_PAGE_DIR = 1013,
+    kPathSystemDb = 1,         // data/system/system
+    kPathUsersDb = 2,          // data/users/users
+    kPathUserDb = 3,           // data/users/<id>/user
+    kPathAuthDb = 4,           // data/users/<id>/auth
+    kPathCybozuUserDb = 5,     // data/users/<id>/cybozu_user
+    kPathCalendarDb = 6,       // data/users/<id>/calendar
+    kPathCalendarLinkDb = 7,   // data/users/<id>/calendar_link
+    kPathSessionDb = 8,        // data/users/session
+    kPathSystemLogDb = 10,     // data/log/<month>/system
+    kPathSettingsFile = 12,    // bin/vesk.ini
+    kPathPropertyFile = 13,    // bin/vesk.property
+    kPathSyncProgram = 15,     // bin/vesk_dn.exe
+    kPathSiblingProgram = 16,  // bin/vesk_cd.exe
+    kPathVersionFile = 17,     // HOME/data/version, outside the vesk folder
+    kPathRunLockFile = 18,     // data/users/<id>/run_lock: held by the user's run
+    kPathHomeDir = 1001,
+    kPathVeskDir = 1002,
+    kPathBinDir = 1003,
+    kPathDataDir = 1004,
+    kPathSystemDir = 1005,
+    kPathUsersDir = 1006,
+    kPathUserDir = 1007,  // data/users/<id>
+    kPathBackupDir = 1009,
+    kPathUserBackupDir = 1010,  // data/backup/<id>
+    kPathLogDir = 1011,
+    kPathMonthLogDir = 1012,  // data/log/<month>
+    kPathPageDir = 1013,
 };
 
 class Path {

@@ -23,7 +23,7 @@ const char kRunCalendar[] = "run_calendar";
 const char kRunIntentSuffix[] = "_run";
 
 std::string passwordKey() {
-    return readIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
+    return readIniValue(DB::Path::getPath(DB::kPathSettingsFile), SettingsKey::SECTION,
                         UserService::kPasswordKeySetting, DB::kDefaultPasswordKey);
 }
 
@@ -31,19 +31,19 @@ std::string passwordKey() {
 
 DB::UsersListPtr UserService::getAllUsers() {
     clx::unique_lock lock(getMutex());
-    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    usersDAO_.setPath(DB::Path::getPath(DB::kPathUsersDb));
     return usersDAO_.findAll();
 }
 
 DB::UsersPtr UserService::getUsers(int usersId) {
     clx::unique_lock lock(getMutex());
-    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    usersDAO_.setPath(DB::Path::getPath(DB::kPathUsersDb));
     return usersDAO_.findById(usersId);
 }
 
 void UserService::saveUsers(const DB::Users& users) {
     clx::unique_lock lock(getMutex());
-    usersDAO_.setPath(DB::Path::getPath(DB::PATH_USERS_DB));
+    usersDAO_.setPath(DB::Path::getPath(DB::kPathUsersDb));
     usersDAO_.inTransaction([&] {
         if (users.id < 1)
             usersDAO_.insert(users);
@@ -103,7 +103,7 @@ bool UserService::beginRun(int usersId) {
         dao.inTransaction([&] { dao.insert(mark); });
     }
     auto attach = dao.createStatement(std::string("ATTACH DATABASE ? AS ") + kRunCalendar);
-    attach->bindString(1, userPath(DB::PATH_CALENDAR_DB, usersId));
+    attach->bindString(1, userPath(DB::kPathCalendarDb, usersId));
     dao.executeUpdate(*attach);
     runUsersId_ = usersId;
     try {
@@ -143,7 +143,7 @@ void UserService::abandonRun() {
 }
 
 DB::CalendarLinkDAO* UserService::runIntentDAO(int usersId, bool create) {
-    const std::string path = userPath(DB::PATH_CALENDAR_LINK_DB, usersId) + kRunIntentSuffix;
+    const std::string path = userPath(DB::kPathCalendarLinkDb, usersId) + kRunIntentSuffix;
     // Runs that change nothing in the groupware never make the file.
     if (!create && !boost::filesystem::exists(path)) return nullptr;
     runIntentDAO_.setPath(path);
@@ -277,12 +277,12 @@ void UserService::removeCalendarLinksByPearIds(const DB::IdList& pearIds, int us
 }
 
 DB::UserDAO& UserService::getUserDAO(int usersId) {
-    userDAO_.setPath(userPath(DB::PATH_USER_DB, usersId));
+    userDAO_.setPath(userPath(DB::kPathUserDb, usersId));
     return userDAO_;
 }
 
 DB::DesknetsUserDAO& UserService::getDesknetsUserDAO(int usersId) {
-    desknetsUserDAO_.setPath(userPath(DB::PATH_CYBOZU_USER_DB, usersId));
+    desknetsUserDAO_.setPath(userPath(DB::kPathCybozuUserDb, usersId));
     return desknetsUserDAO_;
 }
 
@@ -299,11 +299,11 @@ Dao& UserService::pointAt(Dao& dao, PathMemo& memo, int code, int usersId) {
 }
 
 DB::CalendarDAO& UserService::getCalendarDAO(int usersId) {
-    return pointAt(calendarDAO_, calendarPath_, DB::PATH_CALENDAR_DB, usersId);
+    return pointAt(calendarDAO_, calendarPath_, DB::kPathCalendarDb, usersId);
 }
 
 DB::CalendarLinkDAO& UserService::getCalendarLinkDAO(int usersId) {
-    return pointAt(calendarLinkDAO_, calendarLinkPath_, DB::PATH_CALENDAR_LINK_DB, usersId);
+    return pointAt(calendarLinkDAO_, calendarLinkPath_, DB::kPathCalendarLinkDb, usersId);
 }
 
 }  // namespace Service

@@ -70,7 +70,7 @@ std::optional<int> LinuxSetupHost::runAndWait(const std::string& program, const 
 }
 
 void LinuxSetupHost::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
-    const char* kind = icon == MessageIcon::Warning ? "warning" : "information";
+    const char* kind = icon == MessageIcon::kWarning ? "warning" : "information";
     out_ << '[' << kind << ']' << escapeLineBreaks(toUtf8_(caption)) << ": " << escapeLineBreaks(toUtf8_(text)) << '\n'
          << std::flush;
 }

@@ -58,6 +58,6 @@ std::unique_ptr<ServiceManager> ServiceListFile::open(const std::string& path) {
     return std::make_unique<ServiceListFile>(parseLines(lines));
 }
 
-ServiceEnumeration ServiceListFile::enumerateServices() { return {ServiceEnumeration::Status::Complete, entries_}; }
+ServiceEnumeration ServiceListFile::enumerateServices() { return {ServiceEnumeration::Status::kComplete, entries_}; }
 
 }  // namespace platform

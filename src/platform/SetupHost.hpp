@@ -16,8 +16,8 @@ struct ServiceEntry {
 // One enumeration call: the entries it delivered, and whether the list was complete,
 // cut short (ask again) or failed.
 struct ServiceEnumeration {
-    enum class Status { Complete, MoreData, Failed };
-    Status status = Status::Failed;
+    enum class Status { kComplete, kMoreData, kFailed };
+    Status status = Status::kFailed;
     std::vector<ServiceEntry> entries;
 };
 
@@ -29,7 +29,7 @@ public:
     virtual ServiceEnumeration enumerateServices() = 0;
 };
 
-enum class MessageIcon { Warning, Information };
+enum class MessageIcon { kWarning, kInformation };
 
 class SetupHost {
 public:

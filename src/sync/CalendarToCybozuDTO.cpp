@@ -19,25 +19,16 @@ namespace {
 
 void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
 
-std::string localDate(const iCal::CICalendarDateTime& value) {
-    return format("%04d%02d%02d", value.getYear(), value.getMonth(), value.getDay());
-}
-
-std::string localDateTime(const iCal::CICalendarDateTime& value) {
-    return format("%04d%02d%02dT%02d%02d%02d", value.getYear(), value.getMonth(), value.getDay(), value.getHours(),
-                  value.getMinutes(), value.getSeconds());
-}
-
 // The groupware holds Tokyo wall times: a UTC value is shifted to them instead of having its UTC
 // fields taken for local ones.
-void toLocalWallTime(iCal::CICalendarDateTime& value) { value = OrvyDTO::toTokyoWallTime(value); }
+void toLocalWallTime(iCal::CICalendarDateTime& value) { value = Entity::toTokyoWallTime(value); }
 
 // UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
 // does not start after it, which need not be UNTIL's own day in UTC.
 std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
     iCal::CICalendarDateTime last;
     if (!OrvyDTO::lastStartUpTo(rule, start, last)) last = rule.getUntil();
-    return localDate(OrvyDTO::toTokyoWallTime(last));
+    return Entity::cybozuDateText(Entity::toTokyoWallTime(last));
 }
 
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
@@ -99,8 +90,8 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
         end.normalise();
         if (end.compare(start) < 0) end = start;
         auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
-        entry->start = Entity::toCybozuDateText(localDate(start));
-        entry->end = Entity::toCybozuDateText(localDate(end));
+        entry->start = Entity::cybozuDateText(start);
+        entry->end = Entity::cybozuDateText(end);
         target->dates.push_back(entry);
         target->allday = true;
         return;
@@ -119,11 +110,11 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     roundMinutes(start, minuteUnit);
     roundMinutes(end, minuteUnit);
     auto entry = boost::make_shared<Entity::CybozuSchedule::DateTime>();
-    entry->start = Entity::toCybozuDateTimeText(localDateTime(start));
+    entry->start = Entity::cybozuDateTimeText(start);
     if (start.compare(end) == 0) {
         target->start_only = true;
     } else {
-        entry->end = Entity::toCybozuDateTimeText(localDateTime(end));
+        entry->end = Entity::cybozuDateTimeText(end);
     }
     target->datetimes.push_back(entry);
 }
@@ -166,15 +157,15 @@ void CalendarToCybozuDTO::copyRepeat() {
         if (!start.isDateOnly()) {
             iCal::CICalendarDateTime t = start;
             roundMinutes(t, minuteUnit);
-            condition.setStartTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+            condition.start_time = Entity::cybozuTimeText(t);
         }
         if (!end.isDateOnly()) {
             iCal::CICalendarDateTime t = end;
             roundMinutes(t, minuteUnit);
-            condition.setEndTime(format("%02d%02d%02d", t.getHours(), t.getMinutes(), t.getSeconds()));
+            condition.end_time = Entity::cybozuTimeText(t);
         }
-        condition.start_date = Entity::toCybozuDateText(localDate(start));
-        if (rule.getUseUntil()) condition.setEndDate(endDate(rule, event->getStart()));
+        condition.start_date = Entity::cybozuDateText(start);
+        if (rule.getUseUntil()) condition.end_date = endDate(rule, event->getStart());
         if (!event->hasRecurrenceID()) {
             std::vector<iCal::CICalendarDateTime> rids;
             calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
@@ -202,8 +193,8 @@ bool CalendarToCybozuDTO::isDivisionType() const {
     // The groupware holds Tokyo days and times: a series whose occurrences cross midnight there is
     // divided, and so is one whose rule makes no condition (a count, an interval, a frequency or
     // lists no condition has, days no condition names, a time that moves with its zone's offset).
-    const iCal::CICalendarDateTime tokyoStart = toTokyoWallTime(event->getStart());
-    if (!start.isDateOnly() && !tokyoStart.isSameDay(toTokyoWallTime(event->getEnd()))) return true;
+    const iCal::CICalendarDateTime tokyoStart = Entity::toTokyoWallTime(event->getStart());
+    if (!start.isDateOnly() && !tokyoStart.isSameDay(Entity::toTokyoWallTime(event->getEnd()))) return true;
     for (const auto& rule : event->getRecurrenceSet()->getRules()) {
         if (!toTokyoRepeat(rule, event->getStart(), tokyoStart).expressible) return true;
     }
@@ -213,8 +204,8 @@ bool CalendarToCybozuDTO::isDivisionType() const {
            !set.getDatePeriods().empty();
 }
 
-void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodEnd,
-                                            const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
+void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
+                                            const iCal::CICalendarDateTime& periodEnd, iCal::CICalendar& calendar,
                                             const iCal::CICalendarVEvent& event, Occurrences& out) {
     if (!hasRecurrenceSet(event)) return;
     // Only the UID's master yields instances of its own: the store holds it under its UID key,

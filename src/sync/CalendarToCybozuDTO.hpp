@@ -27,8 +27,8 @@ public:
     // Whether the event must go to the groupware as one schedule per occurrence.
     bool isDivisionType() const;
     // The occurrences of the event's own series within the period (overridden ones left out).
-    static void expandOccurrences(const iCal::CICalendarDateTime& periodEnd,
-                                  const iCal::CICalendarDateTime& periodStart, iCal::CICalendar& calendar,
+    static void expandOccurrences(const iCal::CICalendarDateTime& periodStart,
+                                  const iCal::CICalendarDateTime& periodEnd, iCal::CICalendar& calendar,
                                   const iCal::CICalendarVEvent& event, Occurrences& out);
     void appendMembers(const Entity::CybozuSchedulePtr& previous);
     // Writes the previous schedule's comments into the event's DESCRIPTION, in one block.

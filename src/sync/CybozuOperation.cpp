@@ -36,15 +36,15 @@ iCal::CICalendarVEvent* CybozuOperation::findEvent(const std::string& mapKey) co
 bool CybozuOperation::saysScheduleIsGone(const API::CybozuAPIClient& client) {
     // Only an answer that leaves the schedule out says it is gone. A fault (credentials refused, a
     // server error, whatever code the server gives an unknown id) says nothing we may delete on.
-    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER &&
+    return client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::kAnswer &&
            client.getLastFaultCode().empty();
 }
 
 std::string CybozuOperation::failureOf(const API::CybozuAPIClient& client) {
     switch (client.getLastFailureKind()) {
-        case API::CybozuAPIClient::FailureKind::ANSWER:
+        case API::CybozuAPIClient::FailureKind::kAnswer:
             return client.getLastFaultCode().empty() ? " not found" : format(" fault[%s]", client.getLastFaultCode());
-        case API::CybozuAPIClient::FailureKind::TRANSPORT: return " no answer";
+        case API::CybozuAPIClient::FailureKind::kTransport: return " no answer";
         default: return std::string();
     }
 }
@@ -54,7 +54,7 @@ bool CybozuOperation::fetchSchedule(const std::string& sid, Entity::CybozuSchedu
     if (client.getCybozuScheduleById(context.user, sid, schedule) && schedule) return true;
     schedule.reset();
     if (saysScheduleIsGone(client)) return false;
-    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::ANSWER)
+    if (client.getLastFailureKind() == API::CybozuAPIClient::FailureKind::kAnswer)
         throw OperationException(
             format("CybozuAPIClient::getCybozuScheduleById() sid[%s] fault[%s]", sid, client.getLastFaultCode()));
     throw OperationException(format("CybozuAPIClient::getCybozuScheduleById() sid[%s] no answer", sid));
@@ -197,14 +197,14 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
-    const std::string key = OrvyDTO::findResyncEvent(context.calendar, links.usersId(), incoming, out);
+    const std::string key = context.matching.findEvent(context.calendar, links.usersId(), incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
-    const std::string key = OrvyDTO::findInclusionEvent(context.calendar, incoming, out);
+    const std::string key = context.matching.findInclusion(context.calendar, incoming, out);
     trace(format(syncTexts().resultTrace, key));
     return key;
 }
@@ -212,7 +212,7 @@ std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, con
 std::string CybozuOperation::getResyncSchedule(const Entity::CybozuSchedulePtr& target,
                                                const std::vector<Entity::CybozuSchedulePtr>& candidates,
                                                Entity::CybozuSchedulePtr& match) {
-    if (!adoptOnly && !OrvyDTO::isResynchronize()) return std::string();
+    if (!adoptOnly && !context.matching.resynchronize()) return std::string();
     for (const auto& candidate : candidates) {
         if (!isSameSchedule(*candidate, *target)) continue;
         const std::string& sid = candidate->id;
@@ -326,7 +326,7 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
     // The groupware holds the event as it was when sent: a later edit of it is a change to send.
     calendarRow->update_tz = note.stamp;
     if (event != nullptr &&
-        !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::AddSingle))
+        !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::kAddSingle))
         calendarRow->update_tz.clear();
     calendarRow->pear_type = cybozuRow->pear_type =
         note.pearType.empty() ? DB::pearTypeText(PearKind::kSingleToSingle) : note.pearType;
@@ -356,7 +356,7 @@ void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service:
     DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, mapKey);
     iCal::CICalendarVEvent* event = findEvent(mapKey);
     if (calendarRow->id == 0 || note.stamp.empty() || event == nullptr) return;
-    if (!stillSends(*event, note, schedule.clone(), ConversionMode::ModifySingle)) return;
+    if (!stillSends(*event, note, schedule.clone(), ConversionMode::kModifySingle)) return;
     calendarRow->update_tz = note.stamp;
     links.save(*calendarRow);
     trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));

@@ -40,7 +40,7 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
     iCal::CICalendar& calendar = context.calendar;
     const DB::IdList keys = links.keysOfSid(schedule->id);
-    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &calendar, schedule, nullptr);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
         kind.expandOccurrences(context.periodStart(), context.periodEnd(), occurrences);
@@ -48,7 +48,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
         for (const auto& occurrence : occurrences) {
             std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
             auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-            CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
+            CybozuToCalendarDTO conversion(ConversionMode::kAddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
             executeAddCalendar(conversion, location, owned);
             saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
@@ -63,7 +63,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
     }
     std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
     auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-    CybozuToCalendarDTO conversion(ConversionMode::AddSingle, &calendar, schedule, event);
+    CybozuToCalendarDTO conversion(ConversionMode::kAddSingle, &calendar, schedule, event);
     executeAddCalendar(conversion, location, owned);
     if (conversion.inclusionAdopted) {
         debug("SKIP INCLUSION OBJECT");
@@ -75,7 +75,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
 
 void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule) {
     iCal::CICalendar& calendar = context.calendar;
-    CybozuToCalendarDTO kind(ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::kAddOccurrence, &calendar, schedule, nullptr);
     if (schedule->isTemporary() || !kind.isDivisionType()) return;
     std::set<std::string> linkedStarts;
     for (const auto& key : links.keysOfSid(schedule->id)) {
@@ -89,7 +89,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         if (linkedStarts.count(occurrence.first.getText()) != 0) continue;
         std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
         auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
-        CybozuToCalendarDTO conversion(ConversionMode::AddOccurrence, &calendar, schedule, event);
+        CybozuToCalendarDTO conversion(ConversionMode::kAddOccurrence, &calendar, schedule, event);
         conversion.copyTiming(occurrence.first, occurrence.second);
         executeAddCalendar(conversion, std::string(), owned);
         saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
@@ -147,16 +147,16 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         calendar.setChanged(true);
         calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
     }
-    CalendarToCybozuDTO kind(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
-                             0);
+    CalendarToCybozuDTO kind(ConversionMode::kAddSingle, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (kind.isDivisionType()) {
         Occurrences occurrences;
-        CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event,
+        CalendarToCybozuDTO::expandOccurrences(context.periodStart(), context.periodEnd(), calendar, event,
                                                occurrences);
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
-            CalendarToCybozuDTO conversion(ConversionMode::AddOccurrence, &calendar, &event,
+            CalendarToCybozuDTO conversion(ConversionMode::kAddOccurrence, &calendar, &event,
                                            boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
             // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
@@ -175,7 +175,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         return;
     }
     if (!sids.empty()) return;
-    CalendarToCybozuDTO conversion(ConversionMode::AddSingle, &calendar, &event,
+    CalendarToCybozuDTO conversion(ConversionMode::kAddSingle, &calendar, &event,
                                    boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
     executeAddCybozu(conversion, previous);
     if (conversion.getTarget()->id == "-1") return;
@@ -195,7 +195,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     conversion.copy();
     conversion.appendMembers(previous);
     API::CybozuAPIClient& client = context.client;
-    if (adoptOnly || OrvyDTO::isResynchronize()) {
+    if (adoptOnly || context.matching.resynchronize()) {
         Entity::CybozuSchedulePtr match;
         const std::string sid = findResyncSchedule(conversion.getTarget(), match);
         if (!sid.empty()) {
@@ -221,7 +221,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     info(format("EXECUTE ADD CYBOZU [[[ MAPKEY[%s] %s ]]]", event.getMapKey(), OrvyDTO::dumpSchedule(event)));
     noteSent(
         Service::UserService::kIntentAdd, event.getMapKey(), event, *target,
-        conversion.getMode() == ConversionMode::AddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
+        conversion.getMode() == ConversionMode::kAddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
     if (!client.addCybozuSchedule(context.user, target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
     conversion.setTarget(target);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kDefaultDividedScheduleLimit = 500;
 
 int dividedScheduleLimit() {
-    const std::string text = getIniValue(DB::Path::getPath(DB::PATH_SETTINGS_FILE), SettingsKey::SECTION,
+    const std::string text = getIniValue(DB::Path::getPath(DB::kPathSettingsFile), SettingsKey::SECTION,
                                          SettingsKey::DIVIDED_SCHEDULE_LIMIT);
     if (text.empty()) return kDefaultDividedScheduleLimit;
     errno = 0;
@@ -44,8 +44,8 @@ void CybozuOperation::requireUsableTiming(const iCal::CICalendarVEvent& event) {
 void CybozuOperation::requireSendable(iCal::CICalendarVEvent& event) {
     requireUsableTiming(event);
     iCal::CICalendar& calendar = context.calendar;
-    if (!CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event, boost::make_shared<Entity::CybozuSchedule>(),
-                             0)
+    if (!CalendarToCybozuDTO(ConversionMode::kAddSingle, &calendar, &event,
+                             boost::make_shared<Entity::CybozuSchedule>(), 0)
              .isDivisionType())
         return;
     std::vector<iCal::CICalendarComponentExpandedShared> instances;

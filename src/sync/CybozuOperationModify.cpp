@@ -37,7 +37,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
     debug(format("MOD CALENDAR c:d=%s", shapeText(shape)));
-    CybozuToCalendarDTO conversion(ConversionMode::ModifySingle, &context.calendar, schedule, event);
+    CybozuToCalendarDTO conversion(ConversionMode::kModifySingle, &context.calendar, schedule, event);
     ChangeFacts facts;
     facts.present = event != nullptr;
     facts.divided = conversion.isDivisionType();
@@ -118,18 +118,18 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
         facts.present = fetchOrAddCybozu(sid, event, fetched);
         if (!facts.present) return;
         if (shape == PairShape::kOneToOne) {
-            facts.divided = CalendarToCybozuDTO(ConversionMode::ModifySingle, &context.calendar, &event, fetched, 0)
+            facts.divided = CalendarToCybozuDTO(ConversionMode::kModifySingle, &context.calendar, &event, fetched, 0)
                                 .isDivisionType();
         } else {
-            facts.divided =
-                CybozuToCalendarDTO(ConversionMode::ModifySingle, &context.calendar, fetched, nullptr).isDivisionType();
+            facts.divided = CybozuToCalendarDTO(ConversionMode::kModifySingle, &context.calendar, fetched, nullptr)
+                                .isDivisionType();
             facts.temporary = fetched->isTemporary();
         }
     }
     switch (changePlan(shape, LinkSide::kCybozu, facts)) {
         case ChangePlan::kWrite: {
             // The conversion works on a copy: the client's cached schedule stays as the groupware holds it.
-            CalendarToCybozuDTO conversion(ConversionMode::ModifySingle, &context.calendar, &event, fetched->clone(),
+            CalendarToCybozuDTO conversion(ConversionMode::kModifySingle, &context.calendar, &event, fetched->clone(),
                                            minuteUnit());
             const std::string typeBefore = conversion.getTarget()->event_type;
             const bool sent = executeModifyCybozu(sid, conversion);
@@ -217,11 +217,11 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
 
 bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, const std::vector<std::string>& sids) {
     iCal::CICalendar& calendar = context.calendar;
-    CalendarToCybozuDTO kind(ConversionMode::ModifyOccurrence, &calendar, &event,
+    CalendarToCybozuDTO kind(ConversionMode::kModifyOccurrence, &calendar, &event,
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
     if (!kind.isDivisionType()) return false;
     Occurrences occurrences;
-    CalendarToCybozuDTO::expandOccurrences(context.periodEnd(), context.periodStart(), calendar, event, occurrences);
+    CalendarToCybozuDTO::expandOccurrences(context.periodStart(), context.periodEnd(), calendar, event, occurrences);
     if (occurrences.size() != sids.size()) return false;
     Entity::CybozuSchedules fetched;
     API::CybozuAPIClient& client = context.client;
@@ -243,7 +243,7 @@ bool CybozuOperation::executeModifyCybozuDivided(iCal::CICalendarVEvent& event, 
     auto schedule = byStart.begin();
     for (const auto& occurrence : occurrences) {
         const int unit = minuteUnit();
-        CalendarToCybozuDTO conversion(ConversionMode::ModifyOccurrence, &calendar, &event, schedule->second->clone(),
+        CalendarToCybozuDTO conversion(ConversionMode::kModifyOccurrence, &calendar, &event, schedule->second->clone(),
                                        unit);
         Entity::CybozuSchedulePtr target = conversion.getTarget();
         info(format("MODIFY BEFORE CYBOZU [[[ SID[%s] %s ]]]", target->id, target->toLogLine(false)));
@@ -307,7 +307,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         schedule->repeat_info->condition ? schedule->repeat_info->condition->getEndDate() : std::string();
     for (const auto& date : dates) {
         // The groupware's exclusions are days of Tokyo wall time.
-        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
+        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool known = false;
         for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
@@ -336,7 +336,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     }
     for (const auto& date : dates) {
         // The link rows hold the schedules' starts as Tokyo wall times.
-        const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(date);
+        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {

@@ -117,7 +117,7 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     // there, but the event's link row goes, or it would be left pointing nowhere for good.
     const bool present = fetchSchedule(sid, schedule);
     if (present) {
-        CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
+        CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &context.calendar, schedule, nullptr);
         if (!kind.isDivisionType()) return;
         // Its events are made again from the schedule only while the period fetch brings it; a
         // schedule outside the period would lose its other events from the calendar for good, so
@@ -169,7 +169,7 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
 int CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
     Entity::CybozuSchedulePtr schedule;
     if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
-    CybozuToCalendarDTO kind(ConversionMode::AddSingle, &context.calendar, schedule, nullptr);
+    CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &context.calendar, schedule, nullptr);
     if (!kind.isDivisionType()) return kNothingRemoved;
     info(format("EXECUTE REMOVE CYBOZU PART [[[ SID[%s] %s ]]] DELDATE[%s]", sid, schedule->toLogLine(false),
                 deleteDate));

@@ -36,12 +36,12 @@ bool hasUserMember(const Entity::CybozuSchedule& schedule, const std::string& gr
 // the pair is *:1 whatever the count of keys, and the schedule as a whole must not be replaced.
 bool isMonthEndRepeat(iCal::CICalendar& calendar, const Entity::CybozuSchedulePtr& schedule) {
     return !schedule->isTemporary() &&
-           CybozuToCalendarDTO(ConversionMode::AddSingle, &calendar, schedule, nullptr).isDivisionType();
+           CybozuToCalendarDTO(ConversionMode::kAddSingle, &calendar, schedule, nullptr).isDivisionType();
 }
 
 // The mirror: a divided series stands for several schedules even when only one lies in the period.
 bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) {
-    return CalendarToCybozuDTO(ConversionMode::AddSingle, &calendar, &event,
+    return CalendarToCybozuDTO(ConversionMode::kAddSingle, &calendar, &event,
                                boost::make_shared<Entity::CybozuSchedule>(), 0)
         .isDivisionType();
 }

@@ -16,6 +16,7 @@
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/KnownSchedules.hpp"
 #include "sync/PairAction.hpp"
+#include "sync/ResyncMatching.hpp"
 #include "sync/SyncContext.hpp"
 #include "sync/UserLinks.hpp"
 
@@ -67,6 +68,9 @@ public:
     // A schedule a run that ended early deleted: out of the fetched ones and the known ones.
     void removeCybozuSchedule(const std::string& sid);
     void noteScheduleGone(const std::string& sid);
+    // How this run matches an item about to be added with one already on the other side.
+    void setMatching(const ResyncMatching& m) { matching = m; }
+    const ResyncMatching& getMatching() const { return matching; }
     iCal::CICalendarDateTime getPeriodStart() const;
     iCal::CICalendarDateTime getPeriodEnd() const;
 
@@ -86,7 +90,9 @@ public:
     int getUsersId() const { return usersRow->id; }
     UserLinks getLinks() const { return UserLinks(usersRow->id); }
     // What the executor works on for this run.
-    SyncContext getContext() { return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules); }
+    SyncContext getContext() {
+        return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules, matching);
+    }
     const DB::Users& getUsersRow() const { return *usersRow; }
     Entity::CybozuSchedules& getSchedules() { return schedules; }
 
@@ -112,6 +118,7 @@ private:
     DB::Users* usersRow;
     Entity::CybozuSchedules schedules;
     KnownSchedules knownSchedules;
+    ResyncMatching matching;
     std::shared_ptr<DB::DesknetsUser> credential;
     UserLog userLog;
 };

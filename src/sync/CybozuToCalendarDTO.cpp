@@ -38,7 +38,7 @@ CybozuToCalendarDTO::CybozuToCalendarDTO(ConversionMode m, iCal::CICalendar* c, 
 void CybozuToCalendarDTO::copy() {
     const bool divided = isDivisionType();
     trace("dto::copy[start]");
-    if (mode == ConversionMode::AddSingle || mode == ConversionMode::AddOccurrence) {
+    if (mode == ConversionMode::kAddSingle || mode == ConversionMode::kAddOccurrence) {
         trace("dto::set[domain,uid]");
         event->setUidDomain(API::kVendorMailDomain);
         event->initUID(std::string());
@@ -129,7 +129,7 @@ void CybozuToCalendarDTO::copyRepeat() {
     }
     const auto& info = *schedule->repeat_info;
     if (const auto type = Entity::parseRepeatType(info.condition->type)) {
-        if (*type == Entity::RepeatType::Day)
+        if (*type == Entity::RepeatType::kDay)
             trace("... is daily.");
         else if (Entity::isWeeklyType(*type))
             trace("... is weekly.");
@@ -215,7 +215,7 @@ bool CybozuToCalendarDTO::isDivisionType() const {
     if (!schedule->isRepeat()) return false;
     if (!schedule->repeat_info || !schedule->repeat_info->condition) return false;
     const auto& condition = *schedule->repeat_info->condition;
-    return condition.type == Entity::repeatTypeText(Entity::RepeatType::Month) &&
+    return condition.type == Entity::repeatTypeText(Entity::RepeatType::kMonth) &&
            boost::lexical_cast<int>(condition.day) == Entity::kMonthEndDay;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // Base of the two conversions and home of what both directions, the passes and the executor
 // share: groupware date-time texts read as calendar date-times, the change stamps and spans of
-// events and schedules, the resynchronisation switch and the search for an equal event.
+// events and schedules, the link rows of a pair. The search for an equal event is ResyncMatching's.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "api/CybozuSchedule.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "sync/ResyncMatching.hpp"
 
 namespace iCal {
 class CICalendar;
@@ -23,31 +24,23 @@ class CalendarLink;
 
 // What a conversion is made for.
 enum class ConversionMode : std::int32_t {
-    AddSingle = 11,         // add a single item
-    AddOccurrence = 12,     // add one occurrence of a divided item
-    ModifySingle = 21,      // modify a single item
-    ModifyOccurrence = 22,  // modify one occurrence
+    kAddSingle = 11,         // add a single item
+    kAddOccurrence = 12,     // add one occurrence of a divided item
+    kModifySingle = 21,      // modify a single item
+    kModifyOccurrence = 22,  // modify one occurrence
 };
 
 class OrvyDTO {
 public:
     static constexpr const char* kLocalZone = "Asia/Tokyo";
 
-    // One instance of an event within a period.
-    struct Instance {
-        iCal::CICalendarVEvent* component;
-        iCal::CICalendarDateTime start;
-        iCal::CICalendarDateTime end;
-    };
+    using Instance = ResyncMatching::Instance;
 
     virtual ~OrvyDTO() = default;
 
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
-    // A UTC or zoned date-time as the Tokyo wall time the groupware holds for it; floating and
-    // date-only values unchanged.
-    static iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
     // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
     static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                               iCal::CICalendarDateTime& last);
@@ -67,40 +60,20 @@ public:
     static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
                                DB::CalendarLink& row);
 
-    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE); on when neither is set. While a
-    // MatchingForRun lives, what it holds.
+    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE), read each time; on when neither is set.
+    // A run asks its own ResyncMatching instead.
     static bool isResynchronize();
-
-    // Matching for the run it lives through. The setting is read once: every addition asks, and
-    // an edit of it takes effect with the next run. After a run that ended early, the items that
-    // run wrote to one side without recording the link are matched and adopted, not copied,
-    // whatever the setting says.
-    class MatchingForRun {
-    public:
-        explicit MatchingForRun(bool afterEarlyEnd);
-        ~MatchingForRun();
-        MatchingForRun(const MatchingForRun&) = delete;
-        MatchingForRun& operator=(const MatchingForRun&) = delete;
-        bool resynchronize() const { return resynchronize_; }
-
-    private:
-        const MatchingForRun* previous_;
-        bool resynchronize_;
-    };
 
     // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
 
-    // The calendar's event instances within the span widened by one second on each side, sorted
-    // all-day first, then by start.
+    // The matching functions as ResyncMatching has them; the two searches ask the setting each time.
     static void collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
                                  const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar);
     static bool isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
                             iCal::CICalendar& calendar);
     static bool isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
                                 iCal::CICalendar& calendar);
-    // The map key of an equal event that no groupware schedule is linked to, copied into the
-    // target; empty when there is none or resynchronisation is off.
     static std::string findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
                                        iCal::CICalendarVEvent& target);
     static std::string findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,

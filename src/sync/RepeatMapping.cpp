@@ -54,7 +54,7 @@ bool isMondayToFriday(const std::vector<iCal::CICalendarRecurrence::DayEntry>& b
 // Whether `value` lies in Tokyo at the time of day of the first occurrence, `first`, with the
 // same shift of days.
 bool sameTokyoSlot(const iCal::CICalendarDateTime& value, int shift, const iCal::CICalendarDateTime& first) {
-    const iCal::CICalendarDateTime wall = OrvyDTO::toTokyoWallTime(value);
+    const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(value);
     return dayShift(value, wall) == shift && wall.getHours() == first.getHours() &&
            wall.getMinutes() == first.getMinutes() && wall.getSeconds() == first.getSeconds();
 }
@@ -69,16 +69,16 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
         case iCal::CICalendarRecurrence::DAILY:
             // Lists that pick days of the zone's own calendar pick other days in Tokyo.
             if (shift != 0 && (hasOtherByLists(rule) || !byDay.empty())) return out;
-            out.type = Entity::RepeatType::Day;
+            out.type = Entity::RepeatType::kDay;
             out.day = Entity::kEveryDayText;
             break;
         case iCal::CICalendarRecurrence::WEEKLY:
             if (byDay.size() == Entity::kMondayToFridayDays) {
                 // Monday to Friday shifted by a day is no weekday condition.
                 if (shift != 0 || !isMondayToFriday(byDay)) return out;
-                out.type = Entity::RepeatType::Weekday;
+                out.type = Entity::RepeatType::kWeekday;
             } else if (byDay.size() <= 1) {
-                out.type = Entity::RepeatType::Week;
+                out.type = Entity::RepeatType::kWeek;
                 out.week = weekText(byDay.empty() ? tokyoStart.getDayOfWeek() : byDay.front().second + shift);
             } else {
                 return out;
@@ -87,7 +87,7 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
         case iCal::CICalendarRecurrence::MONTHLY:
             if (shift == 0) {
                 if (byDay.empty()) {
-                    out.type = Entity::RepeatType::Month;
+                    out.type = Entity::RepeatType::kMonth;
                     out.day = toString(tokyoStart.getDay());
                 } else {
                     // One weekday at a place the groupware names (first to fourth, or last): the
@@ -104,7 +104,7 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
             if (!byDay.empty() || hasOtherByLists(rule) || tokyoStart.getMonth() != localStart.getMonth() ||
                 tokyoStart.getDay() > 28 || localStart.getDay() > 28)
                 return out;
-            out.type = Entity::RepeatType::Month;
+            out.type = Entity::RepeatType::kMonth;
             out.day = toString(tokyoStart.getDay());
             break;
         default: return out;
@@ -134,12 +134,12 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
     }
     if (!type) {
         // Nothing to repeat by: the rule stays without a frequency.
-    } else if (*type == RepeatType::Day) {
+    } else if (*type == RepeatType::kDay) {
         rule.setFreq(iCal::CICalendarRecurrence::DAILY);
     } else if (Entity::isWeeklyType(*type)) {
         rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
         std::vector<iCal::CICalendarRecurrence::DayEntry> days;
-        if (*type == RepeatType::Week) {
+        if (*type == RepeatType::kWeek) {
             days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset,
                                                                     boost::lexical_cast<int>(condition.week)));
         } else {
@@ -149,7 +149,7 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         rule.setByDay(days);
         start = CybozuToCalendarDTO::nextWeekdayIn(start, days);
         takeDay(start);
-    } else if (*type != RepeatType::Month) {
+    } else if (*type != RepeatType::kMonth) {
         rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
         const Entity::WeekPosition n = Entity::weekPosition(*type);
         const int w = boost::lexical_cast<int>(condition.week);
@@ -217,7 +217,7 @@ bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalend
     if (start.isDateOnly()) return true;
     const iCal::CICalendarTimezone& zone = start.getTimezone();
     if (zone.isFloating() || zone.isUTC() || zone.getTimezoneID() == OrvyDTO::kLocalZone) return true;
-    const iCal::CICalendarDateTime first = OrvyDTO::toTokyoWallTime(start);
+    const iCal::CICalendarDateTime first = Entity::toTokyoWallTime(start);
     const int shift = dayShift(start, first);
     // Offsets change at most a few times a year and stay for months: a look every week over
     // a year and more, and at each day of the last week, meets every change that an

@@ -14,7 +14,7 @@ namespace Orvy {
 // Condition -> rule.
 struct RepeatRule {
     bool known = false;  // false for a type the groupware does not define: the rule stays empty
-    Entity::RepeatType type = Entity::RepeatType::Day;
+    Entity::RepeatType type = Entity::RepeatType::kDay;
     iCal::CICalendarRecurrence rule;  // FREQ, BYDAY, UNTIL (UTC) and INTERVAL 1
     iCal::CICalendarDateTime start;   // the first occurrence on or after the condition's start
     iCal::CICalendarDateTime end;     // its end, on the same day
@@ -26,7 +26,7 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
 // Rule -> condition, or not expressible: divide.
 struct TokyoRepeat {
     bool expressible = false;
-    Entity::RepeatType type = Entity::RepeatType::Day;
+    Entity::RepeatType type = Entity::RepeatType::kDay;
     std::string day;   // Day: "1"; Month: the day of the month
     std::string week;  // Week and the nth-week types: 0 Sunday .. 6 Saturday
 };

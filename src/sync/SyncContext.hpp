@@ -1,6 +1,7 @@
 #pragma once
 // What the executor works on, handed to it by the run: the calendar, the groupware client and
-// user, the user's link rows, the period, and the run's record of the groupware's schedules.
+// user, the user's link rows, the period, the run's record of the groupware's schedules and its
+// resynchronisation matching.
 #include <string>
 
 #include "api/CybozuSchedules.hpp"
@@ -8,6 +9,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/KnownSchedules.hpp"
+#include "sync/ResyncMatching.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace Orvy {
@@ -19,13 +21,20 @@ class CybozuAPIClient;
 class SyncContext {
 public:
     SyncContext(iCal::CICalendar& runCalendar, API::CybozuAPIClient& runClient, Entity::DnNUser& runUser, int usersId,
-                Entity::CybozuSchedules& fetched, KnownSchedules& known)
-        : calendar(runCalendar), client(runClient), user(runUser), links(usersId), fetched_(fetched), known_(known) {}
+                Entity::CybozuSchedules& fetched, KnownSchedules& known, const ResyncMatching& runMatching)
+        : calendar(runCalendar),
+          client(runClient),
+          user(runUser),
+          links(usersId),
+          matching(runMatching),
+          fetched_(fetched),
+          known_(known) {}
 
     iCal::CICalendar& calendar;
     API::CybozuAPIClient& client;
     Entity::DnNUser& user;
     UserLinks links;
+    const ResyncMatching& matching;
 
     iCal::CICalendarDateTime periodStart() const;
     iCal::CICalendarDateTime periodEnd() const;

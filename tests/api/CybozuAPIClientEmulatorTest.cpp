@@ -40,7 +40,7 @@ TEST_P(EmulatorClient, OperationsRoundTrip) {
     ASSERT_TRUE(client.addCybozuSchedule(user, added));
     ASSERT_NE("-1", added->id);
     EXPECT_NE("-1", added->version);
-    EXPECT_EQ(Failure::NONE, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kNone, client.getLastFailureKind());
 
     Orvy::Entity::CybozuSchedules inPeriod;
     ASSERT_TRUE(client.getCybozuSchedules(user, client.periodBegin, client.periodEnd, inPeriod));
@@ -68,7 +68,7 @@ TEST_P(EmulatorClient, OperationsRoundTrip) {
     // Asked by id, the groupware says it is not there: an answer, not a transport failure.
     CybozuSchedulePtr gone;
     EXPECT_FALSE(client.getCybozuScheduleById(user, added->id, gone));
-    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kAnswer, client.getLastFailureKind());
     EXPECT_FALSE(gone);
 
     const std::string log = peer.home.log();
@@ -89,14 +89,14 @@ TEST_P(EmulatorClient, ExpiredPasswordStopsTheUserAndNotifiesOnce) {
     peer.emulator.admin("set-password", {"--login", "taro", "--password", "new"});
 
     EXPECT_FALSE(client.getCybozuUser(peer.user));
-    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kAnswer, client.getLastFailureKind());
     EXPECT_EQ("19108", client.getLastFaultCode());
     EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
     EXPECT_EQ(20, apitest::usersStatus(adminRow));
 
     CybozuSchedulePtr schedule;
     EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
-    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kAnswer, client.getLastFailureKind());
 
     const std::string dump = peer.emulator.admin("dump");
     const std::string subject = "Brelvaro 設定画面にアクセスしてください";
@@ -137,7 +137,7 @@ TEST(EmulatorFaultRule, UnusableStoredPasswordIsRefusedWithoutSendingIt) {
         peer.user.password = password;
         CybozuAPIClient client;
         EXPECT_FALSE(client.getCybozuUser(peer.user));
-        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+        EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
         EXPECT_EQ(21, apitest::usersStatus(peer.user.usersId));
         EXPECT_EQ(0, requests(peer, "BaseGetUsersById")) << "sent";
         EXPECT_EQ(1, requests(peer, "MessageCreateThreads"));
@@ -187,11 +187,11 @@ TEST_P(EmulatorClient, ErrorStatusThenTheNextRequestSucceeds) {
     ASSERT_TRUE(client.getCybozuUser(peer.user));
     peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "http_status", "--value", "500"});
     EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::Exception);
-    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
     EXPECT_NE(std::string::npos, peer.home.log().find(apitest::sjis("アクセスできません status: 500")));
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(client.getCybozuUser(peer.user)) << i;
-        EXPECT_EQ(Failure::NONE, client.getLastFailureKind());
+        EXPECT_EQ(Failure::kNone, client.getLastFailureKind());
     }
 }
 
@@ -201,10 +201,10 @@ TEST_P(EmulatorClient, UnreadableAnswerIsATransportFailure) {
     peer.emulator.admin("inject", {"--action", "ScheduleGetEventsById", "--kind", "malformed"});
     CybozuSchedulePtr schedule;
     EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
-    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
     peer.emulator.admin("inject", {"--action", "ScheduleGetEventsById", "--kind", "soap_fault", "--value", "10006"});
     EXPECT_FALSE(client.getCybozuScheduleById(peer.user, "1", schedule));
-    EXPECT_EQ(Failure::ANSWER, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kAnswer, client.getLastFailureKind());
     EXPECT_EQ("10006", client.getLastFaultCode());
     EXPECT_TRUE(client.getCybozuUser(peer.user));
 }

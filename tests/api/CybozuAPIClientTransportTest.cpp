@@ -132,7 +132,7 @@ TEST(ClientTransport, HttpsVerifiesCertificateAndHostName) {
         CybozuAPIClient client;
         EXPECT_EQ(c.accepted, client.getCybozuUser(peer.user)) << c.name;
         if (!c.accepted) {
-            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << c.name;
+            EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << c.name;
         }
     }
 }
@@ -143,18 +143,18 @@ TEST(ClientTransport, TimeOutAndRefusedConnectionAreTransportFailures) {
     CybozuAPIClient client;
     peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "delay", "--value", "3"});
     EXPECT_FALSE(client.getCybozuUser(peer.user));
-    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
     EXPECT_TRUE(client.getCybozuUser(peer.user));
 
     peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", "close"});
     EXPECT_FALSE(client.getCybozuUser(peer.user));
-    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
     EXPECT_TRUE(client.getCybozuUser(peer.user));
 
     peer.home.writeSettings({"HOST_URI=http://127.0.0.1:1"});
     CybozuAPIClient refused;
     EXPECT_FALSE(refused.getCybozuUser(peer.user));
-    EXPECT_EQ(Failure::TRANSPORT, refused.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, refused.getLastFailureKind());
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - USERSID["));
 }
 
@@ -178,14 +178,14 @@ TEST(ClientTransport, CgiRepliesThatCannotBeRead) {
         CybozuAPIClient client;
         peer.emulator.admin("inject", {"--action", "BaseGetUsersById", "--kind", kind});
         EXPECT_THROW(client.getCybozuUser(peer.user), Orvy::OrvyException) << kind;
-        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << kind;
+        EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << kind;
         EXPECT_TRUE(client.getCybozuUser(peer.user)) << kind;
     }
     apitest::GroupwarePeer peer(Transport::LOCAL);
     CybozuAPIClient client;
     boost::filesystem::remove(peer.home.path() + "/ag.exe");
     EXPECT_FALSE(client.getCybozuUser(peer.user));
-    EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind());
+    EXPECT_EQ(Failure::kTransport, client.getLastFailureKind());
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - error: "));
 }
 

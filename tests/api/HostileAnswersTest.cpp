@@ -79,7 +79,7 @@ void expectRefusedForSize(const apitest::ApiTestHome& home, bool refused, const 
                             "than API_MAX_RESPONSE_MB (1 MB) and is refused") != std::string::npos;
     EXPECT_EQ(refused, logged) << name;
     if (refused) {
-        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << name;
+        EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << name;
         EXPECT_EQ(std::string::npos, home.log().find("took too long")) << name;
     }
     home.clearLog();
@@ -116,7 +116,7 @@ TEST(HostileAnswers, TricklingAnswerEndsWhenTheTimeLimitHasPassed) {
             Orvy::Entity::DnNUser user = testUser();
             CybozuAPIClient client;
             EXPECT_FALSE(client.getCybozuUser(user)) << name;
-            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << name;
+            EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << name;
             EXPECT_NE(std::string::npos,
                       home.log().find("USERSID[3] the answer to BaseGetUsersById took too long: not complete within "
                                       "API_TIMEOUT (1 s)"))
@@ -241,7 +241,7 @@ TEST(HostileAnswers, DocumentTypeInUtf16IsRefused) {
         Orvy::Entity::DnNUser user = testUser();
         CybozuAPIClient client;
         EXPECT_FALSE(client.getCybozuUser(user)) << littleEndian;
-        EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << littleEndian;
+        EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << littleEndian;
         const std::string log = home.log();
         EXPECT_NE(std::string::npos, log.find("a document type declaration is not accepted in an answer"))
             << littleEndian << "\n"
@@ -273,7 +273,7 @@ TEST(HostileAnswers, HungCgiProgramIsEndedWithWhatItStarted) {
         {
             CybozuAPIClient client;
             EXPECT_FALSE(client.getCybozuUser(user)) << c.name;
-            EXPECT_EQ(Failure::TRANSPORT, client.getLastFailureKind()) << c.name;
+            EXPECT_EQ(Failure::kTransport, client.getLastFailureKind()) << c.name;
         }
         EXPECT_NE(std::string::npos, home.log().find("the answer to BaseGetUsersById took too long")) << c.name;
         const pid_t child = static_cast<pid_t>(std::stol(apitest::readFile(pidFile)));

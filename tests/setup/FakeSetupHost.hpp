@@ -14,7 +14,7 @@ class FakeSetupHost : public platform::SetupHost {
 public:
     bool managerOpens = true;
     // Answered one per enumeration call; the last one again when they run out.
-    std::vector<platform::ServiceEnumeration> answers{{platform::ServiceEnumeration::Status::Complete, {}}};
+    std::vector<platform::ServiceEnumeration> answers{{platform::ServiceEnumeration::Status::kComplete, {}}};
     std::string module = "/opt/vesk setup/setup";
     // By the package's file name; a missing name means the installer could not start.
     std::map<std::string, std::optional<int>> exitCodes;
@@ -45,7 +45,7 @@ public:
     }
 
     static std::string boxEvent(platform::MessageIcon icon, const std::string& caption, const std::string& text) {
-        return std::string("box ") + (icon == platform::MessageIcon::Warning ? "warning " : "information ") + caption +
+        return std::string("box ") + (icon == platform::MessageIcon::kWarning ? "warning " : "information ") + caption +
                "|" + text;
     }
 

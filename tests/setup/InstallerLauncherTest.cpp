@@ -24,12 +24,13 @@ enum class Step { Warning, Thanks, DoneRestartService, DoneInitialSettings, RunF
 std::string eventOf(Step step) {
     const setup::SetupTexts& t = setup::setupTexts();
     switch (step) {
-        case Step::Warning: return FakeSetupHost::boxEvent(MessageIcon::Warning, t.caption, t.serviceRunning);
-        case Step::Thanks: return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.firstPackageInstalled);
+        case Step::Warning: return FakeSetupHost::boxEvent(MessageIcon::kWarning, t.caption, t.serviceRunning);
+        case Step::Thanks:
+            return FakeSetupHost::boxEvent(MessageIcon::kInformation, t.caption, t.firstPackageInstalled);
         case Step::DoneRestartService:
-            return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.doneRestartService);
+            return FakeSetupHost::boxEvent(MessageIcon::kInformation, t.caption, t.doneRestartService);
         case Step::DoneInitialSettings:
-            return FakeSetupHost::boxEvent(MessageIcon::Information, t.caption, t.doneInitialSettings);
+            return FakeSetupHost::boxEvent(MessageIcon::kInformation, t.caption, t.doneInitialSettings);
         case Step::RunFirst: return "run msiexec /I " + kFirstPackage;
         case Step::RunSecond: return "run msiexec /I " + kSecondPackage;
     }
@@ -76,7 +77,7 @@ TEST_P(LauncherFlow, ShowsTheBoxesAndRunsThePackagesInOrder) {
     FakeSetupHost host;
     std::vector<ServiceEntry> services{{"other_srv", "Other"}};
     if (c.serviceRegistered) services.push_back({"vesk_neo_srv", "Brelvaro service"});
-    host.answers = {{Status::Complete, services}};
+    host.answers = {{Status::kComplete, services}};
     if (c.firstExit) host.exitCodes["setup1.msi"] = c.firstExit;
     if (c.secondExit) host.exitCodes["setup2.msi"] = c.secondExit;
 
@@ -125,20 +126,20 @@ struct ServiceCase {
 void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
 
 const ServiceCase kServiceCases[] = {
-    {"EmptyList", {{Status::Complete, {}}}, false, 1},
-    {"FirstOfMany", {{Status::Complete, {{"vesk_neo_srv", "B"}, {"a", "A"}}}}, true, 1},
-    {"OnlyTheDisplayNameMatches", {{Status::Complete, {{"other", "vesk_neo_srv"}}}}, false, 1},
-    {"OtherCase", {{Status::Complete, {{"VESK_NEO_SRV", "B"}}}}, false, 1},
-    {"TrailingBlank", {{Status::Complete, {{"vesk_neo_srv ", "B"}}}}, false, 1},
-    {"LongerName", {{Status::Complete, {{"vesk_neo_srv2", "B"}}}}, false, 1},
-    {"EnumerationFails", {{Status::Failed, {}}}, false, 1},
+    {"EmptyList", {{Status::kComplete, {}}}, false, 1},
+    {"FirstOfMany", {{Status::kComplete, {{"vesk_neo_srv", "B"}, {"a", "A"}}}}, true, 1},
+    {"OnlyTheDisplayNameMatches", {{Status::kComplete, {{"other", "vesk_neo_srv"}}}}, false, 1},
+    {"OtherCase", {{Status::kComplete, {{"VESK_NEO_SRV", "B"}}}}, false, 1},
+    {"TrailingBlank", {{Status::kComplete, {{"vesk_neo_srv ", "B"}}}}, false, 1},
+    {"LongerName", {{Status::kComplete, {{"vesk_neo_srv2", "B"}}}}, false, 1},
+    {"EnumerationFails", {{Status::kFailed, {}}}, false, 1},
     {"FoundAfterMoreData",
-     {{Status::MoreData, {{"a", "A"}}}, {Status::Complete, {{"a", "A"}, {"vesk_neo_srv", "B"}}}},
+     {{Status::kMoreData, {{"a", "A"}}}, {Status::kComplete, {{"a", "A"}, {"vesk_neo_srv", "B"}}}},
      true,
      2},
-    {"FoundInThePartOfMoreData", {{Status::MoreData, {{"vesk_neo_srv", "B"}}}, {Status::Complete, {}}}, true, 1},
-    {"MoreDataThenFailure", {{Status::MoreData, {{"a", "A"}}}, {Status::Failed, {}}}, false, 2},
-    {"MoreDataThenAbsent", {{Status::MoreData, {}}, {Status::Complete, {{"a", "A"}}}}, false, 2},
+    {"FoundInThePartOfMoreData", {{Status::kMoreData, {{"vesk_neo_srv", "B"}}}, {Status::kComplete, {}}}, true, 1},
+    {"MoreDataThenFailure", {{Status::kMoreData, {{"a", "A"}}}, {Status::kFailed, {}}}, false, 2},
+    {"MoreDataThenAbsent", {{Status::kMoreData, {}}, {Status::kComplete, {{"a", "A"}}}}, false, 2},
 };
 
 class ServiceLookup : public testing::TestWithParam<ServiceCase> {};
@@ -157,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServiceLookup, testing::ValuesIn(kServiceCases),
 
 TEST(ServiceLookup, WritesEveryEntryUpToTheFoundOneToTheDebugger) {
     FakeSetupHost host;
-    host.answers = {{Status::MoreData, {{"a", "Alpha"}}},
-                    {Status::Complete, {{"a", "Alpha"}, {"vesk_neo_srv", "Brelvaro service"}, {"z", "Zeta"}}}};
+    host.answers = {{Status::kMoreData, {{"a", "Alpha"}}},
+                    {Status::kComplete, {{"a", "Alpha"}, {"vesk_neo_srv", "Brelvaro service"}, {"z", "Zeta"}}}};
     EXPECT_TRUE(setup::InstallerLauncher(host).isServiceInstalled());
     EXPECT_EQ(
         "lpServiceName:a\nlpDisplayName:Alpha\n"

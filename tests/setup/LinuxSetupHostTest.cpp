@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ScopedEnv.hpp"
 #include "platform/ChildProcess.hpp"
 #include "platform/LinuxSetupHost.hpp"
 #include "platform/ServiceListFile.hpp"
+#include "support/ScopedEnv.hpp"
 #include "support/TempFolder.hpp"
 
 namespace platform {
@@ -58,7 +58,7 @@ TEST_P(ServiceListFile, ReadsOneServiceALine) {
     const auto manager = platform::ServiceListFile::open(file);
     ASSERT_NE(nullptr, manager);
     const auto result = manager->enumerateServices();
-    EXPECT_EQ(platform::ServiceEnumeration::Status::Complete, result.status);
+    EXPECT_EQ(platform::ServiceEnumeration::Status::kComplete, result.status);
     EXPECT_EQ(GetParam().entries, result.entries);
 }
 
@@ -88,8 +88,8 @@ TEST(LinuxSetupHost, MessageBoxIsOneLineWithIconCaptionAndText) {
     std::ostringstream err;
     // The decoder sees the box's own bytes; line breaks are written after decoding.
     platform::LinuxSetupHost host([](const std::string& text) { return "<" + text + ">"; }, out, err);
-    host.messageBox("one\r\ntwo\r\n\r\nthree", "Brelvaro", platform::MessageIcon::Warning);
-    host.messageBox("a\nb\rc", "Brelvaro", platform::MessageIcon::Information);
+    host.messageBox("one\r\ntwo\r\n\r\nthree", "Brelvaro", platform::MessageIcon::kWarning);
+    host.messageBox("a\nb\rc", "Brelvaro", platform::MessageIcon::kInformation);
     EXPECT_EQ(
         "[warning]<Brelvaro>: <one\\ntwo\\n\\nthree>\n"
         "[information]<Brelvaro>: <a\\nb\\nc>\n",

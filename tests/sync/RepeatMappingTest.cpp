@@ -6,6 +6,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "api/CybozuDateText.hpp"
 #include "api/CybozuSchedule.hpp"
 #include "api/RepeatConditionType.hpp"
 #include "ical/CICalendarDateTime.hpp"
@@ -163,7 +164,7 @@ TEST(RepeatMapping, ASeriesAcrossADaylightSavingChangeOfItsZoneHasNoOneTokyoTime
         EXPECT_EQ(Orvy::keepsTokyoTime(rule(c.rule), at(c.start, c.tzid)), c.keeps);
         // A time that moves makes no condition.
         const CICalendarDateTime start = at(c.start, c.tzid);
-        EXPECT_EQ(Orvy::toTokyoRepeat(rule(c.rule), start, Orvy::OrvyDTO::toTokyoWallTime(start)).expressible, c.keeps);
+        EXPECT_EQ(Orvy::toTokyoRepeat(rule(c.rule), start, Orvy::Entity::toTokyoWallTime(start)).expressible, c.keeps);
     }
     CICalendarDateTime utc = at("20261214T200000");
     utc.setUTC(true);

@@ -83,7 +83,7 @@ TEST(SyncConversion, MonthEndOccurrencesStopAtTheRepeatsEndDate) {
     auto exclusion = boost::make_shared<CybozuSchedule::RepeatInfo::ExclusiveDatetime>();
     exclusion->start = "2014-02-28T00:00:00";
     schedule->repeat_info->exclusiveDatetimes.push_back(exclusion);
-    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::AddOccurrence, &calendar, schedule, nullptr);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::kAddOccurrence, &calendar, schedule, nullptr);
     ASSERT_TRUE(conversion.isDivisionType());
 
     auto starts = [&](const std::string& endDate) {
@@ -146,7 +146,7 @@ TEST(SyncConversion, EventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
             addEvent(calendar,
                      VEventText("z@t").line(c.start).line(c.end).line(c.extra).summary("Call").lastModified("").text());
         auto target = boost::make_shared<CybozuSchedule>();
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 15);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 15);
         conversion.copy();
         ASSERT_EQ(target->datetimes.size(), 1u);
         EXPECT_EQ(target->datetimes.front()->start, c.expectedStart);
@@ -171,7 +171,7 @@ TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
     entry->start = "2014-03-12T13:00:00";
     entry->end = "2014-03-12T14:00:00";
     schedule->datetimes.push_back(entry);
-    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::ModifySingle, &calendar, schedule, &event);
+    Orvy::CybozuToCalendarDTO conversion(Orvy::ConversionMode::kModifySingle, &calendar, schedule, &event);
     conversion.copy();
     EXPECT_TRUE(event.getRecurrenceSet() == nullptr || event.getRecurrenceSet()->isEmpty());
     EXPECT_EQ(event.getStart().getText(), "20140312T130000");
@@ -199,7 +199,7 @@ TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
                                                                .line(c.rule)
                                                                .lastModified("")
                                                                .text());
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event,
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event,
                                              boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
     }
@@ -235,7 +235,7 @@ TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
                                    .lastModified("")
                                    .text());
         auto target = boost::make_shared<CybozuSchedule>();
-        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::AddSingle, &calendar, &event, target, 0);
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
         if (conversion.isDivisionType()) {
             EXPECT_EQ("divided", std::string(c.expected));
             continue;
@@ -248,6 +248,55 @@ TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
                       condition.end_date,
                   c.expected);
     }
+}
+
+// A rule that runs to the last day the calendar can write, at an hour that is already the next
+// day in Tokyo: the repeat ends on that Tokyo day, whatever the clock's time of day.
+TEST(SyncConversion, ARepeatEndingAfterTheYear9999EndsOnItsTokyoDay) {
+    iCal::CICalendar calendar;
+    iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("y@t")
+                                                           .start(":99991201T200000Z")
+                                                           .end(":99991201T210000Z")
+                                                           .rule("FREQ=DAILY;UNTIL=99991231T235959Z")
+                                                           .lastModified("")
+                                                           .text());
+    auto target = boost::make_shared<CybozuSchedule>();
+    Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
+    ASSERT_FALSE(conversion.isDivisionType());
+    conversion.copy();
+    ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
+    const auto& condition = *target->repeat_info->condition;
+    EXPECT_EQ(condition.start_date + " " + condition.start_time + " until " + condition.end_date,
+              "9999-12-02 05:00:00 until 10000-01-01");
+}
+
+// Both directions take a period as (start, end): a divided calendar series yields the occurrences
+// of its own series within it, leaving an overridden one to its own event.
+TEST(SyncConversion, ADividedSeriesYieldsItsOccurrencesWithinThePeriod) {
+    iCal::CICalendar calendar;
+    addEvent(calendar, VEventText("w@t")
+                           .start(tokyo("20140106T090000"))
+                           .end(tokyo("20140106T100000"))
+                           .rule("FREQ=WEEKLY;COUNT=10")
+                           .lastModified("")
+                           .text());
+    addEvent(calendar, VEventText("w@t")
+                           .recurrenceId(tokyo("20140113T090000"))
+                           .start(tokyo("20140113T110000"))
+                           .end(tokyo("20140113T120000"))
+                           .lastModified("")
+                           .text());
+    const iCal::CICalendarVEvent* master = nullptr;
+    for (const auto& entry : calendar.getVEventDB()) {
+        const auto* event = dynamic_cast<const iCal::CICalendarVEvent*>(entry.second);
+        if (event != nullptr && !event->hasRecurrenceID()) master = event;
+    }
+    ASSERT_NE(master, nullptr);
+    Orvy::Occurrences occurrences;
+    Orvy::CalendarToCybozuDTO::expandOccurrences(date(2014, 1, 1), date(2014, 1, 31), calendar, *master, occurrences);
+    std::vector<std::string> starts;
+    for (const auto& o : occurrences) starts.push_back(o.first.getText());
+    EXPECT_EQ(starts, std::vector<std::string>({"20140106T090000", "20140120T090000", "20140127T090000"}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "sync/OrvyDTO.hpp"
+#include "sync/ResyncMatching.hpp"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
     iCal::CICalendar calendar;
     std::istringstream in(kCalendar);
     ASSERT_TRUE(calendar.parse(in));
-    Orvy::OrvyDTO::MatchingForRun matching(true);
+    const Orvy::ResyncMatching matching = Orvy::ResyncMatching::forRun(true);
     struct Case {
         const char* name;
         const char* incoming;
@@ -60,7 +60,7 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
         iCal::CICalendar holder;
         iCal::CICalendarVEvent incoming = incomingEvent(holder, c.incoming);
         iCal::CICalendarVEvent target = incoming;
-        const std::string key = Orvy::OrvyDTO::findInclusionEvent(calendar, incoming, target);
+        const std::string key = matching.findInclusion(calendar, incoming, target);
         EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
         EXPECT_EQ(key.empty(), std::string(c.uid).empty()) << c.name;
     }

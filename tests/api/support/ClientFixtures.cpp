@@ -23,15 +23,15 @@ int usersStatus(int usersId) { return Orvy::Service::serviceManager.getUserServi
 
 void addCredentials(int usersId, const std::string& loginName, const std::string& password, int authority) {
     Orvy::Service::serviceManager.getUserService().getDesknetsUser(usersId);  // creates the table
-    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_CYBOZU_USER_DB, Orvy::toString(usersId)),
+    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::kPathCybozuUserDb, Orvy::toString(usersId)),
                      "INSERT INTO cybozu_user (users_id, login_id, password, authority) VALUES (?, ?, ?, ?)",
                      {Orvy::toString(usersId), loginName, dbtest::storedPassword(password), Orvy::toString(authority)});
 }
 
 void putSystemValue(const ApiTestHome&, const std::string& code, const std::string& value) {
     Orvy::Service::serviceManager.getSystemService().getValue("none");  // creates the table
-    dbtest::runBound(Orvy::DB::Path::getPath(Orvy::DB::PATH_SYSTEM_DB),
-                     "INSERT INTO system (code, value) VALUES (?, ?)", {code, value});
+    dbtest::runBound(Orvy::DB::Path::getPath(Orvy::DB::kPathSystemDb), "INSERT INTO system (code, value) VALUES (?, ?)",
+                     {code, value});
 }
 
 }  // namespace apitest

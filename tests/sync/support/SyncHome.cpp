@@ -87,16 +87,16 @@ SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& 
     const std::string id = std::to_string(usersId_);
     auto& users = Orvy::Service::serviceManager.getUserService();
     users.getAllUsers();  // creates the table
-    dbtest::runBound(Orvy::DB::Path::getPath(Orvy::DB::PATH_USERS_DB),
+    dbtest::runBound(Orvy::DB::Path::getPath(Orvy::DB::kPathUsersDb),
                      "INSERT INTO users (id, status, dn_user_id, register_datetime, update_datetime) "
                      "VALUES (?, 20, ?, datetime('now','localtime'), datetime('now','localtime'))",
                      {id, std::to_string(kGroupwareId)});
     users.getUser(usersId_);  // creates the table
-    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_USER_DB, id),
+    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::kPathUserDb, id),
                      "INSERT INTO user (status, users_id, calendar_url) VALUES (10, ?, ?)",
                      {id, "https://calendar.example/"});
     users.getDesknetsUser(usersId_);
-    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::PATH_CYBOZU_USER_DB, id),
+    dbtest::runBound(Orvy::DB::Path::getUserPath(Orvy::DB::kPathCybozuUserDb, id),
                      "INSERT INTO cybozu_user (users_id, login_id, password, authority) VALUES (?, ?, ?, 0)",
                      {id, kLogin, dbtest::storedPassword(kPassword)});
 }

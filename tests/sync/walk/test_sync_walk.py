@@ -154,6 +154,26 @@ FIXED.update({
         [("calendar", "retitle", "k%d" % i, "k%d r2" % i) for i in range(1, 6)] + [("run",)],
 })
 
+# Changes, deletions and additions on both sides at once, carried by a run that is killed.
+FIXED.update({
+    "changes_deletions_and_additions_on_both_sides_settle_after_a_killed_run": [
+        ("groupware", "add_single", "k1", 2, 9, 0, 60),
+        ("groupware", "add_single", "k2", 3, 9, 0, 60),
+        ("calendar", "add_single", "k3", 2, 13, 0, 60),
+        ("calendar", "add_single", "k4", 3, 13, 0, 60),
+        ("calendar", "add_single", "k5", 4, 13, 0, 60),
+        ("run",),
+        ("groupware", "delete", "k1"),
+        ("groupware", "retitle", "k2", "k2 r1"),
+        ("groupware", "add_single", "k6", 5, 9, 0, 60),
+        ("calendar", "delete", "k4"),
+        ("calendar", "retitle", "k5", "k5 r1"),
+        ("calendar", "add_single", "k7", 6, 13, 0, 60),
+        ("run", walk.KILLED, 5, True),
+        ("run",),
+    ],
+})
+
 # An event past the period moved again past it: the groupware's own move of such an event
 # does reach the calendar.
 FIXED.update({
@@ -177,7 +197,8 @@ EVERY_KILL_POINT = ("a_series_sent_by_a_run_killed_before_the_answer_is_not_doub
                     "run_ended_early_while_a_divided_series_loses_an_exclusion_keeps_the_other_occurrences",
                     "a_series_whose_first_day_is_excluded_sent_by_a_killed_run_is_not_doubled",
                     "a_divided_series_killed_during_its_update_keeps_each_occurrence_once",
-                    "an_event_sent_by_a_killed_run_and_retitled_before_the_next_run_is_not_doubled")
+                    "an_event_sent_by_a_killed_run_and_retitled_before_the_next_run_is_not_doubled",
+                    "changes_deletions_and_additions_on_both_sides_settle_after_a_killed_run")
 KILL_POINTS = range(1, 9)
 
 
@@ -194,6 +215,20 @@ def replay(steps):
     except LookupError:
         # A shortened list whose later edit lost its item.
         return None
+    finally:
+        h.close()
+
+
+def killed_run_code(steps, n):
+    """The exit code of the steps' killed run when it is killed at its n-th request, its change not made."""
+    h = home.Home()
+    try:
+        w = walk.Walk(h)
+        for step in steps:
+            if step[:2] == ("run", walk.KILLED):
+                return w.run_killed(n, False)
+            w.do(step)
+        raise AssertionError("the steps hold no killed run")
     finally:
         h.close()
 
@@ -275,6 +310,8 @@ def _every_kill_point(steps):
                                       for s in steps])
                     if failure is not None:
                         self.fail(failure)
+        # The points reach every request of the run: one past the last finds the run ended normally.
+        self.assertEqual(killed_run_code(steps, KILL_POINTS[-1] + 1), 0, "the run makes more requests than tried")
     return test
 
 

@@ -87,8 +87,9 @@ class Walk:
         self.home.emulator("inject", "--action", "*", "--kind", "kill_caller", "--value", str(requests),
                            *(["--after-action"] if made else []))
         # A run with fewer requests ends normally and leaves the injection armed.
-        self.home.run()
+        code = self.home.run()
         self.home.emulator("clear-injections")
+        return code
 
     def _run(self):
         code = self.home.run()
