@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
+#include "api/CybozuDateText.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"

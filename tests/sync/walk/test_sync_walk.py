@@ -301,22 +301,24 @@ for _name, _steps in FIXED.items():
     setattr(FixedSteps, "test_" + _name, _fixed(_name, _steps))
 
 
-def _every_kill_point(steps):
+def _every_kill_point(steps, made):
+    # One sweep per state of the killed request's change, so the two halves run side by side.
     def test(self):
         for n in KILL_POINTS:
-            for made in (False, True):
-                with self.subTest(request=n, made=made):
-                    failure = replay([s if s[:2] != ("run", walk.KILLED) else ("run", walk.KILLED, n, made)
-                                      for s in steps])
-                    if failure is not None:
-                        self.fail(failure)
-        # The points reach every request of the run: one past the last finds the run ended normally.
-        self.assertEqual(killed_run_code(steps, KILL_POINTS[-1] + 1), 0, "the run makes more requests than tried")
+            with self.subTest(request=n):
+                failure = replay([s if s[:2] != ("run", walk.KILLED) else ("run", walk.KILLED, n, made)
+                                  for s in steps])
+                if failure is not None:
+                    self.fail(failure)
+        if not made:
+            # The points reach every request of the run: one past the last finds the run ended normally.
+            self.assertEqual(killed_run_code(steps, KILL_POINTS[-1] + 1), 0, "the run makes more requests than tried")
     return test
 
 
 for _name in EVERY_KILL_POINT:
-    setattr(FixedSteps, "test_" + _name + "_at_every_request", _every_kill_point(FIXED[_name]))
+    setattr(FixedSteps, "test_" + _name + "_at_every_request", _every_kill_point(FIXED[_name], False))
+    setattr(FixedSteps, "test_" + _name + "_at_every_request_made", _every_kill_point(FIXED[_name], True))
 
 
 class SeededWalks(unittest.TestCase):
