@@ -385,10 +385,13 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
     const int64_t ahead =
         to.kind == TimeBound::kZoned && anyZoned_ ? std::max<int64_t>(0, highestOffset_ - (to.wall - to.epoch)) : 0;
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
-        const auto stop = shelf->entries.upper_bound(std::make_pair(to.wall + ahead + 1, kLatest));
-        for (auto at =
-                 shelf->entries.lower_bound(std::make_pair(from.wall - behind - shelf->longestSpan - 1, kEarliest));
-             at != stop; ++at)
+        const std::pair<int64_t, int64_t> lowest(from.wall - behind - shelf->longestSpan - 1, kEarliest);
+        const std::pair<int64_t, int64_t> highest(to.wall + ahead + 1, kLatest);
+        // A period that ends well before it starts holds no start at all: the walk would begin
+        // past its stop and run off the index.
+        if (highest < lowest) continue;
+        const auto stop = shelf->entries.upper_bound(highest);
+        for (auto at = shelf->entries.lower_bound(lowest); at != stop; ++at)
             if (!outside(*at->second, from, to)) near.push_back(at->second);
     }
     // In key order, as the whole store would give them.

@@ -168,6 +168,35 @@ TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
     }
 }
 
+// A period may end before it starts (an event's end written before its start): nothing but events
+// ending before they start can lie in it, and the search of the index stays within the index.
+TEST(ExpansionNear, PeriodEndingBeforeItStartsFindsWhatEveryComponentFinds) {
+    std::string body;
+    const char* const times[][2] = {{"20260301T090000", "20260301T100000"},
+                                    {"20260302T090000", "20260302T100000"},
+                                    {"20260303T090000", "20260303T100000"},
+                                    {"20260304T090000", "20260304T100000"},
+                                    {"20260303T120000", "20260302T080000"}};
+    for (const auto& at : times) {
+        body += std::string("BEGIN:VEVENT\r\nUID:") + at[0] + "\r\nDTSTART;TZID=Asia/Tokyo:" + at[0] +
+                "\r\nDTEND;TZID=Asia/Tokyo:" + at[1] + "\r\nEND:VEVENT\r\n";
+    }
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    for (const auto& ends :
+         {std::make_pair("20260303T093000", "20260302T093000"), std::make_pair("20260304T120000", "20260301T080000"),
+          std::make_pair("20260303T110000", "20260302T090000")}) {
+        CICalendarDateTime from;
+        CICalendarDateTime to;
+        from.parse(ends.first);
+        to.parse(ends.second);
+        from.setTimezoneID("Asia/Tokyo");
+        to.setTimezoneID("Asia/Tokyo");
+        const CICalendarPeriod period(from, to);
+        EXPECT_EQ(expanded(calendar, period), visitingAll(calendar, period)) << ends.first << " - " << ends.second;
+    }
+}
+
 TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
     Maker maker{std::mt19937(7)};
     std::string body = zoneText();
