@@ -514,9 +514,10 @@ bool CICalendar::removeComponentByKey(const std::string& key) {
 
 void CICalendar::recordChange(const CICalendarComponent& component, int32_t action) {
     const std::string key = component.getMapKey();
-    const auto held = records_.find(key);
-    if (held == records_.end()) {
-        records_.emplace(key, CICalendarComponentRecord(component, action));
+    // One walk down the records, not two: every addition of a first run comes here.
+    const auto held = records_.lower_bound(key);
+    if (held == records_.end() || held->first != key) {
+        records_.emplace_hint(held, key, CICalendarComponentRecord(component, action));
         return;
     }
     const bool overriddenInstance = !component.isMaster();

@@ -159,6 +159,8 @@ void CICalendarComponentDB::destroyComponents() {
     shortSpans_ = StartShelf();
     daySpans_ = StartShelf();
     others_.clear();
+    byWalls_.clear();
+    byDays_.clear();
     std::sort(held.begin(), held.end(), std::less<CICalendarComponent*>());
     for (CICalendarComponent* component : held) delete component;
 }
@@ -184,6 +186,8 @@ void CICalendarComponentDB::rebuildTimeIndex(uint32_t generation) {
     shortSpans_ = StartShelf();
     daySpans_ = StartShelf();
     others_.clear();
+    byWalls_.clear();
+    byDays_.clear();
     lowestOffset_ = highestOffset_ = 0;
     anyZoned_ = false;
     anyFloating_ = false;
@@ -227,6 +231,12 @@ bool usualOffset(const CICalendarComponentDB::TimeBound& bound) {
     return offset >= -kUsualOffset && offset <= kUsualOffset;
 }
 
+int64_t dayOf(int64_t wall) { return wall / 86400 - (wall % 86400 < 0 ? 1 : 0); }
+
+std::pair<int64_t, int64_t> daysOf(const std::pair<int64_t, int64_t>& walls) {
+    return {dayOf(walls.first), dayOf(walls.second)};
+}
+
 }  // namespace
 
 void CICalendarComponentDB::shelve(TimeEntry& entry) {
@@ -250,16 +260,59 @@ void CICalendarComponentDB::shelve(TimeEntry& entry) {
         anyZoned_ = true;
     }
     entry.shelf = &shelf;
-    entry.slot = shelf.entries.emplace(std::make_pair(entry.start.wall, entry.end.wall), &entry);
+    const WallPair walls(entry.start.wall, entry.end.wall);
+    entry.slot = shelf.entries.emplace(walls, &entry);
+    chain(byWalls_, walls, entry, &TimeEntry::sameWalls);
+    chain(byDays_, daysOf(walls), entry, &TimeEntry::sameDays);
 }
 
 void CICalendarComponentDB::unshelve(TimeEntry& entry) {
     if (entry.shelf != nullptr) {
+        const WallPair walls(entry.start.wall, entry.end.wall);
+        unchain(byWalls_, walls, entry, &TimeEntry::sameWalls);
+        unchain(byDays_, daysOf(walls), entry, &TimeEntry::sameDays);
         entry.shelf->entries.erase(entry.slot);
         entry.shelf = nullptr;
     } else {
         others_.erase(&entry);
     }
+}
+
+std::size_t CICalendarComponentDB::WallPairHash::operator()(const WallPair& key) const {
+    // Walls are whole seconds, mostly of round minutes: mixed so that the low bits differ.
+    uint64_t h = static_cast<uint64_t>(key.first) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<uint64_t>(key.second) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+void CICalendarComponentDB::chain(ChainHeads& heads, const WallPair& key, TimeEntry& entry,
+                                  TimeEntry::Links TimeEntry::*links) {
+    const auto made = heads.emplace(key, &entry);
+    (entry.*links).prev = nullptr;
+    (entry.*links).next = nullptr;
+    if (made.second) return;
+    TimeEntry* first = made.first->second;
+    (entry.*links).next = first;
+    (first->*links).prev = &entry;
+    made.first->second = &entry;
+}
+
+void CICalendarComponentDB::unchain(ChainHeads& heads, const WallPair& key, TimeEntry& entry,
+                                    TimeEntry::Links TimeEntry::*links) {
+    TimeEntry* prev = (entry.*links).prev;
+    TimeEntry* next = (entry.*links).next;
+    if (next != nullptr) (next->*links).prev = prev;
+    if (prev != nullptr) {
+        (prev->*links).next = next;
+    } else if (next != nullptr) {
+        heads.at(key) = next;
+    } else {
+        heads.erase(key);
+    }
+    (entry.*links).prev = nullptr;
+    (entry.*links).next = nullptr;
 }
 
 // Within the period means: ends after its start and starts before its end.
@@ -268,7 +321,7 @@ bool CICalendarComponentDB::outside(const TimeEntry& entry, const TimeBound& fro
            (surelyAtOrAfter(from, entry.end) || surelyAtOrAfter(entry.start, to));
 }
 
-bool CICalendarComponentDB::equalWalls(const TimeBound& bound, std::vector<std::pair<int64_t, int64_t>>& ranges) const {
+bool CICalendarComponentDB::equalWalls(const TimeBound& bound, std::vector<WallPair>& ranges) const {
     switch (bound.kind) {
         case TimeBound::kDate:
             // A date compares with any time by its day.
@@ -292,49 +345,51 @@ bool CICalendarComponentDB::equalWalls(const TimeBound& bound, std::vector<std::
 
 bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end,
                                       std::vector<TimeEntry*>& out) {
-    std::vector<std::pair<int64_t, int64_t>> starts;
-    std::vector<std::pair<int64_t, int64_t>> ends;
+    std::vector<WallPair> starts;
+    std::vector<WallPair> ends;
     if (!equalWalls(boundOf(start), starts) || !equalWalls(boundOf(end), ends)) return false;
-    int64_t lowestEnd = kLatest;
-    int64_t highestEnd = kEarliest;
-    for (const auto& endRange : ends) {
-        lowestEnd = std::min(lowestEnd, endRange.first);
-        highestEnd = std::max(highestEnd, endRange.second);
-    }
-    for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
-        for (const auto& range : starts) {
-            if (range.first == range.second) {
-                // One start: straight to the ends wanted.
-                for (const auto& endRange : ends) {
-                    const auto stop = shelf->entries.upper_bound(std::make_pair(range.first, endRange.second));
-                    for (auto at = shelf->entries.lower_bound(std::make_pair(range.first, endRange.first)); at != stop;
-                         ++at)
-                        out.push_back(at->second);
+    for (const WallPair& startRange : starts) {
+        for (const WallPair& endRange : ends) {
+            if (startRange.first == startRange.second && endRange.first == endRange.second) {
+                const auto found = byWalls_.find(WallPair(startRange.first, endRange.first));
+                if (found == byWalls_.end()) continue;
+                for (TimeEntry* entry = found->second; entry != nullptr; entry = entry->sameWalls.next)
+                    out.push_back(entry);
+                continue;
+            }
+            const WallPair startDays = daysOf(startRange);
+            const WallPair endDays = daysOf(endRange);
+            // A whole day, as a date gives, and ends within one day: the entries of that pair of days.
+            if (startDays.first == startDays.second && startRange.first == startDays.first * 86400 &&
+                startRange.second == startRange.first + 86399 && endDays.first == endDays.second) {
+                const auto found = byDays_.find(WallPair(startDays.first, endDays.first));
+                if (found == byDays_.end()) continue;
+                for (TimeEntry* entry = found->second; entry != nullptr; entry = entry->sameDays.next) {
+                    if (entry->end.wall >= endRange.first && entry->end.wall <= endRange.second) out.push_back(entry);
                 }
                 continue;
             }
-            // Start by start, straight to the ends wanted: a day's start range holds every event
-            // of that day, and a busy calendar has many more events a day than start times.
-            const auto stop = shelf->entries.upper_bound(std::make_pair(range.second, kLatest));
-            auto at = shelf->entries.lower_bound(std::make_pair(range.first, kEarliest));
-            while (at != stop) {
-                const int64_t startWall = at->first.first;
-                for (at = shelf->entries.lower_bound(std::make_pair(startWall, lowestEnd));
-                     at != stop && at->first.first == startWall && at->first.second <= highestEnd; ++at) {
-                    const int64_t wall = at->second->end.wall;
-                    for (const auto& endRange : ends) {
-                        if (wall >= endRange.first && wall <= endRange.second) {
-                            out.push_back(at->second);
-                            break;
-                        }
-                    }
-                }
-                if (at != stop && at->first.first == startWall)
-                    at = shelf->entries.upper_bound(std::make_pair(startWall, kLatest));
-            }
+            collectWalls(startRange, endRange, out);
         }
     }
     return true;
+}
+
+void CICalendarComponentDB::collectWalls(const WallPair& starts, const WallPair& ends, std::vector<TimeEntry*>& out) {
+    // Start by start, straight to the ends wanted: a day's start range holds every event of that
+    // day, and a busy calendar has many more events a day than start times.
+    for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
+        const auto stop = shelf->entries.upper_bound(WallPair(starts.second, kLatest));
+        auto at = shelf->entries.lower_bound(WallPair(starts.first, kEarliest));
+        while (at != stop) {
+            const int64_t startWall = at->first.first;
+            for (at = shelf->entries.lower_bound(WallPair(startWall, ends.first));
+                 at != stop && at->first.first == startWall && at->first.second <= ends.second; ++at)
+                out.push_back(at->second);
+            if (at != stop && at->first.first == startWall)
+                at = shelf->entries.upper_bound(WallPair(startWall, kLatest));
+        }
+    }
 }
 
 void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out) {
@@ -385,10 +440,13 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
     const int64_t ahead =
         to.kind == TimeBound::kZoned && anyZoned_ ? std::max<int64_t>(0, highestOffset_ - (to.wall - to.epoch)) : 0;
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
-        const auto stop = shelf->entries.upper_bound(std::make_pair(to.wall + ahead + 1, kLatest));
-        for (auto at =
-                 shelf->entries.lower_bound(std::make_pair(from.wall - behind - shelf->longestSpan - 1, kEarliest));
-             at != stop; ++at)
+        const WallPair lowest(from.wall - behind - shelf->longestSpan - 1, kEarliest);
+        const WallPair highest(to.wall + ahead + 1, kLatest);
+        // A period that ends well before it starts holds no start at all: the walk would begin
+        // past its stop and run off the index.
+        if (highest < lowest) continue;
+        const auto stop = shelf->entries.upper_bound(highest);
+        for (auto at = shelf->entries.lower_bound(lowest); at != stop; ++at)
             if (!outside(*at->second, from, to)) near.push_back(at->second);
     }
     // In key order, as the whole store would give them.

@@ -68,7 +68,8 @@ public:
 private:
     struct TimeEntry;
     // By the wall clocks of start and end.
-    using StartIndex = std::multimap<std::pair<int64_t, int64_t>, TimeEntry*>;
+    using WallPair = std::pair<int64_t, int64_t>;
+    using StartIndex = std::multimap<WallPair, TimeEntry*>;
     // A time index of single events by the wall clock of their start, one for short spans and one
     // for spans up to two days: the events of a busy calendar near a period are found without
     // visiting the others. What does not fit is looked at for every period.
@@ -77,6 +78,7 @@ private:
         int64_t longestSpan = 0;  // wall seconds, of any entry put here since the index was made
     };
     struct TimeEntry {
+        TimeEntry(iterator at, CICalendarComponentRecur* held) : place(at), recur(held) {}
         iterator place;
         CICalendarComponentRecur* recur;  // null: another kind, always listed
         TimeBound start{};
@@ -85,7 +87,21 @@ private:
         bool farOff = false;          // may be left out when its times lie outside the period
         StartShelf* shelf = nullptr;  // null: among the others
         StartIndex::iterator slot{};
+        // The other shelved entries of the same start and end walls, and of the same start and end days.
+        struct Links {
+            TimeEntry* prev = nullptr;
+            TimeEntry* next = nullptr;
+        };
+        Links sameWalls;
+        Links sameDays;
     };
+    struct WallPairHash {
+        std::size_t operator()(const WallPair& key) const;
+    };
+    // The first of a chain of shelved entries (linked through the Links member) by a pair of keys.
+    using ChainHeads = std::unordered_map<WallPair, TimeEntry*, WallPairHash>;
+    static void chain(ChainHeads& heads, const WallPair& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
+    static void unchain(ChainHeads& heads, const WallPair& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
 
     void indexAdded(iterator place);
     void rebuildTimeIndex(uint32_t generation);
@@ -97,9 +113,11 @@ private:
     // Appends the shelved entries whose start and end may compare equal to the times; false when
     // the shelves cannot tell (the caller then looks at the period's).
     bool collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end, std::vector<TimeEntry*>& out);
+    // Appends the shelved entries whose start wall lies in the first range and end wall in the second.
+    void collectWalls(const WallPair& starts, const WallPair& ends, std::vector<TimeEntry*>& out);
     // The wall clocks of the bounds that may compare equal to the bound, as ranges (lowest,
     // highest); false when that cannot be told from the wall clock.
-    bool equalWalls(const TimeBound& bound, std::vector<std::pair<int64_t, int64_t>>& ranges) const;
+    bool equalWalls(const TimeBound& bound, std::vector<WallPair>& ranges) const;
 
     // Unlinks the overridden instances whose master is the given component.
     void detachInstances(const CICalendarComponent& master);
@@ -110,6 +128,11 @@ private:
     StartShelf shortSpans_;
     StartShelf daySpans_;
     std::unordered_set<TimeEntry*> others_;
+    // The shelved entries once more, by the walls of start and end and by their days: a search
+    // for given times costs a look-up, not a walk down the shelves' trees, which in a calendar of
+    // a hundred thousand events missed the cache at nearly every step.
+    ChainHeads byWalls_;
+    ChainHeads byDays_;
     // The zones' generation and the held components' timing changes the entries stand for.
     uint32_t indexedGeneration_ = 0;
     uint64_t indexedTimingChanges_ = 0;

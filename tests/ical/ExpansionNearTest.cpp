@@ -168,6 +168,35 @@ TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
     }
 }
 
+// A period may end before it starts (an event's end written before its start): nothing but events
+// ending before they start can lie in it, and the search of the index stays within the index.
+TEST(ExpansionNear, PeriodEndingBeforeItStartsFindsWhatEveryComponentFinds) {
+    std::string body;
+    const char* const times[][2] = {{"20260301T090000", "20260301T100000"},
+                                    {"20260302T090000", "20260302T100000"},
+                                    {"20260303T090000", "20260303T100000"},
+                                    {"20260304T090000", "20260304T100000"},
+                                    {"20260303T120000", "20260302T080000"}};
+    for (const auto& at : times) {
+        body += std::string("BEGIN:VEVENT\r\nUID:") + at[0] + "\r\nDTSTART;TZID=Asia/Tokyo:" + at[0] +
+                "\r\nDTEND;TZID=Asia/Tokyo:" + at[1] + "\r\nEND:VEVENT\r\n";
+    }
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    for (const auto& ends :
+         {std::make_pair("20260303T093000", "20260302T093000"), std::make_pair("20260304T120000", "20260301T080000"),
+          std::make_pair("20260303T110000", "20260302T090000")}) {
+        CICalendarDateTime from;
+        CICalendarDateTime to;
+        from.parse(ends.first);
+        to.parse(ends.second);
+        from.setTimezoneID("Asia/Tokyo");
+        to.setTimezoneID("Asia/Tokyo");
+        const CICalendarPeriod period(from, to);
+        EXPECT_EQ(expanded(calendar, period), visitingAll(calendar, period)) << ends.first << " - " << ends.second;
+    }
+}
+
 TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
     Maker maker{std::mt19937(7)};
     std::string body = zoneText();
@@ -235,6 +264,43 @@ std::vector<const iCal::CICalendarComponent*> singlesAt(const std::vector<CICale
     return found;
 }
 
+// Asks for the single events at each of the times, alone and among all of the period's; counts the
+// times that met one. A date compares equal to every time of its day, so equal instances of
+// dates and times may come in another order when fewer are sorted.
+int expectSameSinglesAt(CICalendar& calendar,
+                        const std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>>& times,
+                        bool inOrder = true) {
+    int met = 0;
+    for (const auto& at : times) {
+        CICalendarDateTime from = at.first;
+        from.offsetByUnit(CICalendarDateTime::SECONDS, -1);
+        from.normalise();
+        CICalendarDateTime to = at.second;
+        to.offsetByUnit(CICalendarDateTime::SECONDS, 1);
+        to.normalise();
+        const CICalendarPeriod window(from, to);
+        std::vector<CICalendarComponentExpandedShared> all;
+        calendar.getExpandedVEvents(window, all);
+        std::vector<CICalendarComponentExpandedShared> wanted;
+        iCal::CICalendarComponentDB::SingleEvents singles;
+        singles.kind = singles.kAt;
+        singles.start = &at.first;
+        singles.end = &at.second;
+        calendar.getExpandedVEvents(
+            window, wanted, [](const iCal::CICalendarComponentRecur&) { return true; }, singles);
+        auto expected = singlesAt(all, at.first, at.second);
+        auto found = singlesAt(wanted, at.first, at.second);
+        if (!inOrder) {
+            std::sort(expected.begin(), expected.end());
+            std::sort(found.begin(), found.end());
+        }
+        EXPECT_EQ(expected, found) << at.first.getText() << " " << at.first.getTimezoneID() << " - "
+                                   << at.second.getText();
+        met += expected.empty() ? 0 : 1;
+    }
+    return met;
+}
+
 // Asking for the single events at given times only finds all of them: in calendars with and
 // without floating times, against times of every form, among them the very times of its events.
 TEST(ExpansionNear, SingleEventsAtTimesAreAllFoundWhenOnlyTheyAreWanted) {
@@ -263,31 +329,49 @@ TEST(ExpansionNear, SingleEventsAtTimesAreAllFoundWhenOnlyTheyAreWanted) {
             const CICalendarPeriod period = maker.period();
             times.emplace_back(period.getStart(), period.getEnd());
         }
-        int met = 0;
-        for (const auto& at : times) {
-            CICalendarDateTime from = at.first;
-            from.offsetByUnit(CICalendarDateTime::SECONDS, -1);
-            from.normalise();
-            CICalendarDateTime to = at.second;
-            to.offsetByUnit(CICalendarDateTime::SECONDS, 1);
-            to.normalise();
-            const CICalendarPeriod window(from, to);
-            std::vector<CICalendarComponentExpandedShared> all;
-            calendar.getExpandedVEvents(window, all);
-            std::vector<CICalendarComponentExpandedShared> wanted;
-            iCal::CICalendarComponentDB::SingleEvents singles;
-            singles.kind = singles.kAt;
-            singles.start = &at.first;
-            singles.end = &at.second;
-            calendar.getExpandedVEvents(
-                window, wanted, [](const iCal::CICalendarComponentRecur&) { return true; }, singles);
-            const auto expected = singlesAt(all, at.first, at.second);
-            EXPECT_EQ(expected, singlesAt(wanted, at.first, at.second))
-                << at.first.getText() << " " << at.first.getTimezoneID() << " - " << at.second.getText();
-            met += expected.empty() ? 0 : 1;
-        }
+        const int met = expectSameSinglesAt(calendar, times);
         EXPECT_GT(met, 50);
     }
+}
+
+// Events that move, come and leave are found at their new times only, in a calendar of one zone and
+// dates, where the search goes straight to the times asked for; most share their times with others.
+TEST(ExpansionNear, SingleEventsAtTimesFollowTheEventsThatMoveComeAndLeave) {
+    Maker maker{std::mt19937(21)};
+    auto timing = [&](const std::string& name) {
+        const std::string day = "2026030" + std::to_string(1 + maker.pick(3));
+        if (maker.pick(4) == 0) return name + ";VALUE=DATE:" + day;
+        return name + ";TZID=Asia/Tokyo:" + day + (maker.pick(2) == 0 ? "T090000" : "T103000");
+    };
+    std::string body = zoneText();
+    for (int i = 0; i < 60; ++i) {
+        body += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) + "\r\n" + timing("DTSTART") + "\r\n" + timing("DTEND") +
+                "\r\nEND:VEVENT\r\n";
+    }
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>> times;
+    for (CICalendarVEvent* event : events(calendar)) times.emplace_back(event->getStart(), event->getEnd());
+    int met = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        met += expectSameSinglesAt(calendar, times, false);
+        std::vector<CICalendarVEvent*> held = events(calendar);
+        CICalendarVEvent* event = held[maker.pick(static_cast<int>(held.size()))];
+        const CICalendarVEvent* other = held[maker.pick(static_cast<int>(held.size()))];
+        switch (round % 10) {
+            case 3: {  // a new event at another's times
+                std::unique_ptr<iCal::CICalendarComponent> added =
+                    std::make_unique<CICalendarVEvent>(calendar.getRef());
+                static_cast<CICalendarVEvent*>(added.get())->setTiming(other->getStart(), other->getEnd());
+                calendar.addNewComponent(std::move(added));
+                break;
+            }
+            case 9: calendar.removeComponent(event); break;
+            default: event->setTiming(other->getStart(), other->getEnd());  // moves to times it then shares
+        }
+    }
+    EXPECT_GT(met, 2000);
 }
 
 }  // namespace
