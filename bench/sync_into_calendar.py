@@ -2,18 +2,21 @@
 """The first run the other way: N new groupware schedules into an empty calendar.
 
     sync_into_calendar.py --vesk LABEL=BINARY [--vesk ...] [--sizes 12500,25000,50000,100000] [--http]
+                          [--runs 3] [--limit LABEL=N]
 
 For each size N and each binary: a fresh home tree whose calendar is empty and a groupware with N
 one-off schedules of the user spread over the synchronisation period (timed ones of several
 lengths, every tenth a whole day), then one run over the local CGI transport (or the emulator's
-HTTP server with --http). Prints the wall time, the program's own CPU (its child processes not
-counted), the events made, and T(2N)/T(N) of the own CPU.
+HTTP server with --http), repeated --runs times. Prints the medians of the wall time and of the
+program's own CPU (its child processes not counted), the events made, and T(2N)/T(N) of the own
+CPU. --limit runs that binary only up to N (code measured against may be quadratic).
 """
 import argparse
 import datetime as dt
 import os
 import random
 import shutil
+import statistics
 import sqlite3
 import subprocess
 import sys
@@ -102,20 +105,28 @@ def main():
     parser.add_argument("--vesk", action="append", required=True, help="LABEL=BINARY")
     parser.add_argument("--sizes", default="12500,25000,50000,100000")
     parser.add_argument("--http", action="store_true")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--limit", action="append", default=[], help="LABEL=N: that binary only up to N")
     args = parser.parse_args()
     binaries = [item.split("=", 1) for item in args.vesk]
+    limits = {label: int(n) for label, n in (item.split("=", 1) for item in args.limit)}
     sizes = [int(s) for s in args.sizes.split(",")]
     today = timeforms.tokyo_today()
     results = {label: {} for label, _ in binaries}
     for size in sizes:
         for label, binary in binaries:
-            r = results[label][size] = measure(binary, size, today, args.http)
+            if size > limits.get(label, size):
+                continue
+            runs = [measure(binary, size, today, args.http) for _ in range(args.runs)]
+            r = results[label][size] = {"events": runs[0]["events"],
+                                        "wall": statistics.median(x["wall"] for x in runs),
+                                        "cpu": statistics.median(x["cpu"] for x in runs)}
             print("N=%-6d %-8s events %6d  wall %8.2f s  own CPU %8.2f s" % (size, label, r["events"], r["wall"],
                                                                            r["cpu"]), flush=True)
     for label, _ in binaries:
         done = results[label]
         ratios = ["%.2f" % (done[b]["cpu"] / max(done[a]["cpu"], 1e-9))
-                  for a, b in zip(sizes, sizes[1:]) if b == 2 * a]
+                  for a, b in zip(sizes, sizes[1:]) if b == 2 * a and a in done and b in done]
         print("%-8s own CPU T(2N)/T(N): %s" % (label, ", ".join(ratios)))
 
 

@@ -3,7 +3,7 @@
 # libical, and the synchronisation run through the groupware emulator at growing sizes.
 #
 #   bash scripts/bench.sh [--against COMMIT] [--sizes 250,500,1000,2000,4000] [--runs 5] [--ical-only]
-#                         [--pin CPU]
+#                         [--pin CPU] [--into-sizes 12500,25000,50000,100000]
 #
 # Installs the benchmark-only peers (libical-dev, python3-icalendar; ical.js and rrule from npm
 # into build-bench/npm), builds release programs with the benchmark in build-bench/, and prints
@@ -15,6 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 against=""
 sizes="250,500,1000,2000,4000"
+into_sizes="12500,25000,50000,100000"
 runs=5
 ical_only=""
 pin=()
@@ -22,10 +23,11 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --against) against="$2"; shift 2 ;;
     --sizes) sizes="$2"; shift 2 ;;
+    --into-sizes) into_sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --ical-only) ical_only=1; shift ;;
     --pin) pin=(taskset -c "$2"); shift 2 ;;
-    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only] [--pin CPU]" >&2; exit 2 ;;
+    *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only] [--pin CPU] [--into-sizes LIST]" >&2; exit 2 ;;
   esac
 done
 
@@ -137,3 +139,7 @@ for i in "${!labels[@]}"; do args+=(--vesk "${labels[$i]}=${trees[$i]}/vesk_dn")
 limit=()
 [ -n "$against" ] && limit=(--limit against=2000)
 python3 "$here/bench/sync_bench.py" "${args[@]}" "${limit[@]}" --sizes "$sizes" --runs 3
+
+echo "== the first run the other way: new groupware schedules into an empty calendar, over HTTP (median of 3)"
+[ -n "$against" ] && limit=(--limit against=25000)
+python3 "$here/bench/sync_into_calendar.py" "${args[@]}" "${limit[@]}" --sizes "$into_sizes" --runs 3 --http
