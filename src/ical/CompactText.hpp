@@ -1,6 +1,6 @@
 #pragma once
 // A text in half the room of a string: a calendar holds hundreds of thousands of short texts
-// (addresses, names, summaries, parameter values), each value and parameter one. Up to 12 bytes
+// (addresses, names, summaries, parameter values), each value and parameter one. Up to 15 bytes
 // lie in the object itself, a longer text in memory of exactly its size.
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,9 @@ public:
     CompactText() noexcept = default;
     explicit CompactText(std::string_view text) { take(text); }
     CompactText(const CompactText& other) { take(other.view()); }
-    CompactText(CompactText&& other) noexcept : size_(other.size_) {
-        std::memcpy(storage_, other.storage_, sizeof storage_);
-        other.size_ = 0;
+    CompactText(CompactText&& other) noexcept {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        other.bytes_[kTag] = 0;
     }
     CompactText& operator=(const CompactText& other) {
         if (this != &other) assign(other.view());
@@ -29,9 +29,8 @@ public:
     CompactText& operator=(CompactText&& other) noexcept {
         if (this != &other) {
             release();
-            std::memcpy(storage_, other.storage_, sizeof storage_);
-            size_ = other.size_;
-            other.size_ = 0;
+            std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+            other.bytes_[kTag] = 0;
         }
         return *this;
     }
@@ -44,46 +43,57 @@ public:
     }
     void clear() noexcept {
         release();
-        size_ = 0;
+        bytes_[kTag] = 0;
     }
 
-    const char* data() const { return size_ <= kInside ? storage_ : outside(); }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::string_view view() const { return std::string_view(data(), size_); }
+    const char* data() const { return isOutside() ? outside() : bytes_; }
+    std::size_t size() const {
+        if (!isOutside()) return static_cast<unsigned char>(bytes_[kTag]);
+        uint32_t size;
+        std::memcpy(&size, bytes_ + sizeof(char*), sizeof size);
+        return size;
+    }
+    bool empty() const { return bytes_[kTag] == 0; }
+    std::string_view view() const { return std::string_view(data(), size()); }
     operator std::string_view() const { return view(); }
-    std::string str() const { return std::string(data(), size_); }
+    std::string str() const { return std::string(data(), size()); }
 
     friend bool operator==(const CompactText& a, std::string_view b) { return a.view() == b; }
     friend bool operator!=(const CompactText& a, std::string_view b) { return a.view() != b; }
 
 private:
-    static constexpr std::size_t kInside = 12;
+    // The last byte tells the two forms apart: the length of a text held inside (up to 15 bytes,
+    // as a string holds them), or kOutside for the address and the length of one held outside.
+    static constexpr std::size_t kTag = 15;
+    static constexpr std::size_t kInside = 15;
+    static constexpr char kOutside = static_cast<char>(0xff);
 
+    bool isOutside() const { return bytes_[kTag] == kOutside; }
     // Into an empty object.
     void take(std::string_view text) {
         if (text.size() > UINT32_MAX) throw std::length_error("text too long");
         if (text.size() <= kInside) {
-            if (!text.empty()) std::memcpy(storage_, text.data(), text.size());
-        } else {
-            char* room = static_cast<char*>(::operator new(text.size()));
-            std::memcpy(room, text.data(), text.size());
-            std::memcpy(storage_, &room, sizeof room);
+            if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+            bytes_[kTag] = static_cast<char>(text.size());
+            return;
         }
-        size_ = static_cast<uint32_t>(text.size());
+        char* room = static_cast<char*>(::operator new(text.size()));
+        std::memcpy(room, text.data(), text.size());
+        const auto size = static_cast<uint32_t>(text.size());
+        std::memcpy(bytes_, &room, sizeof room);
+        std::memcpy(bytes_ + sizeof room, &size, sizeof size);
+        bytes_[kTag] = kOutside;
     }
     char* outside() const {
         char* room;
-        std::memcpy(&room, storage_, sizeof room);
+        std::memcpy(&room, bytes_, sizeof room);
         return room;
     }
     void release() noexcept {
-        if (size_ > kInside) ::operator delete(outside());
+        if (isOutside()) ::operator delete(outside());
     }
 
-    // The text itself, or the address of the memory holding it.
-    char storage_[kInside];
-    uint32_t size_ = 0;
+    char bytes_[16] = {};
 };
 
 }  // namespace iCal

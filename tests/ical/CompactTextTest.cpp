@@ -18,7 +18,7 @@ using iCal::CompactText;
 // Lengths around the bytes held inside the object, and long ones.
 std::vector<std::string> texts() {
     std::vector<std::string> out;
-    for (std::size_t length : {0u, 1u, 11u, 12u, 13u, 16u, 255u, 1024u, 1025u, 70000u}) {
+    for (std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 255u, 256u, 70000u}) {
         std::string text;
         for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
         out.push_back(text);
