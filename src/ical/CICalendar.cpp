@@ -110,7 +110,8 @@ const char kCalendarName[] = "VCALENDAR";
 // digits and "-", so "BEGIN:VEVENT " with a blank is a property line.
 std::string boundaryName(const std::string& line, const char* prefix) {
     const std::string::size_type length = std::char_traits<char>::length(prefix);
-    if (line.size() <= length || line.compare(0, length, prefix) != 0) return std::string();
+    // The first byte settles it for nearly every line.
+    if (line.size() <= length || line[0] != prefix[0] || line.compare(0, length, prefix) != 0) return std::string();
     for (std::string::size_type i = length; i < line.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
         if (!std::isalnum(c) && c != '-') return std::string();

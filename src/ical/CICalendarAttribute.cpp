@@ -18,7 +18,7 @@ CICalendarAttribute& CICalendarAttribute::operator=(const CICalendarAttribute& o
 std::vector<std::string> CICalendarAttribute::getValues() const {
     std::vector<std::string> values;
     if (!hasValue_) return values;
-    values.push_back(first_);
+    values.push_back(first_.str());
     if (rest_) values.insert(values.end(), rest_->begin(), rest_->end());
     return values;
 }
@@ -28,16 +28,19 @@ void CICalendarAttribute::addValue(const std::string& value) {
         if (!rest_) rest_ = std::make_unique<std::vector<std::string>>();
         rest_->push_back(value);
     } else {
-        first_ = value;
+        first_.assign(value);
         hasValue_ = true;
     }
 }
 
 void CICalendarAttribute::writeTo(std::string& out) const {
-    appendToken(out, name_->text, "=");
+    if (name_->plain)
+        out += name_->text;
+    else
+        appendToken(out, name_->text, "=");
     out += '=';
     if (!hasValue_) return;
-    appendToken(out, first_, ":;,");
+    appendToken(out, first_.view(), ":;,");
     if (!rest_) return;
     for (const std::string& value : *rest_) {
         out += ',';

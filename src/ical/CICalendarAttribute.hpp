@@ -2,8 +2,10 @@
 // One property parameter: a name and its values in order.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ical/CompactText.hpp"
 #include "ical/PropertyTables.hpp"
 
 namespace iCal {
@@ -23,7 +25,7 @@ public:
     void setName(const std::string& name) { name_ = &internName(name); }
     std::vector<std::string> getValues() const;
     // The first value; empty when there is none.
-    const std::string& getFirstValue() const { return first_; }
+    std::string_view getFirstValue() const { return first_.view(); }
     bool hasValues() const { return hasValue_; }
     void addValue(const std::string& value);
 
@@ -33,7 +35,7 @@ public:
 private:
     const InternedName* name_ = &emptyName();
     // Held apart from the rest: nearly every parameter has one value, which then needs no list.
-    std::string first_;
+    CompactText first_;
     std::unique_ptr<std::vector<std::string>> rest_;
     bool hasValue_ = false;
 };

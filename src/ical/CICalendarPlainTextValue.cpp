@@ -6,12 +6,17 @@
 
 namespace iCal {
 
-void CICalendarPlainTextValue::writeTo(std::ostream& out) const { out << text_; }
+void CICalendarPlainTextValue::writeTo(std::ostream& out) const { out << text_.view(); }
 
 std::unique_ptr<CICalendarValue> CICalendarTextValue::clone() const {
     return std::make_unique<CICalendarTextValue>(*this);
 }
-void CICalendarTextValue::parse(const std::string& text) { setValue(unescapeText(text)); }
+void CICalendarTextValue::parse(const std::string& text) {
+    // Unescaped into a buffer that is reused: only the compact copy is allocated.
+    thread_local std::string plain;
+    unescapeText(text, plain);
+    setValue(plain);
+}
 void CICalendarTextValue::writeTo(std::ostream& out) const { escapeText(out, getValue()); }
 
 void CICalendarTextValue::appendTo(std::string& out) const { escapeText(out, getValue()); }
@@ -27,6 +32,6 @@ std::unique_ptr<CICalendarValue> CICalendarCalAddressValue::clone() const {
 std::unique_ptr<CICalendarValue> CICalendarDummyValue::clone() const {
     return std::make_unique<CICalendarDummyValue>(*this);
 }
-void CICalendarDummyValue::writeTo(std::ostream& out) const { out << text_; }
+void CICalendarDummyValue::writeTo(std::ostream& out) const { out << text_.view(); }
 
 }  // namespace iCal

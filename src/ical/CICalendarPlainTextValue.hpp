@@ -2,32 +2,32 @@
 // Values held as text: TEXT (escaped), URI and CAL-ADDRESS (unchanged), and the dummy value of
 // types without a class of their own.
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "ical/CICalendarValue.hpp"
+#include "ical/CompactText.hpp"
 
 namespace iCal {
 
 class CICalendarPlainTextValue : public CICalendarValue {
 public:
-    const std::string& getValue() const { return text_; }
-    void setValue(const std::string& text) { text_ = text; }
-    void setValue(std::string&& text) { text_ = std::move(text); }
+    std::string_view getValue() const { return text_.view(); }
+    void setValue(std::string_view text) { text_.assign(text); }
 
-    void parse(const std::string& text) override { text_ = text; }
+    void parse(const std::string& text) override { text_.assign(text); }
     void writeTo(std::ostream& out) const override;
-    void appendTo(std::string& out) const override { out += text_; }
+    void appendTo(std::string& out) const override { out.append(text_.data(), text_.size()); }
 
 protected:
-    explicit CICalendarPlainTextValue(const std::string& text = std::string()) : text_(text) {}
+    explicit CICalendarPlainTextValue(std::string_view text = std::string_view()) : text_(text) {}
 
 private:
-    std::string text_;
+    CompactText text_;
 };
 
 class CICalendarTextValue : public CICalendarPlainTextValue {
 public:
-    explicit CICalendarTextValue(const std::string& text = std::string()) : CICalendarPlainTextValue(text) {}
+    explicit CICalendarTextValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
     ValueType getType() const override { return TYPE_TEXT; }
     void parse(const std::string& text) override;
@@ -37,31 +37,32 @@ public:
 
 class CICalendarURIValue : public CICalendarPlainTextValue {
 public:
-    explicit CICalendarURIValue(const std::string& text = std::string()) : CICalendarPlainTextValue(text) {}
+    explicit CICalendarURIValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
     ValueType getType() const override { return TYPE_URI; }
 };
 
 class CICalendarCalAddressValue : public CICalendarPlainTextValue {
 public:
-    explicit CICalendarCalAddressValue(const std::string& text = std::string()) : CICalendarPlainTextValue(text) {}
+    explicit CICalendarCalAddressValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
     ValueType getType() const override { return TYPE_CAL_ADDRESS; }
 };
 
 class CICalendarDummyValue : public CICalendarValue {
 public:
-    explicit CICalendarDummyValue(ValueType type, const std::string& text = std::string()) : type_(type), text_(text) {}
+    explicit CICalendarDummyValue(ValueType type, std::string_view text = std::string_view())
+        : type_(type), text_(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
     ValueType getType() const override { return type_; }
-    void parse(const std::string& text) override { text_ = text; }
+    void parse(const std::string& text) override { text_.assign(text); }
     void writeTo(std::ostream& out) const override;
-    void appendTo(std::string& out) const override { out += text_; }
-    const std::string& getValue() const { return text_; }
+    void appendTo(std::string& out) const override { out.append(text_.data(), text_.size()); }
+    std::string_view getValue() const { return text_.view(); }
 
 private:
     ValueType type_;
-    std::string text_;
+    CompactText text_;
 };
 
 }  // namespace iCal

@@ -18,6 +18,16 @@ namespace {
 const char kValue[] = "VALUE";
 const char kTzid[] = "TZID";
 
+// Whether a VALUE parameter is there, told by the names' interned entries: writing asks it of
+// every property, and a look-up by name compared texts.
+bool hasValueParameter(const CICalendarProperty::Parameters& parameters) {
+    static const std::string& valueName = internName(kValue).text;
+    for (const CICalendarAttribute& parameter : parameters) {
+        if (&parameter.getName() == &valueName) return true;
+    }
+    return false;
+}
+
 // Letters, digits and "-", as the grammar has names.
 bool isNameText(const std::string& text) {
     for (const char c : text) {
@@ -72,7 +82,7 @@ bool CICalendarProperty::hasParameter(const std::string& name) const { return pa
 
 std::string CICalendarProperty::getParameterValue(const std::string& name) const {
     const auto found = parameters_.find(name);
-    return found == parameters_.end() ? std::string() : found->getFirstValue();
+    return found == parameters_.end() ? std::string() : std::string(found->getFirstValue());
 }
 
 void CICalendarProperty::createValue(const std::string& text) {
@@ -117,10 +127,10 @@ void CICalendarProperty::updateValueParameter() {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
         CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
-        if (hasParameter(kValue)) findValueTypeByName(getParameterValue(kValue), readType);
+        if (hasValueParameter(parameters_)) findValueTypeByName(getParameterValue(kValue), readType);
         if (value_->getType() == readType) return;
     }
-    removeParameters(kValue);
+    if (hasValueParameter(parameters_)) removeParameters(kValue);
     if (!value_ || value_->getType() == defaultType) return;
     std::string typeName;
     if (findValueTypeName(value_->getType(), typeName)) addParameter(CICalendarAttribute(kValue, typeName));
@@ -195,7 +205,10 @@ std::string& lineBuffer() {
 
 void CICalendarProperty::appendUnfolded(std::string& line) {
     updateValueParameter();
-    appendToken(line, name_->text, ";:");
+    if (name_->plain)
+        line += name_->text;
+    else
+        appendToken(line, name_->text, ";:");
     for (const CICalendarAttribute& parameter : parameters_) {
         line += ';';
         parameter.writeTo(line);

@@ -68,7 +68,7 @@ void CICalendarVAlarm::CICalendarVAlarmEmail::load(const CICalendarVAlarm& alarm
     const auto range = alarm.getProperties().equal_range(kAttendee);
     for (auto it = range.first; it != range.second; ++it) {
         const auto* address = dynamic_cast<const CICalendarCalAddressValue*>(it->getValue());
-        if (address != nullptr) attendees_.push_back(address->getValue());
+        if (address != nullptr) attendees_.emplace_back(address->getValue());
     }
 }
 

@@ -56,8 +56,8 @@ const std::unordered_map<std::string, Type>& defaultValueTypes() {
     return table;
 }
 
-const std::map<std::string, Type>& valueTypesByName() {
-    static const std::map<std::string, Type> table = {
+const std::map<std::string, Type, std::less<>>& valueTypesByName() {
+    static const std::map<std::string, Type, std::less<>> table = {
         {"BINARY", CICalendarValue::TYPE_BINARY},
         {"BOOLEAN", CICalendarValue::TYPE_BOOLEAN},
         {"CAL-ADDRESS", CICalendarValue::TYPE_CAL_ADDRESS},
@@ -86,7 +86,7 @@ bool findDefaultValueType(const std::string& propertyName, Type& type) {
     return true;
 }
 
-bool findValueTypeByName(const std::string& valueText, Type& type) {
+bool findValueTypeByName(std::string_view valueText, Type& type) {
     const auto& table = valueTypesByName();
     const auto found = table.find(valueText);
     if (found == table.end()) return false;
@@ -165,6 +165,7 @@ const InternedName& sharedEntry(const std::string& name) {
     auto entry = std::make_unique<InternedName>();
     entry->text = name;
     entry->traits = findPropertyTraits(name);
+    entry->plain = name.find_first_of(";:,=") == std::string::npos;
     const InternedName& held = *entry;
     table.names.emplace(std::string_view(held.text), std::move(entry));
     return held;

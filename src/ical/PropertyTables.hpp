@@ -1,6 +1,7 @@
 #pragma once
 // The static tables that tie property names and VALUE texts to value types.
 #include <string>
+#include <string_view>
 
 #include "ical/CICalendarValue.hpp"
 
@@ -22,6 +23,8 @@ PropertyTraits findPropertyTraits(const std::string& propertyName);
 struct InternedName {
     std::string text;
     PropertyTraits traits;
+    // No byte of ";:,=" in the text: written as a property or parameter name it needs no quotes.
+    bool plain = false;
 };
 // The entry of the name (exact bytes), made on first use; entries live as long as the process.
 const InternedName& internName(const std::string& name);
@@ -31,7 +34,7 @@ const InternedName& emptyName();
 // Default value type of a property name (exact, case-sensitive); false for a name without one.
 bool findDefaultValueType(const std::string& propertyName, CICalendarValue::ValueType& type);
 // Value type of a VALUE parameter text (exact); false for a text the table lacks.
-bool findValueTypeByName(const std::string& valueText, CICalendarValue::ValueType& type);
+bool findValueTypeByName(std::string_view valueText, CICalendarValue::ValueType& type);
 // VALUE text of a value type; false for a number without a name.
 bool findValueTypeName(CICalendarValue::ValueType type, std::string& name);
 // Properties whose value is a comma-separated list.

@@ -4,13 +4,13 @@
 
 namespace iCal {
 
-void escapeText(std::ostream& out, const std::string& text) {
+void escapeText(std::ostream& out, std::string_view text) {
     std::string escaped;
     escapeText(escaped, text);
     out << escaped;
 }
 
-void escapeText(std::string& out, const std::string& text) {
+void escapeText(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
     std::string::size_type plain = 0;
     for (std::string::size_type i = 0; i < text.size(); ++i) {
@@ -24,23 +24,29 @@ void escapeText(std::string& out, const std::string& text) {
             default: continue;
         }
         // Runs of plain bytes go over in one piece.
-        out.append(text, plain, i - plain);
+        out.append(text.data() + plain, i - plain);
         out += '\\';
         out += escaped;
         plain = i + 1;
     }
-    out.append(text, plain, std::string::npos);
+    out.append(text.data() + plain, text.size() - plain);
 }
 
 std::string unescapeText(const std::string& text) {
     std::string result;
+    unescapeText(text, result);
+    return result;
+}
+
+void unescapeText(const std::string& text, std::string& result) {
+    result.clear();
     result.reserve(text.size());
     std::string::size_type plain = 0;
     for (;;) {
         const std::string::size_type slash = text.find('\\', plain);
         if (slash == std::string::npos) break;
         result.append(text, plain, slash - plain);
-        if (slash + 1 >= text.size()) return result;
+        if (slash + 1 >= text.size()) return;
         switch (text[slash + 1]) {
             case 'n':
             case 'N': result += '\n'; break;
@@ -50,7 +56,6 @@ std::string unescapeText(const std::string& text) {
         plain = slash + 2;
     }
     result.append(text, plain, std::string::npos);
-    return result;
 }
 
 }  // namespace iCal

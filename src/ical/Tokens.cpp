@@ -1,5 +1,6 @@
 #include "ical/Tokens.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 namespace iCal {
@@ -14,13 +15,23 @@ bool equalsNoCase(const char* a, const char* b, std::string::size_type length) {
     return true;
 }
 
-// The sets are a few bytes long: a plain loop beats a library call per byte.
-bool isOneOf(char c, const char* set) {
-    for (; *set != '\0'; ++set) {
-        if (*set == c) return true;
+// The delimiters as bits, one per byte value: a token is scanned with one test per byte.
+class ByteSet {
+public:
+    explicit ByteSet(const char* set) {
+        for (; *set != '\0'; ++set) {
+            const auto c = static_cast<unsigned char>(*set);
+            bits_[c >> 6] |= uint64_t{1} << (c & 63);
+        }
     }
-    return false;
-}
+    bool has(char byte) const {
+        const auto c = static_cast<unsigned char>(byte);
+        return (bits_[c >> 6] >> (c & 63)) & 1;
+    }
+
+private:
+    uint64_t bits_[4] = {0, 0, 0, 0};
+};
 
 }  // namespace
 
@@ -35,19 +46,31 @@ bool nextToken(const std::string& text, std::string::size_type& cursor, const ch
         cursor = close + 1;
         return true;
     }
+    const ByteSet stops(delimiters);
+    const char* const data = text.data();
     std::string::size_type end = pos;
-    while (end < text.size() && !isOneOf(text[end], delimiters)) ++end;
+    while (end < text.size() && !stops.has(data[end])) ++end;
     token.assign(text, pos, end - pos);
     cursor = end;
     return true;
 }
 
-void appendToken(std::string& out, const std::string& token, const char* specials) {
+void appendToken(std::string& out, std::string_view token, const char* specials) {
+    const ByteSet special(specials);
     bool quote = false;
-    for (std::string::size_type i = 0; i < token.size() && !quote; ++i) quote = isOneOf(token[i], specials);
-    if (quote) out += '"';
-    out += token;
-    if (quote) out += '"';
+    for (const char c : token) {
+        if (special.has(c)) {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out.append(token.data(), token.size());
+        return;
+    }
+    out += '"';
+    out.append(token.data(), token.size());
+    out += '"';
 }
 
 int findName(const std::vector<std::string>& names, const std::string& text) {

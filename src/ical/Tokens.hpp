@@ -1,6 +1,7 @@
 #pragma once
 // Token and name helpers of the content-line and recurrence-rule readers.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace iCal {
@@ -16,7 +17,7 @@ bool nextToken(const std::string& text, std::string::size_type& cursor, const ch
 
 // Appends a token so that nextToken reads it back: in double quotes when it holds a byte of
 // specials.
-void appendToken(std::string& out, const std::string& token, const char* specials);
+void appendToken(std::string& out, std::string_view token, const char* specials);
 
 // Index of the name equal to text without regard to ASCII case, or -1.
 int findName(const std::vector<std::string>& names, const std::string& text);

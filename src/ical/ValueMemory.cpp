@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "ical/Prefetch.hpp"
+
 namespace iCal {
 namespace {
 
@@ -43,7 +45,10 @@ void* allocateValueMemory(std::size_t bytes) {
     const std::size_t slot = (bytes + kGrain - 1) / kGrain;
     Pool& own = pool;
     if (FreeItem* item = own.freed[slot]) {
+        // Freed memory lies anywhere and is cold by now: the item after this one is asked for
+        // ahead, so that a run of allocations does not wait on memory once for each.
         own.freed[slot] = item->next;
+        if (item->next != nullptr) prefetchMemory(item->next);
         return item;
     }
     const std::size_t size = slot * kGrain;

@@ -138,7 +138,7 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
     const auto& list = valueOf<iCal::CICalendarMultiValue>(p);
     std::vector<std::string> texts;
     for (const auto& element : list.getValues()) {
-        texts.push_back(dynamic_cast<const iCal::CICalendarTextValue&>(*element).getValue());
+        texts.emplace_back(dynamic_cast<const iCal::CICalendarTextValue&>(*element).getValue());
     }
     EXPECT_EQ((std::vector<std::string>{"a,b", "c", "", "d\\", "e"}), texts);
     EXPECT_EQ("CATEGORIES:a\\,b,c,,d\\\\,e", rewritten("CATEGORIES:a\\,b,c,,d\\\\,e"));
