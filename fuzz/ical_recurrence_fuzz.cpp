@@ -18,9 +18,9 @@ constexpr int64_t kMaxCandidates = 20000;
 
 int64_t windowSeconds(const iCal::CICalendarRecurrence& rule) {
     int64_t unit = kDaySeconds;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::HOURLY || !rule.getByHour().empty()) unit = 3600;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::MINUTELY || !rule.getByMinute().empty()) unit = 60;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::SECONDLY || !rule.getBySecond().empty()) unit = 1;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kHourly || !rule.getByHour().empty()) unit = 3600;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kMinutely || !rule.getByMinute().empty()) unit = 60;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kSecondly || !rule.getBySecond().empty()) unit = 1;
     const int64_t seconds = unit * kWindowUnits;
     return seconds < kLongestWindowDays * kDaySeconds ? seconds : kLongestWindowDays * kDaySeconds;
 }
@@ -29,9 +29,9 @@ int64_t windowSeconds(const iCal::CICalendarRecurrence& rule) {
 // day the rule lists. The expansion builds that set for every period it walks.
 int64_t candidatesPerPeriod(const iCal::CICalendarRecurrence& rule) {
     int64_t days = 1;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY) days = 7;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::MONTHLY) days = 31;
-    if (rule.getFreq() == iCal::CICalendarRecurrence::YEARLY) days = 366;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kWeekly) days = 7;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kMonthly) days = 31;
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kYearly) days = 366;
     const auto count = [](std::size_t listed) { return listed ? static_cast<int64_t>(listed) : int64_t{1}; };
     return days * count(rule.getByHour().size()) * count(rule.getByMinute().size()) * count(rule.getBySecond().size());
 }
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The window reaches a tenth of its length before the start, as 40 of 440 days do.
     const int64_t span = windowSeconds(rule);
     iCal::CICalendarDateTime from(start), to(start);
-    from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, static_cast<int32_t>(-span / 11));
-    to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, static_cast<int32_t>(span - span / 11));
+    from.offsetByUnit(iCal::CICalendarDateTime::kSeconds, static_cast<int32_t>(-span / 11));
+    to.offsetByUnit(iCal::CICalendarDateTime::kSeconds, static_cast<int32_t>(span - span / 11));
     std::vector<iCal::CICalendarDateTime> out;
     rule.expand(start, iCal::CICalendarPeriod(from, to), out);
     for (std::size_t i = 1; i < out.size(); ++i) {
@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A later window, walked from near its start, gives the tail of the first one (when the first
     // walk stayed within the bounds: hourly steps and slower, below the instance bound).
-    if (rule.getFreq() >= iCal::CICalendarRecurrence::HOURLY &&
+    if (rule.getFreq() >= iCal::CICalendarRecurrence::kHourly &&
         out.size() < iCal::CICalendarRecurrence::kMaxInstances) {
         iCal::CICalendarDateTime mid(start);
-        mid.offsetByUnit(iCal::CICalendarDateTime::SECONDS, static_cast<int32_t>(span / 2));
+        mid.offsetByUnit(iCal::CICalendarDateTime::kSeconds, static_cast<int32_t>(span / 2));
         iCal::CICalendarRecurrence fresh;
         fresh.parse(written);
         std::vector<iCal::CICalendarDateTime> tail;

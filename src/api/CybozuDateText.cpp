@@ -82,9 +82,9 @@ iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value) 
     wall.setUTC(false);
     wall.setTimezoneID(kTokyoZone);
     iCal::CICalendarDateTime guess = wall;
-    guess.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kTokyoZone, wall));
+    guess.offsetByUnit(iCal::CICalendarDateTime::kSeconds, iCal::getTimezoneOffset(kTokyoZone, wall));
     guess.normalise();
-    wall.offsetByUnit(iCal::CICalendarDateTime::SECONDS, iCal::getTimezoneOffset(kTokyoZone, guess));
+    wall.offsetByUnit(iCal::CICalendarDateTime::kSeconds, iCal::getTimezoneOffset(kTokyoZone, guess));
     wall.normalise();
     return wall;
 }

@@ -63,19 +63,19 @@ std::map<std::string, ComponentFactory>& embeddedComponentFactories() {
 void registerComponentFactories() {
     auto& top = componentFactories();
     if (top.empty()) {
-        top.emplace("BEGIN:VEVENT", ComponentFactory{&CICalendarVEvent::create, CICalendarComponent::eVEVENT});
-        top.emplace("BEGIN:VTODO", ComponentFactory{&CICalendarVToDo::create, CICalendarComponent::eVTODO});
-        top.emplace("BEGIN:VJOURNAL", ComponentFactory{&CICalendarVJournal::create, CICalendarComponent::eVJOURNAL});
-        top.emplace("BEGIN:VFREEBUSY", ComponentFactory{&CICalendarVFreeBusy::create, CICalendarComponent::eVFREEBUSY});
-        top.emplace("BEGIN:VTIMEZONE", ComponentFactory{&CICalendarVTimezone::create, CICalendarComponent::eVTIMEZONE});
+        top.emplace("BEGIN:VEVENT", ComponentFactory{&CICalendarVEvent::create, CICalendarComponent::kVEvent});
+        top.emplace("BEGIN:VTODO", ComponentFactory{&CICalendarVToDo::create, CICalendarComponent::kVTodo});
+        top.emplace("BEGIN:VJOURNAL", ComponentFactory{&CICalendarVJournal::create, CICalendarComponent::kVJournal});
+        top.emplace("BEGIN:VFREEBUSY", ComponentFactory{&CICalendarVFreeBusy::create, CICalendarComponent::kVFreeBusy});
+        top.emplace("BEGIN:VTIMEZONE", ComponentFactory{&CICalendarVTimezone::create, CICalendarComponent::kVTimezone});
     }
     auto& embedded = embeddedComponentFactories();
     if (embedded.empty()) {
-        embedded.emplace("BEGIN:VALARM", ComponentFactory{&CICalendarVAlarm::create, CICalendarComponent::eVALARM});
+        embedded.emplace("BEGIN:VALARM", ComponentFactory{&CICalendarVAlarm::create, CICalendarComponent::kVAlarm});
         embedded.emplace("BEGIN:STANDARD",
-                         ComponentFactory{&CICalendarVTimezoneStandard::create, CICalendarComponent::eSTANDARD});
+                         ComponentFactory{&CICalendarVTimezoneStandard::create, CICalendarComponent::kStandard});
         embedded.emplace("BEGIN:DAYLIGHT",
-                         ComponentFactory{&CICalendarVTimezoneDaylight::create, CICalendarComponent::eDAYLIGHT});
+                         ComponentFactory{&CICalendarVTimezoneDaylight::create, CICalendarComponent::kDaylight});
     }
 }
 
@@ -150,8 +150,8 @@ CICalendar::CICalendar() : ref_(nextCalendarRef++) {
 }
 
 CICalendar::~CICalendar() {
-    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
-                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+    for (int32_t kind : {CICalendarComponent::kVEvent, CICalendarComponent::kVTodo, CICalendarComponent::kVJournal,
+                         CICalendarComponent::kVFreeBusy, CICalendarComponent::kVTimezone}) {
         getStore(kind).destroyComponents();
     }
     calendarRegistry().erase(ref_);
@@ -164,17 +164,17 @@ CICalendar* CICalendar::getCalendar(int32_t ref) {
 }
 
 void CICalendar::setDefaultProperties() {
-    addProperty(CICalendarProperty(kProdid, kProdidText, CICalendarValue::TYPE_TEXT));
-    addProperty(CICalendarProperty(kVersion, "2.0", CICalendarValue::TYPE_TEXT));
-    addProperty(CICalendarProperty(kCalscale, "GREGORIAN", CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kProdid, kProdidText, CICalendarValue::kText));
+    addProperty(CICalendarProperty(kVersion, "2.0", CICalendarValue::kText));
+    addProperty(CICalendarProperty(kCalscale, "GREGORIAN", CICalendarValue::kText));
 }
 
 CICalendarComponentDB& CICalendar::getStore(int32_t componentType) {
     switch (componentType) {
-        case CICalendarComponent::eVTODO: return vtodoDB_;
-        case CICalendarComponent::eVJOURNAL: return vjournalDB_;
-        case CICalendarComponent::eVFREEBUSY: return vfreebusyDB_;
-        case CICalendarComponent::eVTIMEZONE: return vtimezoneDB_;
+        case CICalendarComponent::kVTodo: return vtodoDB_;
+        case CICalendarComponent::kVJournal: return vjournalDB_;
+        case CICalendarComponent::kVFreeBusy: return vfreebusyDB_;
+        case CICalendarComponent::kVTimezone: return vtimezoneDB_;
         default: return veventDB_;
     }
 }
@@ -188,11 +188,11 @@ bool CICalendar::parse(std::istream& in) {
     std::vector<ReadComponent> read;
     const ReadEnd end = readText(in, read);
     const Loaded loaded = storeComponents(read);
-    if (end == ReadEnd::eBroken) return false;
+    if (end == ReadEnd::kBroken) return false;
     if (sharesTimezones_ && CICalendarTimezoneStore::shareTimezones(*this)) refreshZonedTimes(loaded);
     // A text cut short inside a calendar or a component is not a calendar that was read: its
     // missing events must not look removed to whoever stores the calendar back.
-    return end == ReadEnd::eComplete;
+    return end == ReadEnd::kComplete;
 }
 
 CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadComponent>& read) {
@@ -258,23 +258,23 @@ CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadCompo
                     state = eInUnknown;
                     break;
                 }
-                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::eBroken;
+                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::kBroken;
                 CICalendarProperty property;
                 if (!readProperty(line, property)) break;
-                if (!isAcceptedCalendarProperty(property)) return ReadEnd::eBroken;
+                if (!isAcceptedCalendarProperty(property)) return ReadEnd::kBroken;
                 if (!isFixedCalendarProperty(property.getName())) addProperty(std::move(property));
                 break;
             }
             case eInComponent: {
                 if (block || (!begun.empty() && embeddedComponentFactories().count(line) == 0)) {
-                    if (!keepBlockLine(*current, kindName(*current))) return ReadEnd::eBroken;
+                    if (!keepBlockLine(*current, kindName(*current))) return ReadEnd::kBroken;
                     break;
                 }
                 if (line == current->getEndText()) {
                     current->addProperties(componentProperties);
                     current->finishLoading();
                     // One without UID would share its key with every other one without UID.
-                    if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::eVTIMEZONE)
+                    if (current->getUID().empty() && current->getComponentType() != CICalendarComponent::kVTimezone)
                         current->initUID(std::string());
                     read.push_back(ReadComponent{std::move(current), target});
                     state = eInCalendar;
@@ -286,14 +286,14 @@ CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadCompo
                     state = eInEmbedded;
                     break;
                 }
-                if (!ended.empty()) return ReadEnd::eBroken;  // closes no open component
+                if (!ended.empty()) return ReadEnd::kBroken;  // closes no open component
                 CICalendarProperty property;
                 if (readProperty(line, property)) componentProperties.push_back(std::move(property));
                 break;
             }
             case eInEmbedded:
                 if (block || !begun.empty()) {
-                    if (!keepBlockLine(*current, kindName(*parent))) return ReadEnd::eBroken;
+                    if (!keepBlockLine(*current, kindName(*parent))) return ReadEnd::kBroken;
                 } else if (line == current->getEndText()) {
                     current->addProperties(embeddedProperties);
                     current->finishLoading();
@@ -301,14 +301,14 @@ CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadCompo
                     current = std::move(parent);
                     state = eInComponent;
                 } else {
-                    if (!ended.empty()) return ReadEnd::eBroken;  // closes no open component
+                    if (!ended.empty()) return ReadEnd::kBroken;  // closes no open component
                     CICalendarProperty property;
                     if (readProperty(line, property)) embeddedProperties.push_back(std::move(property));
                 }
                 break;
             case eInUnknown:
                 unknown->addLine(line);
-                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::eBroken;
+                if (!trackNesting(begun, ended, kCalendarName, open)) return ReadEnd::kBroken;
                 if (open.empty()) {
                     unknownComponents_.push_back(std::move(*unknown));
                     unknown.reset();
@@ -318,7 +318,7 @@ CICalendar::ReadEnd CICalendar::readText(std::istream& in, std::vector<ReadCompo
         }
         if (in.fail() || in.bad()) break;
     }
-    return result && state == eOutside ? ReadEnd::eComplete : ReadEnd::eUnfinished;
+    return result && state == eOutside ? ReadEnd::kComplete : ReadEnd::kUnfinished;
 }
 
 namespace {
@@ -482,27 +482,27 @@ void CICalendar::addNewComponent(std::unique_ptr<CICalendarComponent> component)
     veventDB_.addComponent(component);
     changed_ = true;
     // A refused component is still held by `component` here and dies after its record.
-    recordChange(*added, CICalendarComponentRecord::eAdded);
+    recordChange(*added, CICalendarComponentRecord::kAdded);
 }
 
 void CICalendar::removeComponent(CICalendarComponent* component) {
     if (component == nullptr) return;
-    recordChange(*component, CICalendarComponentRecord::eRemoved);
+    recordChange(*component, CICalendarComponentRecord::kRemoved);
     std::unique_ptr<CICalendarComponent> held = veventDB_.release(component->getMapKey());
     changed_ = true;
 }
 
 CICalendarComponent* CICalendar::findComponent(const std::string& key) const {
-    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
-                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+    for (int32_t kind : {CICalendarComponent::kVEvent, CICalendarComponent::kVTodo, CICalendarComponent::kVJournal,
+                         CICalendarComponent::kVFreeBusy, CICalendarComponent::kVTimezone}) {
         if (CICalendarComponent* component = getStore(kind).findComponent(key)) return component;
     }
     return nullptr;
 }
 
 bool CICalendar::removeComponentByKey(const std::string& key) {
-    for (int32_t kind : {CICalendarComponent::eVEVENT, CICalendarComponent::eVTODO, CICalendarComponent::eVJOURNAL,
-                         CICalendarComponent::eVFREEBUSY, CICalendarComponent::eVTIMEZONE}) {
+    for (int32_t kind : {CICalendarComponent::kVEvent, CICalendarComponent::kVTodo, CICalendarComponent::kVJournal,
+                         CICalendarComponent::kVFreeBusy, CICalendarComponent::kVTimezone}) {
         CICalendarComponentDB& store = getStore(kind);
         if (CICalendarComponent* component = store.findComponent(key)) {
             const std::string ownKey = component->getMapKey();
@@ -543,7 +543,7 @@ bool CICalendar::getExpandedVEvents(const CICalendarPeriod& period, std::vector<
     std::vector<CICalendarComponent*> near;
     veventDB_.collectNear(period, near, singles);
     for (CICalendarComponent* component : near) {
-        if (component->getComponentType() != CICalendarComponent::eVEVENT) continue;
+        if (component->getComponentType() != CICalendarComponent::kVEvent) continue;
         auto* event = static_cast<CICalendarVEvent*>(component);
         if (include(*event)) complete = event->expandInstances(period, out) && complete;
     }

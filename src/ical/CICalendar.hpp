@@ -88,7 +88,7 @@ private:
     };
     // How reading ended: framing broke (reading stopped), the text ended outside a calendar
     // that was read whole, or it did not.
-    enum class ReadEnd { eBroken, eComplete, eUnfinished };
+    enum class ReadEnd { kBroken, kComplete, kUnfinished };
     using Loaded = std::vector<std::pair<CICalendarComponentDB*, std::string>>;
 
     void setDefaultProperties();

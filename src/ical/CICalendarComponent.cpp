@@ -81,7 +81,7 @@ const CICalendarComponent::Rare& CICalendarComponent::noRare() {
 
 void CICalendarComponent::finishLoading() {
     loadText(kUID, uid_);
-    loadInteger(kSequence, sequence_, CICalendarValue::TYPE_INTEGER);
+    loadInteger(kSequence, sequence_, CICalendarValue::kInteger);
     originalSequence_ = sequence_;
     std::string text;
     if (takeText(kPrivateRURL, text)) rare().rurl = std::move(text);
@@ -115,8 +115,8 @@ void CICalendarComponent::appendTo(std::string& out, bool withPrivate) {
     out += "\r\n";
     appendProperties(out);
     if (withPrivate) {
-        if (!getRURL().empty()) CICalendarProperty(kPrivateRURL, getRURL(), CICalendarValue::TYPE_TEXT).appendTo(out);
-        if (!getETag().empty()) CICalendarProperty(kPrivateETag, getETag(), CICalendarValue::TYPE_TEXT).appendTo(out);
+        if (!getRURL().empty()) CICalendarProperty(kPrivateRURL, getRURL(), CICalendarValue::kText).appendTo(out);
+        if (!getETag().empty()) CICalendarProperty(kPrivateETag, getETag(), CICalendarValue::kText).appendTo(out);
     }
     for (auto& component : embedded_) component->appendTo(out, withPrivate);
     for (const CICalendarUnknownComponent& block : getUnknownComponents()) block.appendTo(out);
@@ -154,7 +154,7 @@ std::string CICalendarComponent::generateUID(const std::string& uidDomain) {
 void CICalendarComponent::initUID(const std::string& text) {
     uid_ = text.empty() ? generateUID(getUidDomain()) : text;
     removeProperties(kUID);
-    addProperty(CICalendarProperty(kUID, uid_, CICalendarValue::TYPE_TEXT));
+    addProperty(CICalendarProperty(kUID, uid_, CICalendarValue::kText));
 }
 
 void CICalendarComponent::stampNow(const std::string& name) {
@@ -198,7 +198,7 @@ void CICalendarComponent::changed() {
     dirty_ = true;
     if (CICalendar* calendar = CICalendar::getCalendar(calendarRef_)) {
         calendar->setChanged(true);
-        calendar->recordChange(*this, CICalendarComponentRecord::eChanged);
+        calendar->recordChange(*this, CICalendarComponentRecord::kChanged);
     }
 }
 
@@ -213,7 +213,7 @@ void CICalendarComponent::collectTimezoneIds(std::set<std::string>& tzids) const
         if (!property.mayHoldDateTime()) continue;
         const CICalendarValue* held = property.getValue();
         // Only a DATE-TIME value names a zone: the type spares a cast for every other value.
-        if (held == nullptr || held->getType() != CICalendarValue::TYPE_DATE_TIME) continue;
+        if (held == nullptr || held->getType() != CICalendarValue::kDateTime) continue;
         const auto* value = dynamic_cast<const CICalendarDateTimeValue*>(held);
         if (value == nullptr) continue;
         const CICalendarDateTime& dateTime = value->getValue();

@@ -15,14 +15,14 @@ namespace iCal {
 class CICalendarComponent : public CICalendarComponentBase {
 public:
     enum ComponentType : int32_t {
-        eVEVENT = 0,
-        eVTODO = 1,
-        eVJOURNAL = 2,
-        eVFREEBUSY = 3,
-        eVTIMEZONE = 4,
-        eVALARM = 5,
-        eSTANDARD = 6,
-        eDAYLIGHT = 7,
+        kVEvent = 0,
+        kVTodo = 1,
+        kVJournal = 2,
+        kVFreeBusy = 3,
+        kVTimezone = 4,
+        kVAlarm = 5,
+        kStandard = 6,
+        kDaylight = 7,
     };
     using Embedded = std::vector<std::unique_ptr<CICalendarComponent>>;
 

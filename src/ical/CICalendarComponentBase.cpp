@@ -59,13 +59,13 @@ bool CICalendarComponentBase::loadText(const std::string& name, std::string& tex
 bool CICalendarComponentBase::loadInteger(const std::string& name, int32_t& number,
                                           CICalendarValue::ValueType type) const {
     const CICalendarValue* value = firstValue(name);
-    if (type == CICalendarValue::TYPE_INTEGER) {
+    if (type == CICalendarValue::kInteger) {
         const auto* integer = dynamic_cast<const CICalendarIntegerValue*>(value);
         if (integer == nullptr) return false;
         number = integer->getValue();
         return true;
     }
-    if (type == CICalendarValue::TYPE_UTC_OFFSET) {
+    if (type == CICalendarValue::kUtcOffset) {
         const auto* offset = dynamic_cast<const CICalendarUTCOffsetValue*>(value);
         if (offset == nullptr) return false;
         number = offset->getValue();

@@ -59,7 +59,7 @@ bool CICalendarComponentDB::addComponent(std::unique_ptr<CICalendarComponent>& c
     const std::string key = component->getMapKey();
     // A VTIMEZONE may be named by the empty text ("TZID:"), and its events by "TZID=".
     if (key.empty() &&
-        !(component->getComponentType() == CICalendarComponent::eVTIMEZONE && component->hasProperty("TZID")))
+        !(component->getComponentType() == CICalendarComponent::kVTimezone && component->hasProperty("TZID")))
         return false;
     const auto place = lower_bound(key);
     CICalendarComponent* stored = nullptr;

@@ -18,10 +18,10 @@ CICalendarComponentRecord::CICalendarComponentRecord(int32_t action, const std::
 
 int32_t CICalendarComponentRecord::mergeAction(int32_t held, int32_t incoming, bool overriddenInstance) {
     switch (held) {
-        case eAdded: return incoming == eRemoved ? eRemovedAdded : eAdded;
-        case eChanged: return incoming == eRemoved ? eRemoved : eChanged;
-        case eRemoved: return incoming == eAdded && overriddenInstance ? eChanged : eRemoved;
-        case eRemovedAdded: return incoming == eAdded && overriddenInstance ? eAdded : eRemovedAdded;
+        case kAdded: return incoming == kRemoved ? kRemovedAdded : kAdded;
+        case kChanged: return incoming == kRemoved ? kRemoved : kChanged;
+        case kRemoved: return incoming == kAdded && overriddenInstance ? kChanged : kRemoved;
+        case kRemovedAdded: return incoming == kAdded && overriddenInstance ? kAdded : kRemovedAdded;
         default: return held;
     }
 }

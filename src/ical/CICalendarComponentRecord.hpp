@@ -11,7 +11,7 @@ class CICalendarComponent;
 
 class CICalendarComponentRecord {
 public:
-    enum Action : int32_t { eAdded = 1, eChanged = 2, eRemoved = 4, eRemovedAdded = 8 };
+    enum Action : int32_t { kAdded = 1, kChanged = 2, kRemoved = 4, kRemovedAdded = 8 };
 
     CICalendarComponentRecord() = default;
     // Identity taken from the component; rid stays empty.
@@ -36,7 +36,7 @@ public:
     const std::string& getETag() const { return etag_; }
 
 private:
-    int32_t action_ = eAdded;
+    int32_t action_ = kAdded;
     std::string uid_;
     int32_t seq_ = 0;
     std::string rid_;

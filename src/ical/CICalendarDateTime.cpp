@@ -124,13 +124,13 @@ CICalendarDateTime CICalendarDateTime::plusDuration(const CICalendarDuration& du
 void CICalendarDateTime::offsetByUnit(int32_t unit, int32_t amount) {
     int64_t year = year_, month = month_, day = day_, hours = hours_, minutes = minutes_, seconds = seconds_;
     switch (unit) {
-        case SECONDS: seconds += amount; break;
-        case MINUTES: minutes += amount; break;
-        case HOURS: hours += amount; break;
-        case DAYS: day += amount; break;
-        case WEEKS: day += int64_t{7} * amount; break;
-        case YEARS: year += amount; break;
-        case MONTHS: {
+        case kSeconds: seconds += amount; break;
+        case kMinutes: minutes += amount; break;
+        case kHours: hours += amount; break;
+        case kDays: day += amount; break;
+        case kWeeks: day += int64_t{7} * amount; break;
+        case kYears: year += amount; break;
+        case kMonths: {
             // Skip months that lack the day (31 January + 1 month = 31 March). The search ends
             // within a few years, or finds no month at all: 29 February 1700 stepped by 400 years
             // only meets common years. Then the first step stands and normalise carries the day

@@ -15,7 +15,7 @@ class CICalendarDuration;
 class CICalendarDateTime {
 public:
     // Units of offsetByUnit; the same numbers are the FREQ codes of recurrence rules.
-    enum Unit { SECONDS = 0, MINUTES = 1, HOURS = 2, DAYS = 3, WEEKS = 4, MONTHS = 5, YEARS = 6 };
+    enum Unit { kSeconds = 0, kMinutes = 1, kHours = 2, kDays = 3, kWeeks = 4, kMonths = 5, kYears = 6 };
 
     CICalendarDateTime();
     // 1 January of the year, date-only.

@@ -13,7 +13,7 @@ public:
     CICalendarDateTimeValue() = default;
     explicit CICalendarDateTimeValue(const CICalendarDateTime& value) : value_(value) {}
     std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarDateTimeValue>(*this); }
-    ValueType getType() const override { return value_.isDateOnly() ? TYPE_DATE : TYPE_DATE_TIME; }
+    ValueType getType() const override { return value_.isDateOnly() ? kDate : kDateTime; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override { value_.appendText(out); }

@@ -13,7 +13,7 @@ public:
     CICalendarDurationValue() = default;
     explicit CICalendarDurationValue(const CICalendarDuration& value) : value_(value) {}
     std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarDurationValue>(*this); }
-    ValueType getType() const override { return TYPE_DURATION; }
+    ValueType getType() const override { return kDuration; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override { value_.appendText(out); }

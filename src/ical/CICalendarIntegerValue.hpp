@@ -9,7 +9,7 @@ public:
     CICalendarIntegerValue() = default;
     explicit CICalendarIntegerValue(const int32_t& value) : value_(value) {}
     std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarIntegerValue>(*this); }
-    ValueType getType() const override { return TYPE_INTEGER; }
+    ValueType getType() const override { return kInteger; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override;

@@ -24,7 +24,7 @@ std::unique_ptr<CICalendarValue> CICalendarMultiValue::clone() const {
 
 void CICalendarMultiValue::parse(const std::string& text) {
     // Only a TEXT element knows escapes; dates, periods and the like split at every comma.
-    const bool escapes = elementType_ == TYPE_TEXT;
+    const bool escapes = elementType_ == kText;
     std::string::size_type start = 0;
     bool unusableElement = false;
     bool elementKeptAsRead = false;

@@ -10,7 +10,7 @@ public:
     CICalendarPeriodValue() = default;
     explicit CICalendarPeriodValue(const CICalendarPeriod& value) : value_(value) {}
     std::unique_ptr<CICalendarValue> clone() const override { return std::make_unique<CICalendarPeriodValue>(*this); }
-    ValueType getType() const override { return TYPE_PERIOD; }
+    ValueType getType() const override { return kPeriod; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override { value_.appendText(out); }

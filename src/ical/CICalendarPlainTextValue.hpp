@@ -29,7 +29,7 @@ class CICalendarTextValue : public CICalendarPlainTextValue {
 public:
     explicit CICalendarTextValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
-    ValueType getType() const override { return TYPE_TEXT; }
+    ValueType getType() const override { return kText; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override;
@@ -39,14 +39,14 @@ class CICalendarURIValue : public CICalendarPlainTextValue {
 public:
     explicit CICalendarURIValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
-    ValueType getType() const override { return TYPE_URI; }
+    ValueType getType() const override { return kUri; }
 };
 
 class CICalendarCalAddressValue : public CICalendarPlainTextValue {
 public:
     explicit CICalendarCalAddressValue(std::string_view text = std::string_view()) : CICalendarPlainTextValue(text) {}
     std::unique_ptr<CICalendarValue> clone() const override;
-    ValueType getType() const override { return TYPE_CAL_ADDRESS; }
+    ValueType getType() const override { return kCalAddress; }
 };
 
 class CICalendarDummyValue : public CICalendarValue {

@@ -96,7 +96,7 @@ void CICalendarProperty::createValue(const std::string& text) {
         value = std::make_unique<CICalendarMultiValue>(type);
     } else {
         value = CICalendarValue::createValue(type);
-        if (type == CICalendarValue::TYPE_DATE_TIME) {
+        if (type == CICalendarValue::kDateTime) {
             CICalendarDateTime& dateTime = static_cast<CICalendarDateTimeValue&>(*value).getValue();
             // "TZID=" names the zone whose TZID is empty: it is no floating time.
             if (hasParameter(kTzid))
@@ -112,9 +112,9 @@ void CICalendarProperty::createValue(const std::string& text) {
 
 void CICalendarProperty::holdValue(std::unique_ptr<CICalendarValue> value) {
     value_ = std::move(value);
-    const CICalendarValue::ValueType type = value_ ? value_->getType() : CICalendarValue::TYPE_TEXT;
+    const CICalendarValue::ValueType type = value_ ? value_->getType() : CICalendarValue::kText;
     // Both types: a date-time value's type follows its value, which may change while it is held.
-    mayHoldDateTime_ = type == CICalendarValue::TYPE_DATE || type == CICalendarValue::TYPE_DATE_TIME;
+    mayHoldDateTime_ = type == CICalendarValue::kDate || type == CICalendarValue::kDateTime;
 }
 
 void CICalendarProperty::updateValueParameter() {
@@ -126,7 +126,7 @@ void CICalendarProperty::updateValueParameter() {
     if (!name_->traits.hasDefault && value_) {
         // Without a default the reader takes a VALUE it knows, else TEXT: an explicit VALUE that
         // still names the value's type stays as it was read.
-        CICalendarValue::ValueType readType = CICalendarValue::TYPE_TEXT;
+        CICalendarValue::ValueType readType = CICalendarValue::kText;
         if (hasValueParameter(parameters_)) findValueTypeByName(getParameterValue(kValue), readType);
         if (value_->getType() == readType) return;
     }

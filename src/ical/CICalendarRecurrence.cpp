@@ -150,7 +150,7 @@ bool sameStart(const CICalendarDateTime& a, const CICalendarDateTime& b) {
 }  // namespace
 
 void CICalendarRecurrence::init() {
-    freq_ = YEARLY;
+    freq_ = kYearly;
     useUntil_ = false;
     useCount_ = false;
     count_ = 0;
@@ -259,7 +259,7 @@ bool CICalendarRecurrence::parse(const std::string& text) {
 }
 
 void CICalendarRecurrence::writeTo(std::ostream& out) const {
-    out << "FREQ=" << kFreqNames[(freq_ >= 0 && freq_ <= YEARLY) ? freq_ : YEARLY];
+    out << "FREQ=" << kFreqNames[(freq_ >= 0 && freq_ <= kYearly) ? freq_ : kYearly];
     if (useCount_)
         out << ";COUNT=" << count_;
     else if (useUntil_)
@@ -331,7 +331,7 @@ bool CICalendarRecurrence::expand(const CICalendarDateTime& start, const CICalen
 }
 
 void CICalendarRecurrence::setFreq(int32_t freq) {
-    freq_ = (freq >= SECONDLY && freq <= YEARLY) ? freq : YEARLY;
+    freq_ = (freq >= kSecondly && freq <= kYearly) ? freq : kYearly;
     clearCache();
 }
 

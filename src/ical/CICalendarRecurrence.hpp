@@ -15,7 +15,7 @@ namespace iCal {
 class CICalendarRecurrence {
 public:
     // The FREQ codes are the unit codes of CICalendarDateTime::offsetByUnit.
-    enum Freq { SECONDLY = 0, MINUTELY = 1, HOURLY = 2, DAILY = 3, WEEKLY = 4, MONTHLY = 5, YEARLY = 6 };
+    enum Freq { kSecondly = 0, kMinutely = 1, kHourly = 2, kDaily = 3, kWeekly = 4, kMonthly = 5, kYearly = 6 };
     // BYDAY entry: nth (0 for every) and weekday (0 Sunday .. 6 Saturday).
     using DayEntry = std::pair<int32_t, int32_t>;
 

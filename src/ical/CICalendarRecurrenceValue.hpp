@@ -12,7 +12,7 @@ public:
     std::unique_ptr<CICalendarValue> clone() const override {
         return std::make_unique<CICalendarRecurrenceValue>(*this);
     }
-    ValueType getType() const override { return TYPE_RECUR; }
+    ValueType getType() const override { return kRecur; }
     // A rule that does not read whole is written back as read: RSCALE, X- parts and the like
     // would otherwise vanish and the rule silently become another.
     void parse(const std::string& text) override {

@@ -11,7 +11,7 @@ public:
     std::unique_ptr<CICalendarValue> clone() const override {
         return std::make_unique<CICalendarUTCOffsetValue>(*this);
     }
-    ValueType getType() const override { return TYPE_UTC_OFFSET; }
+    ValueType getType() const override { return kUtcOffset; }
     void parse(const std::string& text) override;
     void writeTo(std::ostream& out) const override;
     void appendTo(std::string& out) const override;

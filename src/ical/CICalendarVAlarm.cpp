@@ -18,7 +18,7 @@ const char kSummary[] = "SUMMARY";
 const char kAttendee[] = "ATTENDEE";
 
 void replaceText(CICalendarVAlarm& alarm, const char* name, const std::string& text) {
-    alarm.addProperty(CICalendarProperty(name, text, CICalendarValue::TYPE_TEXT));
+    alarm.addProperty(CICalendarProperty(name, text, CICalendarValue::kText));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void CICalendarVAlarm::CICalendarVAlarmEmail::add(CICalendarVAlarm& alarm) const
     replaceText(alarm, kDescription, description_);
     replaceText(alarm, kSummary, summary_);
     for (const std::string& attendee : attendees_) {
-        alarm.addProperty(CICalendarProperty(kAttendee, attendee, CICalendarValue::TYPE_CAL_ADDRESS));
+        alarm.addProperty(CICalendarProperty(kAttendee, attendee, CICalendarValue::kCalAddress));
     }
 }
 
@@ -123,15 +123,15 @@ void CICalendarVAlarm::finishLoading() {
     std::string text;
     if (loadText(kAction, text)) {
         if (text == "AUDIO") {
-            action_ = eAudio;
+            action_ = kAudio;
         } else if (text == "DISPLAY") {
-            action_ = eDisplay;
+            action_ = kDisplay;
         } else if (text == "EMAIL") {
-            action_ = eEmail;
+            action_ = kEmail;
         } else if (text == "PROCEDURE") {
-            action_ = eProcedure;
+            action_ = kProcedure;
         } else {
-            action_ = eUnknown;
+            action_ = kUnknown;
         }
         makeActionData();
     }
@@ -149,19 +149,19 @@ void CICalendarVAlarm::finishLoading() {
             }
         }
     }
-    if (hasProperty(kRepeat)) loadInteger(kRepeat, repeats_, CICalendarValue::TYPE_INTEGER);
+    if (hasProperty(kRepeat)) loadInteger(kRepeat, repeats_, CICalendarValue::kInteger);
     if (hasProperty(kDuration)) loadDuration(kDuration, repeatInterval_);
     if (loadText(kAlarmStatus, text)) {
-        alarmStatus_ = text == "COMPLETED" ? eCompleted : text == "DISABLED" ? eDisabled : ePending;
+        alarmStatus_ = text == "COMPLETED" ? kCompleted : text == "DISABLED" ? kDisabled : kPending;
     }
     if (hasProperty(kLastTrigger)) loadDateTime(kLastTrigger, lastTrigger_);
 }
 
 void CICalendarVAlarm::makeActionData() {
     switch (action_) {
-        case eAudio: actionData_ = std::make_unique<CICalendarVAlarmAudio>(); break;
-        case eDisplay: actionData_ = std::make_unique<CICalendarVAlarmDisplay>(); break;
-        case eEmail: actionData_ = std::make_unique<CICalendarVAlarmEmail>(); break;
+        case kAudio: actionData_ = std::make_unique<CICalendarVAlarmAudio>(); break;
+        case kDisplay: actionData_ = std::make_unique<CICalendarVAlarmDisplay>(); break;
+        case kEmail: actionData_ = std::make_unique<CICalendarVAlarmEmail>(); break;
         default: actionData_ = std::make_unique<CICalendarVAlarmUnknown>(); break;
     }
     actionData_->load(*this);

@@ -14,8 +14,8 @@ namespace iCal {
 
 class CICalendarVAlarm : public CICalendarComponent {
 public:
-    enum Action : int32_t { eAudio = 0, eDisplay = 1, eEmail = 2, eProcedure = 3, eUnknown = 4 };
-    enum AlarmStatus : int32_t { ePending = 0, eCompleted = 1, eDisabled = 2 };
+    enum Action : int32_t { kAudio = 0, kDisplay = 1, kEmail = 2, kProcedure = 3, kUnknown = 4 };
+    enum AlarmStatus : int32_t { kPending = 0, kCompleted = 1, kDisabled = 2 };
 
     class CICalendarVAlarmAction {
     public:
@@ -35,7 +35,7 @@ public:
 
     class CICalendarVAlarmAudio : public CICalendarVAlarmAction {
     public:
-        CICalendarVAlarmAudio() : CICalendarVAlarmAction(eAudio) {}
+        CICalendarVAlarmAudio() : CICalendarVAlarmAction(kAudio) {}
         std::unique_ptr<CICalendarVAlarmAction> clone() const override;
         void load(const CICalendarVAlarm& alarm) override;
         void add(CICalendarVAlarm& alarm) const override;
@@ -48,7 +48,7 @@ public:
 
     class CICalendarVAlarmDisplay : public CICalendarVAlarmAction {
     public:
-        CICalendarVAlarmDisplay() : CICalendarVAlarmAction(eDisplay) {}
+        CICalendarVAlarmDisplay() : CICalendarVAlarmAction(kDisplay) {}
         std::unique_ptr<CICalendarVAlarmAction> clone() const override;
         void load(const CICalendarVAlarm& alarm) override;
         void add(CICalendarVAlarm& alarm) const override;
@@ -61,7 +61,7 @@ public:
 
     class CICalendarVAlarmEmail : public CICalendarVAlarmAction {
     public:
-        CICalendarVAlarmEmail() : CICalendarVAlarmAction(eEmail) {}
+        CICalendarVAlarmEmail() : CICalendarVAlarmAction(kEmail) {}
         std::unique_ptr<CICalendarVAlarmAction> clone() const override;
         void load(const CICalendarVAlarm& alarm) override;
         void add(CICalendarVAlarm& alarm) const override;
@@ -79,7 +79,7 @@ public:
     // PROCEDURE and every unknown ACTION: no data.
     class CICalendarVAlarmUnknown : public CICalendarVAlarmAction {
     public:
-        CICalendarVAlarmUnknown() : CICalendarVAlarmAction(eUnknown) {}
+        CICalendarVAlarmUnknown() : CICalendarVAlarmAction(kUnknown) {}
         std::unique_ptr<CICalendarVAlarmAction> clone() const override;
     };
 
@@ -92,7 +92,7 @@ public:
 
     void finishLoading() override;
     std::unique_ptr<CICalendarComponent> clone() const override;
-    ComponentType getComponentType() const override { return eVALARM; }
+    ComponentType getComponentType() const override { return kVAlarm; }
     std::string getBeginText() const override { return "BEGIN:VALARM"; }
     std::string getEndText() const override { return "END:VALARM"; }
     std::string getTypeName() const override { return std::string(); }
@@ -112,7 +112,7 @@ public:
     const CICalendarDateTime& getLastTrigger() const { return lastTrigger_; }
 
 private:
-    int32_t action_ = eDisplay;
+    int32_t action_ = kDisplay;
     std::unique_ptr<CICalendarVAlarmAction> actionData_;
     bool triggerAbsolute_ = false;
     CICalendarDateTime triggerOn_;
@@ -120,7 +120,7 @@ private:
     bool triggerOnStart_ = true;
     int32_t repeats_ = 0;
     CICalendarDuration repeatInterval_;
-    int32_t alarmStatus_ = ePending;
+    int32_t alarmStatus_ = kPending;
     CICalendarDateTime lastTrigger_;
 };
 

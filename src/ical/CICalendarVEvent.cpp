@@ -65,11 +65,11 @@ void CICalendarVEvent::finishLoading() {
     std::string status;
     if (!loadText(kStatus, status)) return;
     if (status == "TENTATIVE") {
-        status_ = eTentative;
+        status_ = kTentative;
     } else if (status == "CONFIRMED") {
-        status_ = eConfirmed;
+        status_ = kConfirmed;
     } else if (status == "CANCELLED") {
-        status_ = eCancelled;
+        status_ = kCancelled;
     }
 }
 
@@ -78,7 +78,7 @@ std::unique_ptr<CICalendarComponent> CICalendarVEvent::clone() const {
 }
 
 bool CICalendarVEvent::addEmbedded(std::unique_ptr<CICalendarComponent>& component) {
-    if (!component || component->getComponentType() != eVALARM) return false;
+    if (!component || component->getComponentType() != kVAlarm) return false;
     appendEmbedded(component);
     return true;
 }
@@ -86,16 +86,16 @@ bool CICalendarVEvent::addEmbedded(std::unique_ptr<CICalendarComponent>& compone
 void CICalendarVEvent::setSummary(const std::string& summary) {
     setSummaryMember(summary);
     removeProperties(kSummary);
-    if (!summary.empty()) addProperty(CICalendarProperty(kSummary, summary, CICalendarValue::TYPE_TEXT));
+    if (!summary.empty()) addProperty(CICalendarProperty(kSummary, summary, CICalendarValue::kText));
 }
 
 void CICalendarVEvent::setDescriptionAndLocation(const std::string& description, const std::string& location) {
     removeProperties(kDescription);
     removeProperties(kLocation);
     if (!description.empty()) {
-        addProperty(CICalendarProperty(kDescription, description, CICalendarValue::TYPE_TEXT));
+        addProperty(CICalendarProperty(kDescription, description, CICalendarValue::kText));
     }
-    if (!location.empty()) addProperty(CICalendarProperty(kLocation, location, CICalendarValue::TYPE_TEXT));
+    if (!location.empty()) addProperty(CICalendarProperty(kLocation, location, CICalendarValue::kText));
 }
 
 void CICalendarVEvent::setTiming(const CICalendarDateTime& start, const CICalendarDateTime& end) {

@@ -11,7 +11,7 @@ namespace iCal {
 
 class CICalendarVEvent : public CICalendarComponentRecur {
 public:
-    enum Status : int32_t { eStatusNone = 0, eConfirmed = 1, eTentative = 2, eCancelled = 3 };
+    enum Status : int32_t { kStatusNone = 0, kConfirmed = 1, kTentative = 2, kCancelled = 3 };
 
     explicit CICalendarVEvent(int32_t calendarRef) : CICalendarComponentRecur(calendarRef) {}
     CICalendarVEvent(const CICalendarVEvent&) = default;
@@ -23,7 +23,7 @@ public:
 
     void finishLoading() override;
     std::unique_ptr<CICalendarComponent> clone() const override;
-    ComponentType getComponentType() const override { return eVEVENT; }
+    ComponentType getComponentType() const override { return kVEvent; }
     std::string getBeginText() const override { return "BEGIN:VEVENT"; }
     std::string getEndText() const override { return "END:VEVENT"; }
     std::string getTypeName() const override { return "vevent"; }
@@ -45,7 +45,7 @@ public:
     std::string getLocation() const;
 
 private:
-    int32_t status_ = eStatusNone;
+    int32_t status_ = kStatusNone;
 };
 
 }  // namespace iCal

@@ -18,7 +18,7 @@ public:
     // Unlike the recurring kinds, an end equal to the start also moves to the next day.
     void finishLoading() override;
     std::unique_ptr<CICalendarComponent> clone() const override;
-    ComponentType getComponentType() const override { return eVFREEBUSY; }
+    ComponentType getComponentType() const override { return kVFreeBusy; }
     std::string getBeginText() const override { return "BEGIN:VFREEBUSY"; }
     std::string getEndText() const override { return "END:VFREEBUSY"; }
     std::string getTypeName() const override { return "vfreebusy"; }

@@ -17,7 +17,7 @@ public:
     }
 
     std::unique_ptr<CICalendarComponent> clone() const override { return std::make_unique<CICalendarVJournal>(*this); }
-    ComponentType getComponentType() const override { return eVJOURNAL; }
+    ComponentType getComponentType() const override { return kVJournal; }
     std::string getBeginText() const override { return "BEGIN:VJOURNAL"; }
     std::string getEndText() const override { return "END:VJOURNAL"; }
     std::string getTypeName() const override { return "vjournal"; }

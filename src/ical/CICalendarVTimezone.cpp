@@ -19,7 +19,7 @@ void CICalendarVTimezone::finishLoading() {
 
 bool CICalendarVTimezone::addEmbedded(std::unique_ptr<CICalendarComponent>& component) {
     const ComponentType type = component->getComponentType();
-    if (type != eSTANDARD && type != eDAYLIGHT) return false;
+    if (type != kStandard && type != kDaylight) return false;
     appendEmbedded(component);
     return true;
 }
@@ -35,7 +35,7 @@ CICalendarVTimezoneElement* CICalendarVTimezone::findObservance(const CICalendar
     // Onsets before the bound are those up to t less the observance's gap.
     auto boundOf = [&](const CICalendarVTimezoneElement& observance) {
         CICalendarDateTime bound(t);
-        bound.offsetByUnit(CICalendarDateTime::SECONDS,
+        bound.offsetByUnit(CICalendarDateTime::kSeconds,
                            1 - std::max(0, observance.getOffset() - observance.getOffsetFrom()));
         return bound;
     };
@@ -44,7 +44,7 @@ CICalendarVTimezoneElement* CICalendarVTimezone::findObservance(const CICalendar
     for (const auto& child : getEmbedded()) {
         auto* observance = dynamic_cast<CICalendarVTimezoneElement*>(child.get());
         if (observance == nullptr || observance->getStart().compare(boundOf(*observance)) >= 0) continue;
-        (observance->getComponentType() == eSTANDARD ? standard : daylight) = observance;
+        (observance->getComponentType() == kStandard ? standard : daylight) = observance;
     }
     CICalendarVTimezoneElement* result = nullptr;
     CICalendarDateTime resultOnset;

@@ -26,7 +26,7 @@ public:
     // TZID, then the observances sorted by their DTSTART.
     void finishLoading() override;
     std::unique_ptr<CICalendarComponent> clone() const override { return std::make_unique<CICalendarVTimezone>(*this); }
-    ComponentType getComponentType() const override { return eVTIMEZONE; }
+    ComponentType getComponentType() const override { return kVTimezone; }
     std::string getBeginText() const override { return "BEGIN:VTIMEZONE"; }
     std::string getEndText() const override { return "END:VTIMEZONE"; }
     std::string getTypeName() const override { return std::string(); }

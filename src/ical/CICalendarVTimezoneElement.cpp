@@ -31,7 +31,7 @@ void CICalendarVTimezoneElement::finishLoading() {
     onsetsFrom_ = start_;
     onsetsUntil_ = start_;
     onsets_.clear();
-    loadInteger("TZOFFSETTO", offset_, CICalendarValue::TYPE_UTC_OFFSET);
+    loadInteger("TZOFFSETTO", offset_, CICalendarValue::kUtcOffset);
     loadText("TZNAME", tzname_);
     recurrence_ = CICalendarRecurrenceSet();
     loadRecurrenceRules("RRULE", recurrence_, true);
@@ -41,13 +41,13 @@ void CICalendarVTimezoneElement::finishLoading() {
     // it dropped the last onset of a zone east of UTC; in local time (the offset before the
     // onset) it ends the rule at that onset.
     int32_t offsetFrom = 0;
-    const bool hasOffsetFrom = loadInteger("TZOFFSETFROM", offsetFrom, CICalendarValue::TYPE_UTC_OFFSET);
+    const bool hasOffsetFrom = loadInteger("TZOFFSETFROM", offsetFrom, CICalendarValue::kUtcOffset);
     offsetFrom_ = hasOffsetFrom ? offsetFrom : offset_;
     if (hasOffsetFrom) {
         for (CICalendarRecurrence& rule : recurrence_.getRules()) {
             if (!rule.getUseUntil() || !rule.getUntil().isUTC() || rule.getUntil().isDateOnly()) continue;
             CICalendarDateTime until = rule.getUntil();
-            until.offsetByUnit(CICalendarDateTime::SECONDS, offsetFrom);
+            until.offsetByUnit(CICalendarDateTime::kSeconds, offsetFrom);
             makeLocal(until);
             rule.setUntil(until);
         }
@@ -73,7 +73,7 @@ CICalendarDateTime CICalendarVTimezoneElement::getOnsetBefore(const CICalendarDa
         const int32_t kWidest = 400000 * 366;
         for (int32_t days = 1;; days = days > kWidest / 4 ? kWidest : days * 4) {
             CICalendarDateTime from(t);
-            from.offsetByUnit(CICalendarDateTime::DAYS, -days);
+            from.offsetByUnit(CICalendarDateTime::kDays, -days);
             if (from.compare(start_) < 0 || days == kWidest) from = start_;
             onsets_.clear();
             recurrence_.expand(start_, CICalendarPeriod(from, until), onsets_);

@@ -52,7 +52,7 @@ public:
     std::unique_ptr<CICalendarComponent> clone() const override {
         return std::make_unique<CICalendarVTimezoneStandard>(*this);
     }
-    ComponentType getComponentType() const override { return eSTANDARD; }
+    ComponentType getComponentType() const override { return kStandard; }
     std::string getBeginText() const override { return "BEGIN:STANDARD"; }
     std::string getEndText() const override { return "END:STANDARD"; }
 };
@@ -66,7 +66,7 @@ public:
     std::unique_ptr<CICalendarComponent> clone() const override {
         return std::make_unique<CICalendarVTimezoneDaylight>(*this);
     }
-    ComponentType getComponentType() const override { return eDAYLIGHT; }
+    ComponentType getComponentType() const override { return kDaylight; }
     std::string getBeginText() const override { return "BEGIN:DAYLIGHT"; }
     std::string getEndText() const override { return "END:DAYLIGHT"; }
 };

@@ -19,27 +19,27 @@ void CICalendarVToDo::finishLoading() {
     } else {
         setEndMember(getEnd(), false);
     }
-    loadInteger("PRIORITY", priority_, CICalendarValue::TYPE_INTEGER);
+    loadInteger("PRIORITY", priority_, CICalendarValue::kInteger);
     std::string status;
     if (loadText("STATUS", status)) {
         if (status == "NEEDS-ACTION") {
-            status_ = eNeedsAction;
+            status_ = kNeedsAction;
         } else if (status == "IN-PROCESS") {
-            status_ = eInProcess;
+            status_ = kInProcess;
         } else if (status == "COMPLETED") {
-            status_ = eCompleted;
+            status_ = kCompleted;
         } else if (status == "CANCELLED") {
-            status_ = eCancelled;
+            status_ = kCancelled;
         }
     }
-    loadInteger("PERCENT-COMPLETE", percentComplete_, CICalendarValue::TYPE_INTEGER);
+    loadInteger("PERCENT-COMPLETE", percentComplete_, CICalendarValue::kInteger);
     hasCompleted_ = loadDateTime("COMPLETED", completed_);
 }
 
 std::unique_ptr<CICalendarComponent> CICalendarVToDo::clone() const { return std::make_unique<CICalendarVToDo>(*this); }
 
 bool CICalendarVToDo::addEmbedded(std::unique_ptr<CICalendarComponent>& component) {
-    if (!component || component->getComponentType() != eVALARM) return false;
+    if (!component || component->getComponentType() != kVAlarm) return false;
     appendEmbedded(component);
     return true;
 }

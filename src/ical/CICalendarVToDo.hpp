@@ -9,7 +9,7 @@ namespace iCal {
 
 class CICalendarVToDo : public CICalendarComponentRecur {
 public:
-    enum Status : int32_t { eStatusNone = 0, eNeedsAction = 1, eInProcess = 2, eCompleted = 3, eCancelled = 4 };
+    enum Status : int32_t { kStatusNone = 0, kNeedsAction = 1, kInProcess = 2, kCompleted = 3, kCancelled = 4 };
 
     explicit CICalendarVToDo(int32_t calendarRef) : CICalendarComponentRecur(calendarRef) {}
     CICalendarVToDo(const CICalendarVToDo&) = default;
@@ -19,7 +19,7 @@ public:
 
     void finishLoading() override;
     std::unique_ptr<CICalendarComponent> clone() const override;
-    ComponentType getComponentType() const override { return eVTODO; }
+    ComponentType getComponentType() const override { return kVTodo; }
     std::string getBeginText() const override { return "BEGIN:VTODO"; }
     std::string getEndText() const override { return "END:VTODO"; }
     std::string getTypeName() const override { return "vtodo"; }
@@ -33,7 +33,7 @@ public:
 
 private:
     int32_t priority_ = 0;
-    int32_t status_ = eStatusNone;
+    int32_t status_ = kStatusNone;
     int32_t percentComplete_ = 0;
     CICalendarDateTime completed_;
     bool hasCompleted_ = false;

@@ -43,16 +43,16 @@ std::string CICalendarValue::getText() const {
 
 std::unique_ptr<CICalendarValue> CICalendarValue::createValue(ValueType type) {
     switch (type) {
-        case TYPE_CAL_ADDRESS: return std::make_unique<CICalendarCalAddressValue>();
-        case TYPE_DATE:
-        case TYPE_DATE_TIME: return std::make_unique<CICalendarDateTimeValue>();
-        case TYPE_DURATION: return std::make_unique<CICalendarDurationValue>();
-        case TYPE_INTEGER: return std::make_unique<CICalendarIntegerValue>();
-        case TYPE_PERIOD: return std::make_unique<CICalendarPeriodValue>();
-        case TYPE_TEXT: return std::make_unique<CICalendarTextValue>();
-        case TYPE_URI: return std::make_unique<CICalendarURIValue>();
-        case TYPE_UTC_OFFSET: return std::make_unique<CICalendarUTCOffsetValue>();
-        case TYPE_RECUR: return std::make_unique<CICalendarRecurrenceValue>();
+        case kCalAddress: return std::make_unique<CICalendarCalAddressValue>();
+        case kDate:
+        case kDateTime: return std::make_unique<CICalendarDateTimeValue>();
+        case kDuration: return std::make_unique<CICalendarDurationValue>();
+        case kInteger: return std::make_unique<CICalendarIntegerValue>();
+        case kPeriod: return std::make_unique<CICalendarPeriodValue>();
+        case kText: return std::make_unique<CICalendarTextValue>();
+        case kUri: return std::make_unique<CICalendarURIValue>();
+        case kUtcOffset: return std::make_unique<CICalendarUTCOffsetValue>();
+        case kRecur: return std::make_unique<CICalendarRecurrenceValue>();
         default: return std::make_unique<CICalendarDummyValue>(type);
     }
 }

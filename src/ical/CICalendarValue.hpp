@@ -14,21 +14,21 @@ class CICalendarValue {
 public:
     // Fixed underlying type: a dummy value may carry any number.
     enum ValueType : int32_t {
-        TYPE_BINARY = 0,
-        TYPE_BOOLEAN = 1,
-        TYPE_CAL_ADDRESS = 2,
-        TYPE_DATE = 3,
-        TYPE_DATE_TIME = 4,
-        TYPE_DURATION = 5,
-        TYPE_FLOAT = 6,
-        TYPE_GEO = 7,
-        TYPE_INTEGER = 8,
-        TYPE_PERIOD = 9,
-        TYPE_RECUR = 10,
-        TYPE_TEXT = 11,
-        TYPE_TIME = 12,
-        TYPE_URI = 13,
-        TYPE_UTC_OFFSET = 14,
+        kBinary = 0,
+        kBoolean = 1,
+        kCalAddress = 2,
+        kDate = 3,
+        kDateTime = 4,
+        kDuration = 5,
+        kFloat = 6,
+        kGeo = 7,
+        kInteger = 8,
+        kPeriod = 9,
+        kRecur = 10,
+        kText = 11,
+        kTime = 12,
+        kUri = 13,
+        kUtcOffset = 14,
     };
 
     virtual ~CICalendarValue() = default;

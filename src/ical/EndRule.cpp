@@ -7,7 +7,7 @@ void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool
     if (order > 0 || (order == 0 && !moveEqualEnd)) return;
     end = start;
     endFromDuration = false;
-    end.offsetByUnit(CICalendarDateTime::DAYS, 1);
+    end.offsetByUnit(CICalendarDateTime::kDays, 1);
     if (start.isDateOnly()) {
         endFromDuration = true;
     } else if (end.getHours() != 0 || end.getMinutes() != 0 || end.getSeconds() != 0) {

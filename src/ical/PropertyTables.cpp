@@ -19,38 +19,37 @@ const std::unordered_map<std::string, Type>& defaultValueTypes() {
         const auto add = [&t](Type type, std::initializer_list<const char*> names) {
             for (const char* name : names) t.emplace(name, type);
         };
-        add(CICalendarValue::TYPE_TEXT, {"CATEGORIES",
-                                         "CLASS",
-                                         "COMMENT",
-                                         "DESCRIPTION",
-                                         "LOCATION",
-                                         "RESOURCES",
-                                         "STATUS",
-                                         "SUMMARY",
-                                         "TRANSP",
-                                         "TZID",
-                                         "TZNAME",
-                                         "CONTACT",
-                                         "RELATED-TO",
-                                         "UID",
-                                         "ACTION",
-                                         "X-WR-CALNAME",
-                                         "X-WR-CALDESC",
-                                         "X-MULBERRY-PRIVATE-RURL",
-                                         "X-MULBERRY-PRIVATE-ETAG",
-                                         "X-MULBERRY-SPEAK-TEXT",
-                                         "X-MULBERRY-ALARM-STATUS"});
-        add(CICalendarValue::TYPE_DATE_TIME,
-            {"COMPLETED", "DTEND", "DUE", "DTSTART", "RECURRENCE-ID", "EXDATE", "RDATE", "CREATED", "DTSTAMP",
-             "LAST-MODIFIED", "X-MULBERRY-LAST-TRIGGER"});
-        add(CICalendarValue::TYPE_INTEGER, {"PERCENT-COMPLETE", "PRIORITY", "REPEAT", "SEQUENCE"});
-        add(CICalendarValue::TYPE_URI, {"ATTACH", "TZURL", "URL"});
-        add(CICalendarValue::TYPE_DURATION, {"DURATION", "TRIGGER"});
-        add(CICalendarValue::TYPE_UTC_OFFSET, {"TZOFFSETFROM", "TZOFFSETTO"});
-        add(CICalendarValue::TYPE_CAL_ADDRESS, {"ATTENDEE", "ORGANIZER"});
-        add(CICalendarValue::TYPE_RECUR, {"EXRULE", "RRULE"});
-        add(CICalendarValue::TYPE_PERIOD, {"FREEBUSY"});
-        add(CICalendarValue::TYPE_GEO, {"GEO"});
+        add(CICalendarValue::kText, {"CATEGORIES",
+                                     "CLASS",
+                                     "COMMENT",
+                                     "DESCRIPTION",
+                                     "LOCATION",
+                                     "RESOURCES",
+                                     "STATUS",
+                                     "SUMMARY",
+                                     "TRANSP",
+                                     "TZID",
+                                     "TZNAME",
+                                     "CONTACT",
+                                     "RELATED-TO",
+                                     "UID",
+                                     "ACTION",
+                                     "X-WR-CALNAME",
+                                     "X-WR-CALDESC",
+                                     "X-MULBERRY-PRIVATE-RURL",
+                                     "X-MULBERRY-PRIVATE-ETAG",
+                                     "X-MULBERRY-SPEAK-TEXT",
+                                     "X-MULBERRY-ALARM-STATUS"});
+        add(CICalendarValue::kDateTime, {"COMPLETED", "DTEND", "DUE", "DTSTART", "RECURRENCE-ID", "EXDATE", "RDATE",
+                                         "CREATED", "DTSTAMP", "LAST-MODIFIED", "X-MULBERRY-LAST-TRIGGER"});
+        add(CICalendarValue::kInteger, {"PERCENT-COMPLETE", "PRIORITY", "REPEAT", "SEQUENCE"});
+        add(CICalendarValue::kUri, {"ATTACH", "TZURL", "URL"});
+        add(CICalendarValue::kDuration, {"DURATION", "TRIGGER"});
+        add(CICalendarValue::kUtcOffset, {"TZOFFSETFROM", "TZOFFSETTO"});
+        add(CICalendarValue::kCalAddress, {"ATTENDEE", "ORGANIZER"});
+        add(CICalendarValue::kRecur, {"EXRULE", "RRULE"});
+        add(CICalendarValue::kPeriod, {"FREEBUSY"});
+        add(CICalendarValue::kGeo, {"GEO"});
         return t;
     }();
     return table;
@@ -58,20 +57,20 @@ const std::unordered_map<std::string, Type>& defaultValueTypes() {
 
 const std::map<std::string, Type, std::less<>>& valueTypesByName() {
     static const std::map<std::string, Type, std::less<>> table = {
-        {"BINARY", CICalendarValue::TYPE_BINARY},
-        {"BOOLEAN", CICalendarValue::TYPE_BOOLEAN},
-        {"CAL-ADDRESS", CICalendarValue::TYPE_CAL_ADDRESS},
-        {"DATE", CICalendarValue::TYPE_DATE},
-        {"DATE-TIME", CICalendarValue::TYPE_DATE_TIME},
-        {"DURATION", CICalendarValue::TYPE_DURATION},
-        {"FLOAT", CICalendarValue::TYPE_FLOAT},
-        {"INTEGER", CICalendarValue::TYPE_INTEGER},
-        {"PERIOD", CICalendarValue::TYPE_PERIOD},
-        {"RECUR", CICalendarValue::TYPE_RECUR},
-        {"TEXT", CICalendarValue::TYPE_TEXT},
-        {"TIME", CICalendarValue::TYPE_TIME},
-        {"URI", CICalendarValue::TYPE_URI},
-        {"UTC-OFFSET", CICalendarValue::TYPE_UTC_OFFSET},
+        {"BINARY", CICalendarValue::kBinary},
+        {"BOOLEAN", CICalendarValue::kBoolean},
+        {"CAL-ADDRESS", CICalendarValue::kCalAddress},
+        {"DATE", CICalendarValue::kDate},
+        {"DATE-TIME", CICalendarValue::kDateTime},
+        {"DURATION", CICalendarValue::kDuration},
+        {"FLOAT", CICalendarValue::kFloat},
+        {"INTEGER", CICalendarValue::kInteger},
+        {"PERIOD", CICalendarValue::kPeriod},
+        {"RECUR", CICalendarValue::kRecur},
+        {"TEXT", CICalendarValue::kText},
+        {"TIME", CICalendarValue::kTime},
+        {"URI", CICalendarValue::kUri},
+        {"UTC-OFFSET", CICalendarValue::kUtcOffset},
     };
     return table;
 }
@@ -96,7 +95,7 @@ bool findValueTypeByName(std::string_view valueText, Type& type) {
 
 bool findValueTypeName(Type type, std::string& name) {
     // GEO has no VALUE text of its own and is written as FLOAT.
-    if (type == CICalendarValue::TYPE_GEO) {
+    if (type == CICalendarValue::kGeo) {
         name = "FLOAT";
         return true;
     }

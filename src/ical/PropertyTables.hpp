@@ -10,7 +10,7 @@ namespace iCal {
 // What the tables below say of one property name.
 struct PropertyTraits {
     bool hasDefault = false;
-    CICalendarValue::ValueType defaultType = CICalendarValue::TYPE_TEXT;
+    CICalendarValue::ValueType defaultType = CICalendarValue::kText;
     bool multiValue = false;
     bool textKeptAsRead = false;
 };

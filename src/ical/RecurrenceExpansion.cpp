@@ -242,11 +242,11 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
     }
     --budget.left;
     Set set{cursor};
-    const bool yearly = freq == Rule::YEARLY;
-    const bool monthly = freq == Rule::MONTHLY;
+    const bool yearly = freq == Rule::kYearly;
+    const bool monthly = freq == Rule::kMonthly;
     // Under WEEKLY the week's days come from BYDAY after these limits, and a week may straddle
     // a month or year: the limits then hold for the days themselves, not for the cursor.
-    const bool limitDaysLater = freq == Rule::WEEKLY && l.hasDays;
+    const bool limitDaysLater = freq == Rule::kWeekly && l.hasDays;
     // The month alone decides: under MONTHLY the cursor keeps the start's day, which the month
     // may lack (30 February), and BYMONTHDAY or BYDAY still give that month its days.
     auto monthLimit = [&] {
@@ -286,7 +286,7 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
             }
         });
     }
-    if (l.hasMonthDays && freq != Rule::WEEKLY) {
+    if (l.hasMonthDays && freq != Rule::kWeekly) {
         if (yearly || monthly)
             expand(set, budget, [&](const Fields& f, Set& out) {
                 for (int32_t v : l.monthDays) {
@@ -302,14 +302,14 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
             });
     }
     if (l.hasDays) {
-        const bool limits =
-            (!yearly && !monthly && freq != Rule::WEEKLY) || ((yearly || monthly) && (l.hasYearDays || l.hasMonthDays));
+        const bool limits = (!yearly && !monthly && freq != Rule::kWeekly) ||
+                            ((yearly || monthly) && (l.hasYearDays || l.hasMonthDays));
         if (limits) {
             limit(set, [&](const Fields& f) {
                 return std::any_of(l.days.begin(), l.days.end(),
                                    [&](const Rule::DayEntry& e) { return dayMatches(f, e); });
             });
-        } else if (freq == Rule::WEEKLY || (yearly && l.hasWeekNos)) {
+        } else if (freq == Rule::kWeekly || (yearly && l.hasWeekNos)) {
             expand(set, budget, [&](const Fields& f, Set& out) {
                 const int64_t begin = weekStartOnOrBefore(dayNumber(f), l.weekStart);
                 for (const auto& e : l.days) {
@@ -350,9 +350,9 @@ Set candidates(const Fields& cursor, int32_t freq, const Lists& l, Budget& budge
         else
             limit(set, [&](const Fields& f) { return contains(values, f.*field); });
     };
-    timeStep(l.hasHours, l.hours, freq >= Rule::DAILY, &Fields::hour);
-    timeStep(l.hasMinutes, l.minutes, freq >= Rule::HOURLY, &Fields::minute);
-    timeStep(l.hasSeconds, l.seconds, freq >= Rule::MINUTELY, &Fields::second);
+    timeStep(l.hasHours, l.hours, freq >= Rule::kDaily, &Fields::hour);
+    timeStep(l.hasMinutes, l.minutes, freq >= Rule::kHourly, &Fields::minute);
+    timeStep(l.hasSeconds, l.seconds, freq >= Rule::kMinutely, &Fields::second);
 
     set.erase(std::remove_if(
                   set.begin(), set.end(),
@@ -381,21 +381,21 @@ class Periods {
 public:
     Periods(const Rule& rule, const Fields& start)
         : freq_(std::min(std::max(rule.getFreq(), 0), 6)), interval_(std::max(rule.getInterval(), 1)), start_(start) {
-        if (freq_ <= Rule::WEEKLY) step_ = kUnitSeconds[freq_] * interval_;
+        if (freq_ <= Rule::kWeekly) step_ = kUnitSeconds[freq_] * interval_;
     }
 
     int32_t freq() const { return freq_; }
 
     // False when period n lies beyond the range the walk covers.
     bool at(int64_t n, Fields& cursor) const {
-        if (freq_ <= Rule::WEEKLY) {
+        if (freq_ <= Rule::kWeekly) {
             if (n > kMaxSeconds / step_) return false;
             cursor = fromLocalSeconds(localSeconds(start_) + n * step_);
             return true;
         }
-        if (n > (freq_ == Rule::MONTHLY ? 12 * kMaxYears : kMaxYears) / interval_) return false;
+        if (n > (freq_ == Rule::kMonthly ? 12 * kMaxYears : kMaxYears) / interval_) return false;
         cursor = start_;
-        if (freq_ == Rule::MONTHLY) {
+        if (freq_ == Rule::kMonthly) {
             const int64_t index = start_.year * 12 + (start_.month - 1) + n * interval_;
             cursor.year = floorDiv(index, 12);
             cursor.month = static_cast<int32_t>(floorMod(index, 12) + 1);
@@ -409,9 +409,9 @@ public:
     // later periods up to there lie before them, whatever the zones of the two.
     int64_t before(const Fields& f) const {
         int64_t n = 0;
-        if (freq_ <= Rule::WEEKLY)
+        if (freq_ <= Rule::kWeekly)
             n = floorDiv(localSeconds(f) - localSeconds(start_) - 2 * kDay, step_) - 1;
-        else if (freq_ == Rule::MONTHLY)
+        else if (freq_ == Rule::kMonthly)
             n = floorDiv((f.year * 12 + f.month) - (start_.year * 12 + start_.month) - 2, interval_) - 1;
         else
             n = floorDiv(f.year - start_.year - 2, interval_) - 1;
@@ -436,7 +436,7 @@ private:
 // hour or minute at once instead of period by period.
 int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Lists& l) {
     const int32_t freq = periods.freq();
-    if (freq >= Rule::DAILY) return n;
+    if (freq >= Rule::kDaily) return n;
     const bool dayFails =
         (l.hasMonths && !contains(l.months, cursor.month)) ||
         (l.hasWeekNos &&
@@ -448,9 +448,9 @@ int64_t skipTo(int64_t n, const Fields& cursor, const Periods& periods, const Li
     const int64_t dayStart = dayNumber(cursor) * kDay;
     if (dayFails) return periods.firstFrom(n, dayStart + kDay);
     const int64_t hourStart = dayStart + int64_t{cursor.hour} * 3600;
-    if (freq <= Rule::MINUTELY && l.hasHours && !contains(l.hours, cursor.hour))
+    if (freq <= Rule::kMinutely && l.hasHours && !contains(l.hours, cursor.hour))
         return periods.firstFrom(n, hourStart + 3600);
-    if (freq == Rule::SECONDLY && l.hasMinutes && !contains(l.minutes, cursor.minute))
+    if (freq == Rule::kSecondly && l.hasMinutes && !contains(l.minutes, cursor.minute))
         return periods.firstFrom(n, hourStart + int64_t{cursor.minute} * 60 + 60);
     return n;
 }
@@ -463,12 +463,12 @@ bool usableStart(const Fields& f) { return f.year > -kMaxYears && f.year < kMaxY
 // instances, and COUNT can skip the periods before the window too. 0 for any other rule.
 int64_t instancesPerPeriod(const Rule& rule, const CICalendarDateTime& start) {
     const int32_t freq = rule.getFreq();
-    if (freq > Rule::WEEKLY || !rule.getByDay().empty() || !rule.getByMonthDay().empty() ||
+    if (freq > Rule::kWeekly || !rule.getByDay().empty() || !rule.getByMonthDay().empty() ||
         !rule.getByYearDay().empty() || !rule.getByWeekNo().empty() || !rule.getByMonth().empty() ||
         !rule.getBySetPos().empty())
         return 0;
     const bool timeLists = !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty();
-    if (!timeLists) return freq >= Rule::DAILY || !start.isDateOnly() ? 1 : 0;
+    if (!timeLists) return freq >= Rule::kDaily || !start.isDateOnly() ? 1 : 0;
     if (start.isDateOnly()) return 0;
     int64_t product = 1;
     auto factor = [&](const std::vector<int32_t>& values, int32_t high, bool expands) {
@@ -480,8 +480,8 @@ int64_t instancesPerPeriod(const Rule& rule, const CICalendarDateTime& start) {
         product *= static_cast<int64_t>(valid.size());
         return true;
     };
-    if (!factor(rule.getByHour(), 23, freq >= Rule::DAILY) || !factor(rule.getByMinute(), 59, freq >= Rule::HOURLY) ||
-        !factor(rule.getBySecond(), 59, freq >= Rule::MINUTELY))
+    if (!factor(rule.getByHour(), 23, freq >= Rule::kDaily) || !factor(rule.getByMinute(), 59, freq >= Rule::kHourly) ||
+        !factor(rule.getBySecond(), 59, freq >= Rule::kMinutely))
         return 0;
     return product;
 }

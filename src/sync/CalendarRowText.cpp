@@ -25,19 +25,19 @@ bool isXmlPseudoChild(const std::string& name) { return name.size() > 4 && name.
 
 std::string recordActionToText(int32_t action) {
     switch (action) {
-        case iCal::CICalendarComponentRecord::eAdded: return kAdded;
-        case iCal::CICalendarComponentRecord::eChanged: return kChanged;
-        case iCal::CICalendarComponentRecord::eRemoved: return kRemoved;
-        case iCal::CICalendarComponentRecord::eRemovedAdded: return kRemovedAdded;
+        case iCal::CICalendarComponentRecord::kAdded: return kAdded;
+        case iCal::CICalendarComponentRecord::kChanged: return kChanged;
+        case iCal::CICalendarComponentRecord::kRemoved: return kRemoved;
+        case iCal::CICalendarComponentRecord::kRemovedAdded: return kRemovedAdded;
         default: return std::string();
     }
 }
 
 int32_t recordActionFromText(const std::string& text) {
-    if (text == kAdded) return iCal::CICalendarComponentRecord::eAdded;
-    if (text == kChanged) return iCal::CICalendarComponentRecord::eChanged;
-    if (text == kRemoved) return iCal::CICalendarComponentRecord::eRemoved;
-    return iCal::CICalendarComponentRecord::eRemovedAdded;
+    if (text == kAdded) return iCal::CICalendarComponentRecord::kAdded;
+    if (text == kChanged) return iCal::CICalendarComponentRecord::kChanged;
+    if (text == kRemoved) return iCal::CICalendarComponentRecord::kRemoved;
+    return iCal::CICalendarComponentRecord::kRemovedAdded;
 }
 
 std::string writeRecordXml(const iCal::CICalendarComponentRecordMap& records) {

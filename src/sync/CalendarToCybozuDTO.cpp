@@ -86,7 +86,7 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     target->datetimes.clear();
     if (start.isDateOnly() && end.isDateOnly()) {
         trace("=> type date");
-        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+        end.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
         end.normalise();
         if (end.compare(start) < 0) end = start;
         auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
@@ -136,19 +136,19 @@ void CalendarToCybozuDTO::copyRepeat() {
     const iCal::CICalendarRecurrenceSet& set = *event->getRecurrenceSet();
     for (const auto& rule : set.getRules()) {
         const int freq = rule.getFreq();
-        if (freq == iCal::CICalendarRecurrence::MONTHLY) {
+        if (freq == iCal::CICalendarRecurrence::kMonthly) {
             trace("... is monthly.");
-        } else if (freq == iCal::CICalendarRecurrence::WEEKLY) {
+        } else if (freq == iCal::CICalendarRecurrence::kWeekly) {
             trace("... is weekly.");
-        } else if (freq == iCal::CICalendarRecurrence::DAILY) {
+        } else if (freq == iCal::CICalendarRecurrence::kDaily) {
             trace("... is daily.");
         }
         // Days as they fall in Tokyo: 20:00 on a Monday in Berlin is a Tuesday there.
         const TokyoRepeat repeat = toTokyoRepeat(rule, event->getStart(), start);
         if (!repeat.expressible) {
-            if (freq != iCal::CICalendarRecurrence::MONTHLY && freq != iCal::CICalendarRecurrence::WEEKLY &&
-                freq != iCal::CICalendarRecurrence::DAILY)
-                trace(freq == iCal::CICalendarRecurrence::YEARLY ? "... is yearly." : "... is unknown.");
+            if (freq != iCal::CICalendarRecurrence::kMonthly && freq != iCal::CICalendarRecurrence::kWeekly &&
+                freq != iCal::CICalendarRecurrence::kDaily)
+                trace(freq == iCal::CICalendarRecurrence::kYearly ? "... is yearly." : "... is unknown.");
             continue;
         }
         condition.type = Entity::repeatTypeText(repeat.type);
@@ -186,7 +186,7 @@ bool CalendarToCybozuDTO::isDivisionType() const {
     iCal::CICalendarDateTime start = event->getStart();
     iCal::CICalendarDateTime end = event->getEnd();
     if (start.isDateOnly() && end.isDateOnly()) {
-        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+        end.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
         end.normalise();
     }
     if (end.getEpochSeconds() - start.getEpochSeconds() > 86400 || !start.isSameDay(end)) return true;

@@ -145,7 +145,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         event.initDTSTAMP();
         event.updateLastModified();
         calendar.setChanged(true);
-        calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+        calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
     }
     CalendarToCybozuDTO kind(ConversionMode::kAddSingle, &calendar, &event,
                              boost::make_shared<Entity::CybozuSchedule>(), 0);
@@ -252,10 +252,10 @@ std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr&
     iCal::CICalendarDateTime outer = context.periodEnd();
     // A day off each edge: the period's query and a schedule's day need not agree on the hour.
     inner.setDateOnly(true);
-    inner.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+    inner.offsetByUnit(iCal::CICalendarDateTime::kDays, 1);
     inner.normalise();
     outer.setDateOnly(true);
-    outer.offsetByUnit(iCal::CICalendarDateTime::DAYS, -1);
+    outer.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
     outer.normalise();
     if (start.compare(outer) <= 0 && end.compare(inner) >= 0)
         return getResyncSchedule(target, context.knownSchedules().candidates(*target), match);
@@ -277,7 +277,7 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
                     OrvyDTO::dumpSchedule(*instance)));
         std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
         auto* copy = static_cast<iCal::CICalendarVEvent*>(owned.get());
-        copy->setStatus(iCal::CICalendarVEvent::eStatusNone);
+        copy->setStatus(iCal::CICalendarVEvent::kStatusNone);
         copy->setSummary(instance->getSummary());
         copy->setDescriptionAndLocation(instance->getDescription(), instance->getLocation());
         copy->setTiming(instance->getStart(), instance->getEnd());

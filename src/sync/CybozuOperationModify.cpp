@@ -92,7 +92,7 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
                 calendar.removeComponentByKey(instance->getMapKey());
             }
             calendar.setChanged(true);
-            calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+            calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
             std::vector<iCal::CICalendarComponent*> left;
             calendar.getVEventDB().getOverriddenInstances(left, event.getUID());
             for (iCal::CICalendarComponent* component : left) {
@@ -103,7 +103,7 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     }
     conversion.copy();
     calendar.setChanged(true);
-    calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+    calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
     info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
 }
 

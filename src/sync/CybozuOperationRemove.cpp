@@ -23,7 +23,7 @@ void stampChanged(const UserLinks& links, iCal::CICalendar& calendar, iCal::CICa
     event.initDTSTAMP();
     event.updateLastModified();
     calendar.setChanged(true);
-    calendar.recordChange(event, iCal::CICalendarComponentRecord::eChanged);
+    calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
     DB::CalendarLinkPtr row = links.row(LinkSide::kCalendar, event.getMapKey());
     if (row->id == 0 || row->update_tz != before) return;
     row->update_tz = OrvyDTO::getLastModified(event).getText();

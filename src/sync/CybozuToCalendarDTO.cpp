@@ -67,7 +67,7 @@ void CybozuToCalendarDTO::copyBasic() {
     event->removeProperties("CLASS");
     if (schedule->public_type == "private") {
         trace("... is private.");
-        event->addProperty(iCal::CICalendarProperty("CLASS", "PRIVATE", iCal::CICalendarValue::TYPE_TEXT));
+        event->addProperty(iCal::CICalendarProperty("CLASS", "PRIVATE", iCal::CICalendarValue::kText));
     } else {
         trace("... is public.");
     }
@@ -98,13 +98,13 @@ void CybozuToCalendarDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     iCal::CICalendarDateTime end = endIn;
     if (schedule->allday) {
         trace("... all day.");
-        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.offsetByUnit(iCal::CICalendarDateTime::kDays, 1);
         end.normalise();
         start.setDateOnly(true);
         end.setDateOnly(true);
     } else if (start.isDateOnly() && end.isDateOnly()) {
         trace("... no time specified.");
-        end.offsetByUnit(iCal::CICalendarDateTime::DAYS, 1);
+        end.offsetByUnit(iCal::CICalendarDateTime::kDays, 1);
         end.normalise();
     } else if (start.isDateOnly()) {
         trace("... no time(start) specified.");

@@ -22,10 +22,10 @@ bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::
                             iCal::CICalendarDateTime& last) {
     const iCal::CICalendarDateTime& until = rule.getUntil();
     iCal::CICalendarDateTime from = until;
-    from.offsetByUnit(iCal::CICalendarDateTime::DAYS, -366);
+    from.offsetByUnit(iCal::CICalendarDateTime::kDays, -366);
     from.normalise();
     iCal::CICalendarDateTime to = until;
-    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::DAYS : iCal::CICalendarDateTime::SECONDS, 1);
+    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::kDays : iCal::CICalendarDateTime::kSeconds, 1);
     to.normalise();
     iCal::CICalendarRecurrence expanded = rule;
     std::vector<iCal::CICalendarDateTime> starts;

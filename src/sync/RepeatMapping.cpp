@@ -66,13 +66,13 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
     const int shift = dayShift(localStart, tokyoStart);
     const auto& byDay = rule.getByDay();
     switch (rule.getFreq()) {
-        case iCal::CICalendarRecurrence::DAILY:
+        case iCal::CICalendarRecurrence::kDaily:
             // Lists that pick days of the zone's own calendar pick other days in Tokyo.
             if (shift != 0 && (hasOtherByLists(rule) || !byDay.empty())) return out;
             out.type = Entity::RepeatType::kDay;
             out.day = Entity::kEveryDayText;
             break;
-        case iCal::CICalendarRecurrence::WEEKLY:
+        case iCal::CICalendarRecurrence::kWeekly:
             if (byDay.size() == Entity::kMondayToFridayDays) {
                 // Monday to Friday shifted by a day is no weekday condition.
                 if (shift != 0 || !isMondayToFriday(byDay)) return out;
@@ -84,7 +84,7 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
                 return out;
             }
             break;
-        case iCal::CICalendarRecurrence::MONTHLY:
+        case iCal::CICalendarRecurrence::kMonthly:
             if (shift == 0) {
                 if (byDay.empty()) {
                     out.type = Entity::RepeatType::kMonth;
@@ -135,9 +135,9 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
     if (!type) {
         // Nothing to repeat by: the rule stays without a frequency.
     } else if (*type == RepeatType::kDay) {
-        rule.setFreq(iCal::CICalendarRecurrence::DAILY);
+        rule.setFreq(iCal::CICalendarRecurrence::kDaily);
     } else if (Entity::isWeeklyType(*type)) {
-        rule.setFreq(iCal::CICalendarRecurrence::WEEKLY);
+        rule.setFreq(iCal::CICalendarRecurrence::kWeekly);
         std::vector<iCal::CICalendarRecurrence::DayEntry> days;
         if (*type == RepeatType::kWeek) {
             days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset,
@@ -150,7 +150,7 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         start = CybozuToCalendarDTO::nextWeekdayIn(start, days);
         takeDay(start);
     } else if (*type != RepeatType::kMonth) {
-        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        rule.setFreq(iCal::CICalendarRecurrence::kMonthly);
         const Entity::WeekPosition n = Entity::weekPosition(*type);
         const int w = boost::lexical_cast<int>(condition.week);
         auto withStartTime = [&start](iCal::CICalendarDateTime day) {
@@ -175,7 +175,7 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         rule.setByDay({iCal::CICalendarRecurrence::DayEntry(
             n == Entity::kLastWeek ? -1 : n, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset, w))});
     } else {
-        rule.setFreq(iCal::CICalendarRecurrence::MONTHLY);
+        rule.setFreq(iCal::CICalendarRecurrence::kMonthly);
         const int d = boost::lexical_cast<int>(condition.day);
         if (d < start.getDay()) {
             start.setDay(1);
@@ -206,7 +206,7 @@ TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CI
                           const iCal::CICalendarDateTime& tokyoStart) {
     if (rule.getUseCount() || rule.getInterval() > 1) return TokyoRepeat();
     // A weekly rule picks its days by BYDAY alone.
-    if (rule.getFreq() == iCal::CICalendarRecurrence::WEEKLY && rule.getByDay().empty() && hasOtherByLists(rule))
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kWeekly && rule.getByDay().empty() && hasOtherByLists(rule))
         return TokyoRepeat();
     TokyoRepeat out = tokyoDays(rule, localStart, tokyoStart);
     if (out.expressible && !keepsTokyoTime(rule, localStart)) return TokyoRepeat();
@@ -223,7 +223,7 @@ bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalend
     // a year and more, and at each day of the last week, meets every change that an
     // occurrence can see.
     iCal::CICalendarDateTime limit = start;
-    limit.offsetByUnit(iCal::CICalendarDateTime::DAYS, 400);
+    limit.offsetByUnit(iCal::CICalendarDateTime::kDays, 400);
     limit.normalise();
     const bool bounded = rule.getUseUntil() && rule.getUntil().compare(limit) < 0;
     auto inSeries = [&](const iCal::CICalendarDateTime& t) {
@@ -234,12 +234,12 @@ bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalend
     while (inSeries(t)) {
         if (!sameTokyoSlot(t, shift, first)) return false;
         last = t;
-        t.offsetByUnit(iCal::CICalendarDateTime::DAYS, 7);
+        t.offsetByUnit(iCal::CICalendarDateTime::kDays, 7);
         t.normalise();
     }
     for (int day = 1; day < 7; ++day) {
         t = last;
-        t.offsetByUnit(iCal::CICalendarDateTime::DAYS, day);
+        t.offsetByUnit(iCal::CICalendarDateTime::kDays, day);
         t.normalise();
         if (!inSeries(t)) break;
         if (!sameTokyoSlot(t, shift, first)) return false;

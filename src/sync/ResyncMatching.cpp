@@ -56,9 +56,9 @@ void collectInstancesWhere(std::vector<ResyncMatching::Instance>& out, const iCa
                            const iCal::CICalendarComponentDB::SingleEvents& singles = {}) {
     iCal::CICalendarDateTime from = start;
     iCal::CICalendarDateTime to = end;
-    from.offsetByUnit(iCal::CICalendarDateTime::SECONDS, -1);
+    from.offsetByUnit(iCal::CICalendarDateTime::kSeconds, -1);
     from.normalise();
-    to.offsetByUnit(iCal::CICalendarDateTime::SECONDS, 1);
+    to.offsetByUnit(iCal::CICalendarDateTime::kSeconds, 1);
     to.normalise();
     const iCal::CICalendarPeriod period(from, to);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;

@@ -167,7 +167,7 @@ TEST(CalendarWrite, PropertiesAndParametersOfAnyCountInNameOrder) {
         EXPECT_EQ(static_cast<size_t>(2 * count + 2), read->getProperties().size()) << count;
         EXPECT_EQ(2u, read->getProperties().count("X-P002")) << count;
         // Added after reading: placed by its name, after those of the same name.
-        read->addProperty(iCal::CICalendarProperty("X-P002", "third", iCal::CICalendarValue::TYPE_TEXT));
+        read->addProperty(iCal::CICalendarProperty("X-P002", "third", iCal::CICalendarValue::kText));
         std::ostringstream out;
         read->writeTo(out, false);
         std::string unfolded = out.str();

@@ -80,11 +80,11 @@ TEST(ComponentLoaders, ValueClassMustMatch) {
     const CICalendarComponent* event = calendar.findComponent("u:l1");
     ASSERT_NE(nullptr, event);
     int32_t number = -1;
-    EXPECT_TRUE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::TYPE_INTEGER));
+    EXPECT_TRUE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::kInteger));
     EXPECT_EQ(7, number);
-    EXPECT_FALSE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::TYPE_TEXT));
-    EXPECT_FALSE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::TYPE_UTC_OFFSET));
-    EXPECT_FALSE(event->loadInteger("PRIORITY", number, iCal::CICalendarValue::TYPE_INTEGER));
+    EXPECT_FALSE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::kText));
+    EXPECT_FALSE(event->loadInteger("SEQUENCE", number, iCal::CICalendarValue::kUtcOffset));
+    EXPECT_FALSE(event->loadInteger("PRIORITY", number, iCal::CICalendarValue::kInteger));
     EXPECT_EQ(7, number);
     std::string text = "kept";
     EXPECT_FALSE(event->loadText("DTSTART", text));

@@ -152,17 +152,17 @@ TEST(DateTimeArithmetic, OffsetByUnit) {
         const char* expected;
     };
     const Case cases[] = {
-        {dt(2013, 1, 31), CICalendarDateTime::MONTHS, 1, "20130331T000000"},
-        {dt(2013, 3, 31), CICalendarDateTime::MONTHS, 1, "20130531T000000"},
-        {dt(2013, 3, 31), CICalendarDateTime::MONTHS, -1, "20130131T000000"},
-        {dt(2012, 2, 29), CICalendarDateTime::MONTHS, 12, "20160229T000000"},
-        {dt(2013, 1, 15), CICalendarDateTime::MONTHS, 0, "20130115T000000"},
-        {dt(2012, 2, 29), CICalendarDateTime::YEARS, 1, "20130301T000000"},
-        {dt(2013, 1, 1), CICalendarDateTime::SECONDS, -1, "20121231T235959"},
-        {dt(2013, 12, 31, 23, 30), CICalendarDateTime::MINUTES, 45, "20140101T001500"},
-        {dt(2013, 3, 1, 1), CICalendarDateTime::HOURS, -2, "20130228T230000"},
-        {dt(2012, 2, 28), CICalendarDateTime::DAYS, 1, "20120229T000000"},
-        {dt(2013, 12, 25), CICalendarDateTime::WEEKS, 2, "20140108T000000"},
+        {dt(2013, 1, 31), CICalendarDateTime::kMonths, 1, "20130331T000000"},
+        {dt(2013, 3, 31), CICalendarDateTime::kMonths, 1, "20130531T000000"},
+        {dt(2013, 3, 31), CICalendarDateTime::kMonths, -1, "20130131T000000"},
+        {dt(2012, 2, 29), CICalendarDateTime::kMonths, 12, "20160229T000000"},
+        {dt(2013, 1, 15), CICalendarDateTime::kMonths, 0, "20130115T000000"},
+        {dt(2012, 2, 29), CICalendarDateTime::kYears, 1, "20130301T000000"},
+        {dt(2013, 1, 1), CICalendarDateTime::kSeconds, -1, "20121231T235959"},
+        {dt(2013, 12, 31, 23, 30), CICalendarDateTime::kMinutes, 45, "20140101T001500"},
+        {dt(2013, 3, 1, 1), CICalendarDateTime::kHours, -2, "20130228T230000"},
+        {dt(2012, 2, 28), CICalendarDateTime::kDays, 1, "20120229T000000"},
+        {dt(2013, 12, 25), CICalendarDateTime::kWeeks, 2, "20140108T000000"},
         {dt(2013, 4, 5, 1, 2, 3), 9, 100, "20130405T010203"},
     };
     for (const auto& c : cases) {
@@ -176,27 +176,27 @@ TEST(DateTimeArithmetic, OffsetByUnit) {
 TEST(DateTimeArithmetic, MonthStepFromAnUnnormalisedDayEnds) {
     CICalendarDateTime v = dt(2013, 1, 1);
     v.setDay(40);
-    v.offsetByUnit(CICalendarDateTime::MONTHS, 1);
+    v.offsetByUnit(CICalendarDateTime::kMonths, 1);
     EXPECT_EQ("20130309T000000", v.getText());
     CICalendarDateTime w = dt(2013, 4, 1);
     w.setDay(31);  // 31 April: the same month every 12 months
-    w.offsetByUnit(CICalendarDateTime::MONTHS, 12);
+    w.offsetByUnit(CICalendarDateTime::kMonths, 12);
     EXPECT_EQ("20140501T000000", w.getText());
 }
 
 // Field sums beyond 32 bits are carried in 64 bits and held at the year's limit.
 TEST(DateTimeArithmetic, ExtremeAmountsDoNotOverflow) {
     CICalendarDateTime v = dt(2013, 1, 1);
-    v.offsetByUnit(CICalendarDateTime::YEARS, INT_MAX);
+    v.offsetByUnit(CICalendarDateTime::kYears, INT_MAX);
     EXPECT_EQ(INT_MAX, v.getYear());
     CICalendarDateTime w = dt(2013, 1, 1);
-    w.offsetByUnit(CICalendarDateTime::WEEKS, INT_MIN);
+    w.offsetByUnit(CICalendarDateTime::kWeeks, INT_MIN);
     EXPECT_LT(w.getYear(), -40000000);
     CICalendarDateTime x = dt(2013, 1, 31);
-    x.offsetByUnit(CICalendarDateTime::MONTHS, INT_MAX);
+    x.offsetByUnit(CICalendarDateTime::kMonths, INT_MAX);
     EXPECT_EQ(31, x.getDay());
     CICalendarDateTime y = dt(INT_MAX, 12, 31, 23, 59, 59);
-    y.offsetByUnit(CICalendarDateTime::SECONDS, INT_MAX);
+    y.offsetByUnit(CICalendarDateTime::kSeconds, INT_MAX);
     EXPECT_EQ(INT_MAX, y.getYear());
     iCal::CICalendarDuration huge;
     huge.setWeeks(INT_MAX);
@@ -283,7 +283,7 @@ TEST(DateTimeEpoch, CacheFollowsTheFields) {
     v.setHours(10);
     EXPECT_EQ(before + 3600, v.getEpochSeconds());
     v.setTime(10, 0, 0);
-    v.offsetByUnit(CICalendarDateTime::DAYS, 1);
+    v.offsetByUnit(CICalendarDateTime::kDays, 1);
     EXPECT_EQ(before + 3600 + 86400, v.getEpochSeconds());
 }
 
@@ -423,7 +423,7 @@ TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
     };
     for (const auto& c : cases) {
         CICalendarDateTime v = c.start;
-        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        v.offsetByUnit(CICalendarDateTime::kMonths, c.amount);
         EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " by " << c.amount;
     }
 }
@@ -472,14 +472,14 @@ TEST(DateTimeArithmetic, MonthStepCarriesTheTimeAfterTheStep) {
     };
     CICalendarDateTime lowest = dt(2013, 1, 1);
     lowest.setMonth(INT_MIN);
-    lowest.offsetByUnit(CICalendarDateTime::MONTHS, -1);  // no overflow, just far back
+    lowest.offsetByUnit(CICalendarDateTime::kMonths, -1);  // no overflow, just far back
     EXPECT_LT(lowest.getYear(), -170000000);
     for (const auto& c : cases) {
         CICalendarDateTime v = dt(2013, 1, 1);
         v.setMonth(c.month);
         v.setDay(c.day);
         v.setHours(c.hours);
-        v.offsetByUnit(CICalendarDateTime::MONTHS, c.amount);
+        v.offsetByUnit(CICalendarDateTime::kMonths, c.amount);
         EXPECT_EQ(c.expected, v.getText()) << c.month << "/" << c.day << " " << c.hours << "h by " << c.amount;
     }
 }

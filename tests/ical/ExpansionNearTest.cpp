@@ -101,7 +101,7 @@ struct Maker {
     CICalendarPeriod period() {
         CICalendarDateTime from = moment();
         CICalendarDateTime to = from;
-        to.offsetByUnit(CICalendarDateTime::HOURS, pick(4) == 0 ? 24 * (1 + pick(10)) : 1 + pick(5));
+        to.offsetByUnit(CICalendarDateTime::kHours, pick(4) == 0 ? 24 * (1 + pick(10)) : 1 + pick(5));
         to.normalise();
         return CICalendarPeriod(from, to);
     }
@@ -121,7 +121,7 @@ std::string described(const std::vector<CICalendarComponentExpandedShared>& inst
 std::string visitingAll(CICalendar& calendar, const CICalendarPeriod& period) {
     std::vector<CICalendarComponentExpandedShared> out;
     for (auto& entry : calendar.getVEventDB()) {
-        if (entry.second->getComponentType() != iCal::CICalendarComponent::eVEVENT) continue;
+        if (entry.second->getComponentType() != iCal::CICalendarComponent::kVEvent) continue;
         static_cast<CICalendarVEvent*>(entry.second)->expandInstances(period, out);
     }
     std::stable_sort(out.begin(), out.end(), iCal::CICalendarComponentRecur::compareExpanded);
@@ -273,10 +273,10 @@ int expectSameSinglesAt(CICalendar& calendar,
     int met = 0;
     for (const auto& at : times) {
         CICalendarDateTime from = at.first;
-        from.offsetByUnit(CICalendarDateTime::SECONDS, -1);
+        from.offsetByUnit(CICalendarDateTime::kSeconds, -1);
         from.normalise();
         CICalendarDateTime to = at.second;
-        to.offsetByUnit(CICalendarDateTime::SECONDS, 1);
+        to.offsetByUnit(CICalendarDateTime::kSeconds, 1);
         to.normalise();
         const CICalendarPeriod window(from, to);
         std::vector<CICalendarComponentExpandedShared> all;

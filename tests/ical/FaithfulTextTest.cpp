@@ -248,7 +248,7 @@ TEST(FaithfulComponents, EventsWithoutUidEachGetOne) {
     }
     EXPECT_EQ((std::set<std::string>{"a", "b", "c"}), summaries);
     EXPECT_EQ(3u, uids.size());
-    EXPECT_EQ(1u, calendar.getStore(iCal::CICalendarComponent::eVTODO).size());
+    EXPECT_EQ(1u, calendar.getStore(iCal::CICalendarComponent::kVTodo).size());
     // The UIDs are written, so the next reading finds the same events.
     const std::string once = written(calendar);
     CICalendar again;

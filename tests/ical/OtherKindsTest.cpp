@@ -64,7 +64,7 @@ TEST(VToDo, HigherSequenceKeptUnderMasterKey) {
                                                   "BEGIN:VTODO", "UID:t", "SEQUENCE:2", "SUMMARY:two", "END:VTODO",
                                                   "BEGIN:VTODO", "UID:t", "SEQUENCE:2", "SUMMARY:late", "END:VTODO"})));
     EXPECT_EQ("two", find<CICalendarVToDo>(calendar, "u:t")->getSummary());
-    EXPECT_EQ(1u, calendar.getStore(iCal::CICalendarComponent::eVTODO).size());
+    EXPECT_EQ(1u, calendar.getStore(iCal::CICalendarComponent::kVTodo).size());
 }
 
 TEST(VJournal, EmbeddedAlarmIsDropped) {

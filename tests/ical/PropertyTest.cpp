@@ -55,7 +55,7 @@ TEST(PropertyParse, NameParametersAndValue) {
     const auto member = p.getParameters().find("MEMBER");
     ASSERT_NE(p.getParameters().end(), member);
     EXPECT_EQ((std::vector<std::string>{"a", "b:c"}), member->getValues());
-    EXPECT_EQ(CICalendarValue::TYPE_CAL_ADDRESS, p.getValue()->getType());
+    EXPECT_EQ(CICalendarValue::kCalAddress, p.getValue()->getType());
     EXPECT_EQ("mailto:j@x.org", p.getValue()->getText());
     EXPECT_FALSE(p.hasParameter("cn"));  // names are case-sensitive
 }
@@ -91,7 +91,7 @@ TEST(PropertyParse, MalformedLinesFail) {
 
 TEST(PropertyValue, DateAndDateTime) {
     const CICalendarProperty date = read("DTSTART:20130405");
-    EXPECT_EQ(CICalendarValue::TYPE_DATE, date.getValue()->getType());
+    EXPECT_EQ(CICalendarValue::kDate, date.getValue()->getType());
     EXPECT_EQ("DTSTART;VALUE=DATE:20130405", rewritten("DTSTART:20130405"));
     EXPECT_EQ("DTSTART;VALUE=DATE:20130405", rewritten("DTSTART;VALUE=DATE:20130405"));
     EXPECT_EQ("DTSTART:20130405T090000Z", rewritten("DTSTART;VALUE=DATE-TIME:20130405T090000Z"));
@@ -117,12 +117,12 @@ TEST(PropertyValue, TriggerAsDurationOrDateTime) {
 TEST(PropertyValue, ExplicitValueOfAnUntypedNameIsKept) {
     EXPECT_EQ("X-LINK;VALUE=URI:http://x.org/a,b;c", rewritten("X-LINK;VALUE=URI:http://x.org/a,b;c"));
     const CICalendarProperty when = read("X-FOO;VALUE=DATE-TIME:20130405T090000Z");
-    EXPECT_EQ(CICalendarValue::TYPE_DATE_TIME, when.getValue()->getType());
+    EXPECT_EQ(CICalendarValue::kDateTime, when.getValue()->getType());
     EXPECT_EQ("X-FOO;VALUE=DATE-TIME:20130405T090000Z", rewritten("X-FOO;VALUE=DATE-TIME:20130405T090000Z"));
     EXPECT_EQ("X-FOO;VALUE=BOOLEAN:TRUE", rewritten("X-FOO;VALUE=BOOLEAN:TRUE"));
     EXPECT_EQ("X-FOO;VALUE=X-OWN:a\\,b", rewritten("X-FOO;VALUE=X-OWN:a,b"));
     EXPECT_EQ("X-FOO:plain", rewritten("X-FOO:plain"));
-    CICalendarProperty built("X-LINK", "http://x.org/a,b", CICalendarValue::TYPE_URI);
+    CICalendarProperty built("X-LINK", "http://x.org/a,b", CICalendarValue::kUri);
     EXPECT_EQ("X-LINK;VALUE=URI:http://x.org/a,b\r\n", written(built));
 }
 
@@ -146,7 +146,7 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
 
     const CICalendarProperty dates = read("EXDATE;TZID=Asia/Tokyo:20130405T090000,20130406T090000");
     EXPECT_EQ(2u, valueOf<iCal::CICalendarMultiValue>(dates).getValues().size());
-    EXPECT_EQ(CICalendarValue::TYPE_DATE_TIME, dates.getValue()->getType());
+    EXPECT_EQ(CICalendarValue::kDateTime, dates.getValue()->getType());
 }
 
 // Minutes or seconds above 59 gave 0, so a VTIMEZONE written back moved its zone to UTC.
@@ -178,9 +178,9 @@ TEST(PropertyValue, Integers) {
 }
 
 TEST(PropertyBuild, Constructors) {
-    CICalendarProperty text("CLASS", "PRIVATE", CICalendarValue::TYPE_TEXT);
+    CICalendarProperty text("CLASS", "PRIVATE", CICalendarValue::kText);
     EXPECT_EQ("CLASS:PRIVATE\r\n", written(text));
-    CICalendarProperty integer("PRIORITY", "5", CICalendarValue::TYPE_INTEGER);
+    CICalendarProperty integer("PRIORITY", "5", CICalendarValue::kInteger);
     EXPECT_EQ("PRIORITY:0\r\n", written(integer));
     CICalendarProperty number("SEQUENCE", 4);
     EXPECT_EQ("SEQUENCE:4\r\n", written(number));

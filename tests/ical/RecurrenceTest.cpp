@@ -356,7 +356,7 @@ TEST(RecurrenceFields, SettersDropTheCache) {
     CICalendarRecurrence rule;
     rule.parse("FREQ=DAILY;COUNT=2");
     EXPECT_EQ(expand(rule, "20130401T090000", "20130101T000000", "20140101T000000"), "20130401T090000,20130402T090000");
-    rule.setFreq(CICalendarRecurrence::WEEKLY);
+    rule.setFreq(CICalendarRecurrence::kWeekly);
     rule.setByDay({{0, 1}, {0, 3}});
     rule.setCount(3);
     EXPECT_EQ(rule.getText(), "FREQ=WEEKLY;COUNT=3;BYDAY=MO,WE");

@@ -79,7 +79,7 @@ TEST(Timezone, ObservancesOnlyInAVTimezone) {
     auto* zone = icaltest::find<iCal::CICalendarVTimezone>(calendar, "Test/Mixed");
     ASSERT_NE(zone, nullptr);
     ASSERT_EQ(zone->getEmbedded().size(), 1u);
-    EXPECT_EQ(zone->getEmbedded()[0]->getComponentType(), iCal::CICalendarComponent::eSTANDARD);
+    EXPECT_EQ(zone->getEmbedded()[0]->getComponentType(), iCal::CICalendarComponent::kStandard);
     auto* event = icaltest::find<iCal::CICalendarVEvent>(calendar, "u:e");
     ASSERT_NE(event, nullptr);
     EXPECT_TRUE(event->getEmbedded().empty());

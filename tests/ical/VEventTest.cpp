@@ -110,7 +110,7 @@ TEST(VEventEditing, SummaryDescriptionLocationAndTiming) {
     EXPECT_FALSE(event.hasProperty("DESCRIPTION"));
     EXPECT_EQ("Room 1", event.getLocation());
 
-    event.addProperty(iCal::CICalendarProperty("DURATION", "", iCal::CICalendarValue::TYPE_DURATION));
+    event.addProperty(iCal::CICalendarProperty("DURATION", "", iCal::CICalendarValue::kDuration));
     const CICalendarDateTime start(2024, 3, 1, 10, 0, 0);
     const CICalendarDateTime end(2024, 3, 1, 9, 30, 0);
     event.setTiming(start, end);
@@ -133,7 +133,7 @@ TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
     ASSERT_NE(nullptr, event);
     ASSERT_EQ(1u, event->getEmbedded().size());
     EXPECT_EQ(event, event->getEmbedded()[0]->getParent());
-    EXPECT_EQ(iCal::CICalendarComponent::eVALARM, event->getEmbedded()[0]->getComponentType());
+    EXPECT_EQ(iCal::CICalendarComponent::kVAlarm, event->getEmbedded()[0]->getComponentType());
     // A component that has no place there is kept whole by the event, not read as its properties.
     EXPECT_EQ(0u, event->getProperties().count("BEGIN") + event->getProperties().count("X-IN"));
     ASSERT_EQ(1u, event->getUnknownComponents().size());

@@ -78,7 +78,7 @@ TEST(SyncSeries, ADailyRepeatWithAnExclusionBecomesASeriesWithAnExdate) {
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->getExdates().size(), 1u);
     EXPECT_EQ(set->getExdates().front().getText(), compactDay(3) + "T080000");
-    EXPECT_EQ(set->getRules().front().getFreq(), iCal::CICalendarRecurrence::DAILY);
+    EXPECT_EQ(set->getRules().front().getFreq(), iCal::CICalendarRecurrence::kDaily);
 
     const std::string data = home.calendarRow()->data;
     home.sync();
@@ -151,7 +151,7 @@ TEST(SyncSeries, AWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     ASSERT_NE(series.getRecurrenceSet(), nullptr);
     const auto& rules = series.getRecurrenceSet()->getRules();
     ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(rules.front().getFreq(), iCal::CICalendarRecurrence::WEEKLY);
+    EXPECT_EQ(rules.front().getFreq(), iCal::CICalendarRecurrence::kWeekly);
     ASSERT_EQ(rules.front().getByDay().size(), 1u);
     EXPECT_EQ(rules.front().getByDay().front().second, 3) << "Wednesday";
     EXPECT_EQ(series.getStart().getDayOfWeek(), 3) << "DTSTART moves to the first Wednesday";
