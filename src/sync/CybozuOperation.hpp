@@ -79,9 +79,9 @@ public:
     int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
 
     // Modifications of a pair of shape 1:1, 1:* or *:1.
-    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape);
+    void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality shape);
     void executeModifyCalendar(CybozuToCalendarDTO& conversion);
-    void modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape);
+    void modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality shape);
     // False when the change was not sent (the schedule lies outside the period): the pair's
     // link rows must then stay as they are, so the change is tried again.
     bool executeModifyCybozu(const std::string& sid, CalendarToCybozuDTO& conversion);
@@ -172,11 +172,11 @@ public:
 
 private:
     void refuse(const PairAction& action, const PairItems& items);
-    void removeOnCalendar(PairShape shape, const PairItems& items);
-    void removeOnCybozu(PairShape shape, const PairItems& items);
-    void changeCalendar(PairShape shape, const PairItems& items);
-    void changeCybozu(PairShape shape, const PairItems& items);
-    void checkPair(PairShape shape, const PairItems& items);
+    void removeOnCalendar(LinkCardinality shape, const PairItems& items);
+    void removeOnCybozu(LinkCardinality shape, const PairItems& items);
+    void changeCalendar(LinkCardinality shape, const PairItems& items);
+    void changeCybozu(LinkCardinality shape, const PairItems& items);
+    void checkPair(LinkCardinality shape, const PairItems& items);
     // The schedule of the SID, or, when it is gone, false after the event is added again.
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.

@@ -22,17 +22,17 @@ namespace Orvy {
 
 namespace {
 
-const char* shapeText(PairShape shape) {
+const char* shapeText(LinkCardinality shape) {
     switch (shape) {
-        case PairShape::kOneToOne: return "1:1";
-        case PairShape::kOneToMany: return "1:*";
+        case LinkCardinality::kOneToOne: return "1:1";
+        case LinkCardinality::kOneToMany: return "1:*";
         default: return "*:1";
     }
 }
 
 }  // namespace
 
-void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, PairShape shape) {
+void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality shape) {
     const DB::IdList keys = links.keysOfSid(schedule->id);
     if (keys.empty()) return;
     const std::string& key = keys.front();
@@ -107,7 +107,7 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
 }
 
-void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shape) {
+void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinality shape) {
     const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
@@ -115,10 +115,10 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, PairShape shap
     // A pair with one schedule takes the change from the schedule as the groupware holds it now.
     Entity::CybozuSchedulePtr fetched;
     ChangeFacts facts;
-    if (shape != PairShape::kOneToMany) {
+    if (shape != LinkCardinality::kOneToMany) {
         facts.present = fetchOrAddCybozu(sid, event, fetched);
         if (!facts.present) return;
-        if (shape == PairShape::kOneToOne) {
+        if (shape == LinkCardinality::kOneToOne) {
             facts.divided = CalendarToCybozuDTO(ConversionMode::kModifySingle, &context.calendar, &event, fetched, 0)
                                 .isDivisionType();
         } else {
@@ -318,7 +318,7 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         if (date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
-            modifyCybozu(event, PairShape::kOneToOne);
+            modifyCybozu(event, LinkCardinality::kOneToOne);
             return;
         }
     }
@@ -343,7 +343,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
                         date.getText()));
-            modifyCybozu(event, PairShape::kOneToMany);
+            modifyCybozu(event, LinkCardinality::kOneToMany);
             return;
         }
     }

@@ -33,12 +33,12 @@ void CybozuOperation::refuse(const PairAction& action, const PairItems& items) {
     throw FromCalendarToCybozuException(message);
 }
 
-void CybozuOperation::removeOnCalendar(PairShape shape, const PairItems& items) {
+void CybozuOperation::removeOnCalendar(LinkCardinality shape, const PairItems& items) {
     const std::vector<std::string>& keys = items.keys;
-    if (shape == PairShape::kOneToOne) {
+    if (shape == LinkCardinality::kOneToOne) {
         info(format("OPERATE REMOVE CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", keys.front(), items.sid));
         removeCalendar(keys.front());
-    } else if (shape == PairShape::kManyToOne) {
+    } else if (shape == LinkCardinality::kManyToOne) {
         info(format("OPERATE REMOVE CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(keys, ","), items.sid));
         removeCalendars(keys);
     } else {
@@ -47,12 +47,12 @@ void CybozuOperation::removeOnCalendar(PairShape shape, const PairItems& items) 
     }
 }
 
-void CybozuOperation::removeOnCybozu(PairShape shape, const PairItems& items) {
+void CybozuOperation::removeOnCybozu(LinkCardinality shape, const PairItems& items) {
     const std::vector<std::string>& sids = items.sids;
-    if (shape == PairShape::kOneToOne) {
+    if (shape == LinkCardinality::kOneToOne) {
         info(format("OPERATE REMOVE CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", sids.front(), items.mapKey));
         removeCybozu(sids.front());
-    } else if (shape == PairShape::kManyToOne) {
+    } else if (shape == LinkCardinality::kManyToOne) {
         info(format("OPERATE REMOVE CYBOZU (c:d=*:1) SID[%s] MAPKEY[%s]", sids.front(), items.mapKey));
         removeCybozuByLink(items.mapKey, sids.front());
     } else {
@@ -61,36 +61,36 @@ void CybozuOperation::removeOnCybozu(PairShape shape, const PairItems& items) {
     }
 }
 
-void CybozuOperation::changeCalendar(PairShape shape, const PairItems& items) {
-    if (shape == PairShape::kOneToOne)
+void CybozuOperation::changeCalendar(LinkCardinality shape, const PairItems& items) {
+    if (shape == LinkCardinality::kOneToOne)
         info(format("OPERATE MODIFY CALENDAR (c:d=1:1) MAPKEY[%s] SID[%s]", items.mapKey, items.sid));
-    else if (shape == PairShape::kManyToOne)
+    else if (shape == LinkCardinality::kManyToOne)
         info(format("OPERATE MODIFY CALENDAR (c:d=*:1) MAPKEYS[%s] SID[%s]", join(items.keys, ","), items.sid));
     else
         info(format("OPERATE MODIFY CALENDAR (c:d=1:*) MAPKEY[%s] SIDS[%s]", items.mapKey, join(items.sids, ",")));
     modifyCalendar(items.schedule, shape);
 }
 
-void CybozuOperation::changeCybozu(PairShape shape, const PairItems& items) {
-    if (shape == PairShape::kOneToOne)
+void CybozuOperation::changeCybozu(LinkCardinality shape, const PairItems& items) {
+    if (shape == LinkCardinality::kOneToOne)
         info(format("OPERATE MODIFY CYBOZU (c:d=1:1) SID[%s] MAPKEY[%s]", items.sid, items.mapKey));
-    else if (shape == PairShape::kManyToOne)
+    else if (shape == LinkCardinality::kManyToOne)
         info(format("OPERATE MODIFY CYBOZU (c:d=*:1) SIDS[%s] MAPKEY[%s]", join(items.sids, ","), items.mapKey));
     else
         info(format("OPERATE MODIFY CYBOZU (c:d=1:*) SIDS[%s] MAPKEY[%s]", join(items.sids, ","), items.mapKey));
     modifyCybozu(*items.event, shape);
 }
 
-void CybozuOperation::checkPair(PairShape shape, const PairItems& items) {
+void CybozuOperation::checkPair(LinkCardinality shape, const PairItems& items) {
     iCal::CICalendarVEvent& event = *items.event;
-    if (shape == PairShape::kOneToOne) {
+    if (shape == LinkCardinality::kOneToOne) {
         trace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", items.keys.front(), items.schedule->id));
         if (OrvyDTO::hasRecurrenceSet(event)) changeCybozuDeleteDate(event);
         addCalendarOccurrences(items.schedule);
-    } else if (shape == PairShape::kManyToOne) {
+    } else if (shape == LinkCardinality::kManyToOne) {
         trace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(items.keys, ","), items.sids.front()));
         addCalendarOccurrences(items.schedule);
-    } else if (shape == PairShape::kOneToMany) {
+    } else if (shape == LinkCardinality::kOneToMany) {
         trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
         if (OrvyDTO::hasRecurrenceSet(event)) changeDesknetsDeleteDate(event);
     }

@@ -292,19 +292,19 @@ void CybozuSyncProcApplication::syncUpdated() {
             switch (updateDirection(calendarTime, calendarLinkTime, cybozuTime, cybozuLinkTime)) {
                 case UpdateDirection::kCalendarChanged:
                     logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
-                    operateModify(PairStep::kCalendarChanged, *event, schedule);
+                    operateModifyCybozu(*event, schedule);
                     break;
                 case UpdateDirection::kBothCybozuNewer:
                     logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
-                    operateModify(PairStep::kCybozuChanged, *event, schedule);
+                    operateModifyCalendar(*event, schedule);
                     break;
                 case UpdateDirection::kBothCalendarNewer:
                     logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
-                    operateModify(PairStep::kCalendarChanged, *event, schedule);
+                    operateModifyCybozu(*event, schedule);
                     break;
                 case UpdateDirection::kCybozuChanged:
                     logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
-                    operateModify(PairStep::kCybozuChanged, *event, schedule);
+                    operateModifyCalendar(*event, schedule);
                     break;
                 case UpdateDirection::kUnchanged: checkUpdate(*event, schedule); break;
             }
@@ -332,6 +332,16 @@ bool CybozuSyncProcApplication::isSendable(iCal::CICalendarVEvent& event) {
 }
 
 // A change of one side written into the other; the side the pair's step names takes it.
+void CybozuSyncProcApplication::operateModifyCalendar(iCal::CICalendarVEvent& event,
+                                                      const Entity::CybozuSchedulePtr& schedule) {
+    operateModify(PairStep::kCybozuChanged, event, schedule);
+}
+
+void CybozuSyncProcApplication::operateModifyCybozu(iCal::CICalendarVEvent& event,
+                                                    const Entity::CybozuSchedulePtr& schedule) {
+    operateModify(PairStep::kCalendarChanged, event, schedule);
+}
+
 void CybozuSyncProcApplication::operateModify(PairStep step, iCal::CICalendarVEvent& event,
                                               const Entity::CybozuSchedulePtr& schedule) {
     const std::string key = event.getMapKey();

@@ -99,7 +99,10 @@ public:
 private:
     void operateRemoveCalendar(iCal::CICalendarVEvent& event);
     void operateRemoveCybozu(const std::vector<std::string>& sids, const std::string& mapKey);
-    // The update pass's step of a pair that changed on one side (kCybozuChanged or kCalendarChanged).
+    // The schedule's change into the calendar, and the event's change into the groupware.
+    void operateModifyCalendar(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    void operateModifyCybozu(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
+    // What both share, for a pair that changed on one side (kCybozuChanged or kCalendarChanged).
     void operateModify(PairStep step, iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     void checkUpdate(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
     // False, after a failure record, when the event must be left out of the update pass.

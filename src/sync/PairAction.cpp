@@ -4,13 +4,13 @@
 
 namespace Orvy {
 
-const std::string* invalidShapeText(PairShape shape) {
+const std::string* invalidShapeText(LinkCardinality shape) {
     const SyncTexts& t = syncTexts();
     switch (shape) {
-        case PairShape::kAnyToNone: return &t.shapeAnyNone;
-        case PairShape::kNoneToOne: return &t.shapeNoneOne;
-        case PairShape::kNoneToMany: return &t.shapeNoneMany;
-        case PairShape::kManyToMany: return &t.shapeManyMany;
+        case LinkCardinality::kAnyToNone: return &t.shapeAnyNone;
+        case LinkCardinality::kNoneToOne: return &t.shapeNoneOne;
+        case LinkCardinality::kNoneToMany: return &t.shapeNoneMany;
+        case LinkCardinality::kManyToMany: return &t.shapeManyMany;
         default: return nullptr;
     }
 }
@@ -39,16 +39,16 @@ PairAction decidePair(PairStep step, const PairFacts& facts) {
     return action;
 }
 
-ChangePlan changePlan(PairShape shape, DB::LinkSide side, const ChangeFacts& facts) {
+ChangePlan changePlan(LinkCardinality shape, DB::LinkSide side, const ChangeFacts& facts) {
     if (side == DB::LinkSide::kCalendar) {
-        if (shape == PairShape::kOneToMany) return ChangePlan::kReplaceByLink;
-        if (shape == PairShape::kManyToOne) return ChangePlan::kReplaceAll;
+        if (shape == LinkCardinality::kOneToMany) return ChangePlan::kReplaceByLink;
+        if (shape == LinkCardinality::kManyToOne) return ChangePlan::kReplaceAll;
         if (!facts.present) return ChangePlan::kAddAgain;
         return facts.divided ? ChangePlan::kReplace : ChangePlan::kWrite;
     }
-    if (shape == PairShape::kOneToMany) return ChangePlan::kRewriteOccurrences;
+    if (shape == LinkCardinality::kOneToMany) return ChangePlan::kRewriteOccurrences;
     if (!facts.present) return ChangePlan::kAddAgain;
-    if (shape == PairShape::kOneToOne) return facts.divided ? ChangePlan::kReplace : ChangePlan::kWrite;
+    if (shape == LinkCardinality::kOneToOne) return facts.divided ? ChangePlan::kReplace : ChangePlan::kWrite;
     if (!facts.divided) return ChangePlan::kRelinkAndAdd;
     return facts.temporary ? ChangePlan::kRelinkAndRemake : ChangePlan::kReplaceByLink;
 }

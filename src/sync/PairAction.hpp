@@ -5,7 +5,7 @@
 #include <string>
 
 #include "db/LinkKinds.hpp"
-#include "sync/PairShape.hpp"
+#include "sync/LinkCardinality.hpp"
 
 namespace Orvy {
 
@@ -42,7 +42,7 @@ enum class PairUnlink {
 };
 
 struct PairAction {
-    PairShape shape = PairShape::kOneToOne;
+    LinkCardinality shape = LinkCardinality::kOneToOne;
     PairVerb verb = PairVerb::kNothing;
     DB::LinkSide side = DB::LinkSide::kCalendar;  // the side the verb acts on
     PairUnlink unlink = PairUnlink::kNone;
@@ -69,9 +69,9 @@ enum class ChangePlan {
     kRelinkAndRemake,     // as kRelinkAndAdd, and the tentative schedule's events are made again
 };
 
-ChangePlan changePlan(PairShape shape, DB::LinkSide side, const ChangeFacts& facts);
+ChangePlan changePlan(LinkCardinality shape, DB::LinkSide side, const ChangeFacts& facts);
 
 // The failure text of an invalid shape; null for a valid one.
-const std::string* invalidShapeText(PairShape shape);
+const std::string* invalidShapeText(LinkCardinality shape);
 
 }  // namespace Orvy

@@ -6,7 +6,7 @@
 
 using Orvy::PairAction;
 using Orvy::PairDivision;
-using Orvy::PairShape;
+using Orvy::LinkCardinality;
 using Orvy::PairStep;
 using Orvy::PairUnlink;
 using Orvy::PairVerb;
@@ -26,55 +26,55 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
         std::size_t keys;
         std::size_t sids;
         PairDivision division;
-        PairShape shape;
+        LinkCardinality shape;
         PairVerb verb;
         Side side;
         PairUnlink unlink;
     };
     const Case cases[] = {
         // A schedule gone: its events go.
-        {PairStep::kScheduleGone, 1, 1, kNone, PairShape::kOneToOne, PairVerb::kRemove, Side::kCalendar,
+        {PairStep::kScheduleGone, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kRemove, Side::kCalendar,
          PairUnlink::kNone},
-        {PairStep::kScheduleGone, 3, 1, kNone, PairShape::kManyToOne, PairVerb::kRemove, Side::kCalendar,
+        {PairStep::kScheduleGone, 3, 1, kNone, LinkCardinality::kManyToOne, PairVerb::kRemove, Side::kCalendar,
          PairUnlink::kNone},
-        {PairStep::kScheduleGone, 1, 1, kSeries, PairShape::kOneToMany, PairVerb::kRemove, Side::kCalendar,
+        {PairStep::kScheduleGone, 1, 1, kSeries, LinkCardinality::kOneToMany, PairVerb::kRemove, Side::kCalendar,
          PairUnlink::kNone},
-        {PairStep::kScheduleGone, 0, 2, kNone, PairShape::kNoneToMany, PairVerb::kUnlink, Side::kCalendar,
+        {PairStep::kScheduleGone, 0, 2, kNone, LinkCardinality::kNoneToMany, PairVerb::kUnlink, Side::kCalendar,
          PairUnlink::kSidsOfKey},
-        {PairStep::kScheduleGone, 2, 2, kNone, PairShape::kManyToMany, PairVerb::kUnlink, Side::kCalendar,
+        {PairStep::kScheduleGone, 2, 2, kNone, LinkCardinality::kManyToMany, PairVerb::kUnlink, Side::kCalendar,
          PairUnlink::kNone},
         // An event gone: its schedules go; the key's SID count decides first.
-        {PairStep::kEventGone, 1, 1, kNone, PairShape::kOneToOne, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
-        {PairStep::kEventGone, 1, 1, kMonthEnd, PairShape::kManyToOne, PairVerb::kRemove, Side::kCybozu,
+        {PairStep::kEventGone, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kEventGone, 1, 1, kMonthEnd, LinkCardinality::kManyToOne, PairVerb::kRemove, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kEventGone, 0, 3, kNone, PairShape::kAnyToMany, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
-        {PairStep::kEventGone, 0, 1, kNone, PairShape::kNoneToOne, PairVerb::kUnlink, Side::kCybozu,
+        {PairStep::kEventGone, 0, 3, kNone, LinkCardinality::kAnyToMany, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kEventGone, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kSidsOfKey},
-        {PairStep::kEventGone, 0, 0, kNone, PairShape::kAnyToNone, PairVerb::kUnlink, Side::kCybozu,
+        {PairStep::kEventGone, 0, 0, kNone, LinkCardinality::kAnyToNone, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kMapKey},
         // A change goes to the other side whatever the shape of a valid pair.
-        {PairStep::kCybozuChanged, 1, 1, kNone, PairShape::kOneToOne, PairVerb::kChange, Side::kCalendar,
+        {PairStep::kCybozuChanged, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kChange, Side::kCalendar,
          PairUnlink::kNone},
-        {PairStep::kCybozuChanged, 1, 1, kSeries, PairShape::kOneToMany, PairVerb::kChange, Side::kCalendar,
+        {PairStep::kCybozuChanged, 1, 1, kSeries, LinkCardinality::kOneToMany, PairVerb::kChange, Side::kCalendar,
          PairUnlink::kNone},
-        {PairStep::kCybozuChanged, 0, 1, kNone, PairShape::kNoneToOne, PairVerb::kUnlink, Side::kCalendar,
+        {PairStep::kCybozuChanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kUnlink, Side::kCalendar,
          PairUnlink::kSidsOfKey},
-        {PairStep::kCalendarChanged, 1, 1, kMonthEnd, PairShape::kManyToOne, PairVerb::kChange, Side::kCybozu,
+        {PairStep::kCalendarChanged, 1, 1, kMonthEnd, LinkCardinality::kManyToOne, PairVerb::kChange, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kCalendarChanged, 1, 4, kNone, PairShape::kOneToMany, PairVerb::kChange, Side::kCybozu,
+        {PairStep::kCalendarChanged, 1, 4, kNone, LinkCardinality::kOneToMany, PairVerb::kChange, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kCalendarChanged, 0, 2, kNone, PairShape::kNoneToMany, PairVerb::kUnlink, Side::kCybozu,
+        {PairStep::kCalendarChanged, 0, 2, kNone, LinkCardinality::kNoneToMany, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kSidsOfKey},
         // Only an event gone drops the links of a key without SIDs.
-        {PairStep::kCalendarChanged, 1, 0, kNone, PairShape::kAnyToNone, PairVerb::kUnlink, Side::kCybozu,
+        {PairStep::kCalendarChanged, 1, 0, kNone, LinkCardinality::kAnyToNone, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kCalendarChanged, 2, 3, kNone, PairShape::kManyToMany, PairVerb::kUnlink, Side::kCybozu,
+        {PairStep::kCalendarChanged, 2, 3, kNone, LinkCardinality::kManyToMany, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kNone},
         // The update check leaves an invalid pair alone.
-        {PairStep::kUnchanged, 1, 1, kSeries, PairShape::kOneToMany, PairVerb::kCheck, Side::kCybozu,
+        {PairStep::kUnchanged, 1, 1, kSeries, LinkCardinality::kOneToMany, PairVerb::kCheck, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kUnchanged, 2, 1, kNone, PairShape::kManyToOne, PairVerb::kCheck, Side::kCybozu, PairUnlink::kNone},
-        {PairStep::kUnchanged, 0, 1, kNone, PairShape::kNoneToOne, PairVerb::kNothing, Side::kCybozu,
+        {PairStep::kUnchanged, 2, 1, kNone, LinkCardinality::kManyToOne, PairVerb::kCheck, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kUnchanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kNothing, Side::kCybozu,
          PairUnlink::kNone},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(PairAction, AChangeGoesIntoThePairByItsShapeAndWhatTheExecutorFound) {
     using Orvy::ChangeFacts;
     using Orvy::ChangePlan;
     struct Case {
-        PairShape shape;
+        LinkCardinality shape;
         Side side;
         ChangeFacts facts;
         ChangePlan plan;
@@ -106,23 +106,23 @@ TEST(PairAction, AChangeGoesIntoThePairByItsShapeAndWhatTheExecutorFound) {
     const ChangeFacts divided{true, true, false};
     const ChangeFacts tentative{true, true, true};
     const Case cases[] = {
-        {PairShape::kOneToOne, Side::kCalendar, plain, ChangePlan::kWrite},
-        {PairShape::kOneToOne, Side::kCalendar, gone, ChangePlan::kAddAgain},
+        {LinkCardinality::kOneToOne, Side::kCalendar, plain, ChangePlan::kWrite},
+        {LinkCardinality::kOneToOne, Side::kCalendar, gone, ChangePlan::kAddAgain},
         // A schedule now made into several events replaces its event.
-        {PairShape::kOneToOne, Side::kCalendar, divided, ChangePlan::kReplace},
-        {PairShape::kOneToMany, Side::kCalendar, plain, ChangePlan::kReplaceByLink},
-        {PairShape::kOneToMany, Side::kCalendar, gone, ChangePlan::kReplaceByLink},
-        {PairShape::kManyToOne, Side::kCalendar, plain, ChangePlan::kReplaceAll},
-        {PairShape::kOneToOne, Side::kCybozu, plain, ChangePlan::kWrite},
-        {PairShape::kOneToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
+        {LinkCardinality::kOneToOne, Side::kCalendar, divided, ChangePlan::kReplace},
+        {LinkCardinality::kOneToMany, Side::kCalendar, plain, ChangePlan::kReplaceByLink},
+        {LinkCardinality::kOneToMany, Side::kCalendar, gone, ChangePlan::kReplaceByLink},
+        {LinkCardinality::kManyToOne, Side::kCalendar, plain, ChangePlan::kReplaceAll},
+        {LinkCardinality::kOneToOne, Side::kCybozu, plain, ChangePlan::kWrite},
+        {LinkCardinality::kOneToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
         // An event now divided replaces its schedule.
-        {PairShape::kOneToOne, Side::kCybozu, divided, ChangePlan::kReplace},
-        {PairShape::kOneToMany, Side::kCybozu, plain, ChangePlan::kRewriteOccurrences},
-        {PairShape::kManyToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
+        {LinkCardinality::kOneToOne, Side::kCybozu, divided, ChangePlan::kReplace},
+        {LinkCardinality::kOneToMany, Side::kCybozu, plain, ChangePlan::kRewriteOccurrences},
+        {LinkCardinality::kManyToOne, Side::kCybozu, gone, ChangePlan::kAddAgain},
         // A schedule no longer at month ends keeps none of its events' links.
-        {PairShape::kManyToOne, Side::kCybozu, plain, ChangePlan::kRelinkAndAdd},
-        {PairShape::kManyToOne, Side::kCybozu, divided, ChangePlan::kReplaceByLink},
-        {PairShape::kManyToOne, Side::kCybozu, tentative, ChangePlan::kRelinkAndRemake},
+        {LinkCardinality::kManyToOne, Side::kCybozu, plain, ChangePlan::kRelinkAndAdd},
+        {LinkCardinality::kManyToOne, Side::kCybozu, divided, ChangePlan::kReplaceByLink},
+        {LinkCardinality::kManyToOne, Side::kCybozu, tentative, ChangePlan::kRelinkAndRemake},
     };
     for (const Case& c : cases) {
         const std::string label = "shape " + std::to_string(static_cast<int>(c.shape)) + " side " +

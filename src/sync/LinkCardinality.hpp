@@ -1,19 +1,21 @@
 #pragma once
 // The c:d shape of a linked pair, which picks the step a pass takes for it: c is the count of map
-// keys linked to the SID, d the count of SIDs linked to the map key.
+// keys linked to the SID, d the count of SIDs linked to the map key. The valid shapes a change is
+// carried out for keep the numbers 1, 2 and 3.
 #include <cstddef>
+#include <cstdint>
 
 namespace Orvy {
 
-enum class PairShape {
-    kOneToOne,    // 1:1 one event, one schedule
-    kOneToMany,   // 1:* one event divided into several schedules
-    kManyToOne,   // *:1 one schedule made into several events
-    kAnyToMany,   // _:* a gone event's several schedules
-    kAnyToNone,   // _:0 invalid
-    kNoneToOne,   // 0:1 invalid
-    kNoneToMany,  // 0:* invalid
-    kManyToMany,  // *:* invalid
+enum class LinkCardinality : std::int32_t {
+    kOneToOne = 1,   // 1:1 one event, one schedule
+    kOneToMany = 2,  // 1:* one event divided into several schedules
+    kManyToOne = 3,  // *:1 one schedule made into several events
+    kAnyToMany,      // _:* a gone event's several schedules
+    kAnyToNone,      // _:0 invalid
+    kNoneToOne,      // 0:1 invalid
+    kNoneToMany,     // 0:* invalid
+    kManyToMany,     // *:* invalid
 };
 
 // What makes a pair of one key and one SID stand for more items than those in the period.
@@ -28,10 +30,10 @@ enum class PairDivision {
 bool isSinglePair(std::size_t keys, std::size_t sids);
 
 // The shape of a pair; the division counts only when both counts are 1.
-PairShape pairShape(std::size_t keys, std::size_t sids, PairDivision division);
+LinkCardinality pairShape(std::size_t keys, std::size_t sids, PairDivision division);
 
 // The shape of a link key whose event is gone: the SIDs linked to the key and, when there is one,
 // the keys linked to that SID. Several SIDs go whatever their keys.
-PairShape goneEventShape(std::size_t sids, std::size_t keysOfSid, PairDivision division);
+LinkCardinality goneEventShape(std::size_t sids, std::size_t keysOfSid, PairDivision division);
 
 }  // namespace Orvy
