@@ -148,8 +148,8 @@ std::string ResyncMatching::findEvent(iCal::CICalendar& calendar, int usersId, c
                                       iCal::CICalendarVEvent& target) const {
     if (!resynchronize()) return std::string();
     std::vector<Instance> instances;
-    // isSameEvent wants both or neither to recur, and a single event at the very same times: the
-    // others of a busy day are left out before they are expanded and sorted.
+    // isSameEvent wants both or neither to recur, and a single event at the very same times and
+    // with the same texts: the others of a busy day are left out before they are expanded and sorted.
     const bool plainWanted = !hasRecurrenceSet(incoming);
     const iCal::CICalendarDateTime incomingStart = incoming.getStart();
     const iCal::CICalendarDateTime incomingEnd = incoming.getEnd();
@@ -159,7 +159,11 @@ std::string ResyncMatching::findEvent(iCal::CICalendar& calendar, int usersId, c
     singles.end = &incomingEnd;
     collectInstancesWhere(
         instances, incoming.getStart(), incoming.getEnd(), calendar,
-        [&](const iCal::CICalendarComponentRecur& event) { return plainWanted && sameTimes(event, incoming); },
+        [&](const iCal::CICalendarComponentRecur& event) {
+            if (!plainWanted || !sameTimes(event, incoming)) return false;
+            const auto* candidate = dynamic_cast<const iCal::CICalendarVEvent*>(&event);
+            return candidate == nullptr || sameTexts(*candidate, incoming);
+        },
         singles);
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
