@@ -158,16 +158,32 @@ def measure(binary, size, runs, today):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def main():
+def bench_parser(default_sizes):
+    """The options both synchronisation benchmarks take."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--vesk", action="append", required=True, help="LABEL=BINARY")
-    parser.add_argument("--sizes", default="250,500,1000,2000,4000")
+    parser.add_argument("--sizes", default=default_sizes)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", action="append", default=[], help="LABEL=N: that binary only up to N")
-    args = parser.parse_args()
-    limits = {label: int(n) for label, n in (item.split("=", 1) for item in args.limit)}
+    return parser
+
+
+def bench_plan(args):
+    """The binaries as (label, path), each label's size limit, and the sizes."""
     binaries = [item.split("=", 1) for item in args.vesk]
-    sizes = [int(s) for s in args.sizes.split(",")]
+    limits = {label: int(n) for label, n in (item.split("=", 1) for item in args.limit)}
+    return binaries, limits, [int(s) for s in args.sizes.split(",")]
+
+
+def doubling_ratios(done, sizes, key):
+    """T(2N)/T(N) of one label's results, for each measured size whose double was measured too."""
+    return ["%.2f" % (done[b][key] / max(done[a][key], 1e-9))
+            for a, b in zip(sizes, sizes[1:]) if b == 2 * a and a in done and b in done]
+
+
+def main():
+    args = bench_parser("250,500,1000,2000,4000").parse_args()
+    binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
     results = {label: {} for label, _ in binaries}
     for size in sizes:
@@ -185,9 +201,7 @@ def main():
     print()
     for label, _ in binaries:
         for key, name in (("rerun", "rerun"), ("first", "first run")):
-            done = results[label]
-            ratios = ["%.2f" % (done[b][key] / max(done[a][key], 1e-9))
-                      for a, b in zip(sizes, sizes[1:]) if b == 2 * a and a in done and b in done]
+            ratios = doubling_ratios(results[label], sizes, key)
             print("%-8s %-9s T(2N)/T(N): %s" % (label, name, ", ".join(ratios)))
     if len(binaries) > 1:
         for size in sizes:

@@ -11,7 +11,6 @@ HTTP server with --http), repeated --runs times. Prints the medians of the wall 
 program's own CPU (its child processes not counted), the events made, and T(2N)/T(N) of the own
 CPU. --limit runs that binary only up to N (code measured against may be quadratic).
 """
-import argparse
 import datetime as dt
 import os
 import random
@@ -32,7 +31,7 @@ sys.path.insert(0, HERE)
 
 from gwemu import admin, timeforms  # noqa: E402
 from gwemu.store import Store  # noqa: E402
-from sync_bench import own_cpu_run, write_ini  # noqa: E402
+from sync_bench import bench_parser, bench_plan, doubling_ratios, own_cpu_run, write_ini  # noqa: E402
 
 
 def make_home(folder, size, today):
@@ -101,16 +100,10 @@ def measure(binary, size, today, http):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vesk", action="append", required=True, help="LABEL=BINARY")
-    parser.add_argument("--sizes", default="12500,25000,50000,100000")
+    parser = bench_parser("12500,25000,50000,100000")
     parser.add_argument("--http", action="store_true")
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--limit", action="append", default=[], help="LABEL=N: that binary only up to N")
     args = parser.parse_args()
-    binaries = [item.split("=", 1) for item in args.vesk]
-    limits = {label: int(n) for label, n in (item.split("=", 1) for item in args.limit)}
-    sizes = [int(s) for s in args.sizes.split(",")]
+    binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
     results = {label: {} for label, _ in binaries}
     for size in sizes:
@@ -124,10 +117,7 @@ def main():
             print("N=%-6d %-8s events %6d  wall %8.2f s  own CPU %8.2f s" % (size, label, r["events"], r["wall"],
                                                                            r["cpu"]), flush=True)
     for label, _ in binaries:
-        done = results[label]
-        ratios = ["%.2f" % (done[b]["cpu"] / max(done[a]["cpu"], 1e-9))
-                  for a, b in zip(sizes, sizes[1:]) if b == 2 * a and a in done and b in done]
-        print("%-8s own CPU T(2N)/T(N): %s" % (label, ", ".join(ratios)))
+        print("%-8s own CPU T(2N)/T(N): %s" % (label, ", ".join(doubling_ratios(results[label], sizes, "cpu"))))
 
 
 if __name__ == "__main__":

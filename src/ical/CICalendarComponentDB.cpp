@@ -155,12 +155,7 @@ void CICalendarComponentDB::destroyComponents() {
     for (auto& entry : *this) held.push_back(entry.second);
     clear();
     timeIndexed_ = false;
-    timeEntries_.clear();
-    shortSpans_ = StartShelf();
-    daySpans_ = StartShelf();
-    others_.clear();
-    byWalls_.clear();
-    byDays_.clear();
+    clearTimeIndex();
     std::sort(held.begin(), held.end(), std::less<CICalendarComponent*>());
     for (CICalendarComponent* component : held) delete component;
 }
@@ -181,7 +176,7 @@ void CICalendarComponentDB::indexAdded(iterator place) {
     refreshEntry(made.first->second);
 }
 
-void CICalendarComponentDB::rebuildTimeIndex(uint32_t generation) {
+void CICalendarComponentDB::clearTimeIndex() {
     timeEntries_.clear();
     shortSpans_ = StartShelf();
     daySpans_ = StartShelf();
@@ -191,6 +186,10 @@ void CICalendarComponentDB::rebuildTimeIndex(uint32_t generation) {
     lowestOffset_ = highestOffset_ = 0;
     anyZoned_ = false;
     anyFloating_ = false;
+}
+
+void CICalendarComponentDB::rebuildTimeIndex(uint32_t generation) {
+    clearTimeIndex();
     timeEntries_.reserve(size());
     for (auto place = begin(); place != end(); ++place) {
         auto* recur = dynamic_cast<CICalendarComponentRecur*>(place->second);

@@ -105,6 +105,8 @@ private:
 
     void indexAdded(iterator place);
     void rebuildTimeIndex(uint32_t generation);
+    // Empties every structure of the time index (not whether it is in use).
+    void clearTimeIndex();
     void refreshEntry(TimeEntry& entry);
     // Puts the entry on its shelf, or among the others; takes it off again.
     void shelve(TimeEntry& entry);

@@ -70,7 +70,6 @@ public:
     void noteScheduleGone(const std::string& sid);
     // How this run matches an item about to be added with one already on the other side.
     void setMatching(const ResyncMatching& m) { matching = m; }
-    const ResyncMatching& getMatching() const { return matching; }
     iCal::CICalendarDateTime getPeriodStart() const;
     iCal::CICalendarDateTime getPeriodEnd() const;
 
@@ -93,7 +92,6 @@ public:
     SyncContext getContext() {
         return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules, matching);
     }
-    const DB::Users& getUsersRow() const { return *usersRow; }
     Entity::CybozuSchedules& getSchedules() { return schedules; }
 
 private:
