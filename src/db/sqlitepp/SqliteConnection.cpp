@@ -20,6 +20,10 @@ void SqliteConnection::open(const std::string& path) {
         throw ConnectionException(message);
     }
     db_ = db;
+    // A run writes all its link rows in one transaction: once they outgrew the small page cache,
+    // their dirty pages went out to the file and came back for every later insert, a cost that
+    // grew with the rows held. They stay in memory until the commit instead.
+    sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
     cache_ = std::make_shared<StatementCache>();
 }
 
