@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "ical/CICalendarComponent.hpp"
@@ -13,6 +14,15 @@
 
 namespace iCal {
 namespace {
+
+// Events of one summary, the white space around it aside, share a key; other summaries rarely do
+// (an equal key is no more than a candidate).
+uint64_t summaryKeyOf(std::string_view summary) {
+    static constexpr std::string_view kWhite = " \t\n\v\f\r";
+    const auto first = summary.find_first_not_of(kWhite);
+    if (first == std::string_view::npos) return std::hash<std::string_view>()(std::string_view());
+    return std::hash<std::string_view>()(summary.substr(first, summary.find_last_not_of(kWhite) - first + 1));
+}
 
 // What decides how a time compares with another (see CICalendarDateTime::compare): a date-only
 // side compares dates, a floating side or one zone compares wall clocks, two zones compare UTC
@@ -208,6 +218,7 @@ void CICalendarComponentDB::refreshEntry(TimeEntry& entry) {
         entry.version = recur.getTimingVersion();
         entry.start = boundOf(recur.getStart());
         entry.end = boundOf(recur.getEnd());
+        entry.summaryKey = summaryKeyOf(recur.getSummary());
         // Only a component that expands as its own single instance is judged by its times alone;
         // one whose last expansion was cut is visited so that the mark is cleared as before.
         entry.farOff = recur.getRecurrenceSet() == nullptr && !recur.wasExpansionCut();
@@ -261,15 +272,15 @@ void CICalendarComponentDB::shelve(TimeEntry& entry) {
     entry.shelf = &shelf;
     const WallPair walls(entry.start.wall, entry.end.wall);
     entry.slot = shelf.entries.emplace(walls, &entry);
-    chain(byWalls_, walls, entry, &TimeEntry::sameWalls);
-    chain(byDays_, daysOf(walls), entry, &TimeEntry::sameDays);
+    chain(byWalls_, ChainKey{walls, entry.summaryKey}, entry, &TimeEntry::sameWalls);
+    chain(byDays_, ChainKey{daysOf(walls), entry.summaryKey}, entry, &TimeEntry::sameDays);
 }
 
 void CICalendarComponentDB::unshelve(TimeEntry& entry) {
     if (entry.shelf != nullptr) {
         const WallPair walls(entry.start.wall, entry.end.wall);
-        unchain(byWalls_, walls, entry, &TimeEntry::sameWalls);
-        unchain(byDays_, daysOf(walls), entry, &TimeEntry::sameDays);
+        unchain(byWalls_, ChainKey{walls, entry.summaryKey}, entry, &TimeEntry::sameWalls);
+        unchain(byDays_, ChainKey{daysOf(walls), entry.summaryKey}, entry, &TimeEntry::sameDays);
         entry.shelf->entries.erase(entry.slot);
         entry.shelf = nullptr;
     } else {
@@ -277,16 +288,17 @@ void CICalendarComponentDB::unshelve(TimeEntry& entry) {
     }
 }
 
-std::size_t CICalendarComponentDB::WallPairHash::operator()(const WallPair& key) const {
+std::size_t CICalendarComponentDB::ChainKeyHash::operator()(const ChainKey& key) const {
     // Walls are whole seconds, mostly of round minutes: mixed so that the low bits differ.
-    uint64_t h = static_cast<uint64_t>(key.first) * 0x9E3779B97F4A7C15ULL;
-    h ^= static_cast<uint64_t>(key.second) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    uint64_t h = static_cast<uint64_t>(key.walls.first) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<uint64_t>(key.walls.second) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    h ^= key.summary + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
-void CICalendarComponentDB::chain(ChainHeads& heads, const WallPair& key, TimeEntry& entry,
+void CICalendarComponentDB::chain(ChainHeads& heads, const ChainKey& key, TimeEntry& entry,
                                   TimeEntry::Links TimeEntry::*links) {
     const auto made = heads.emplace(key, &entry);
     (entry.*links).prev = nullptr;
@@ -298,7 +310,7 @@ void CICalendarComponentDB::chain(ChainHeads& heads, const WallPair& key, TimeEn
     made.first->second = &entry;
 }
 
-void CICalendarComponentDB::unchain(ChainHeads& heads, const WallPair& key, TimeEntry& entry,
+void CICalendarComponentDB::unchain(ChainHeads& heads, const ChainKey& key, TimeEntry& entry,
                                     TimeEntry::Links TimeEntry::*links) {
     TimeEntry* prev = (entry.*links).prev;
     TimeEntry* next = (entry.*links).next;
@@ -342,15 +354,16 @@ bool CICalendarComponentDB::equalWalls(const TimeBound& bound, std::vector<WallP
     }
 }
 
-bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end,
-                                      std::vector<TimeEntry*>& out) {
+bool CICalendarComponentDB::collectAt(const SingleEvents& singles, std::vector<TimeEntry*>& out) {
+    if (singles.start == nullptr || singles.end == nullptr || singles.summary == nullptr) return false;
     std::vector<WallPair> starts;
     std::vector<WallPair> ends;
-    if (!equalWalls(boundOf(start), starts) || !equalWalls(boundOf(end), ends)) return false;
+    if (!equalWalls(boundOf(*singles.start), starts) || !equalWalls(boundOf(*singles.end), ends)) return false;
+    const uint64_t summaryKey = summaryKeyOf(*singles.summary);
     for (const WallPair& startRange : starts) {
         for (const WallPair& endRange : ends) {
             if (startRange.first == startRange.second && endRange.first == endRange.second) {
-                const auto found = byWalls_.find(WallPair(startRange.first, endRange.first));
+                const auto found = byWalls_.find(ChainKey{WallPair(startRange.first, endRange.first), summaryKey});
                 if (found == byWalls_.end()) continue;
                 for (TimeEntry* entry = found->second; entry != nullptr; entry = entry->sameWalls.next)
                     out.push_back(entry);
@@ -361,20 +374,21 @@ bool CICalendarComponentDB::collectAt(const CICalendarDateTime& start, const CIC
             // A whole day, as a date gives, and ends within one day: the entries of that pair of days.
             if (startDays.first == startDays.second && startRange.first == startDays.first * 86400 &&
                 startRange.second == startRange.first + 86399 && endDays.first == endDays.second) {
-                const auto found = byDays_.find(WallPair(startDays.first, endDays.first));
+                const auto found = byDays_.find(ChainKey{WallPair(startDays.first, endDays.first), summaryKey});
                 if (found == byDays_.end()) continue;
                 for (TimeEntry* entry = found->second; entry != nullptr; entry = entry->sameDays.next) {
                     if (entry->end.wall >= endRange.first && entry->end.wall <= endRange.second) out.push_back(entry);
                 }
                 continue;
             }
-            collectWalls(startRange, endRange, out);
+            collectWalls(startRange, endRange, summaryKey, out);
         }
     }
     return true;
 }
 
-void CICalendarComponentDB::collectWalls(const WallPair& starts, const WallPair& ends, std::vector<TimeEntry*>& out) {
+void CICalendarComponentDB::collectWalls(const WallPair& starts, const WallPair& ends, uint64_t summaryKey,
+                                         std::vector<TimeEntry*>& out) {
     // Start by start, straight to the ends wanted: a day's start range holds every event of that
     // day, and a busy calendar has many more events a day than start times.
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
@@ -383,8 +397,9 @@ void CICalendarComponentDB::collectWalls(const WallPair& starts, const WallPair&
         while (at != stop) {
             const int64_t startWall = at->first.first;
             for (at = shelf->entries.lower_bound(WallPair(startWall, ends.first));
-                 at != stop && at->first.first == startWall && at->first.second <= ends.second; ++at)
-                out.push_back(at->second);
+                 at != stop && at->first.first == startWall && at->first.second <= ends.second; ++at) {
+                if (at->second->summaryKey == summaryKey) out.push_back(at->second);
+            }
             if (at != stop && at->first.first == startWall)
                 at = shelf->entries.upper_bound(WallPair(startWall, kLatest));
         }
@@ -423,7 +438,7 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
     // the search reaches as far as the zones of the shelved entries and the period's differ.
     std::vector<TimeEntry*> starting;
     if (singles.kind == SingleEvents::kNone ||
-        (singles.kind == SingleEvents::kAt && collectAt(*singles.start, *singles.end, starting))) {
+        (singles.kind == SingleEvents::kAt && collectAt(singles, starting))) {
         for (TimeEntry* entry : starting)
             if (!outside(*entry, from, to)) near.push_back(entry);
         // The same entry may have been met by two of the searches.

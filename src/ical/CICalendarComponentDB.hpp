@@ -46,12 +46,14 @@ public:
     // without a recurrence set whose own times surely lie outside it. Matching asks this for
     // every incoming schedule, so the times are kept in an index instead of visiting each one.
     // Which of the events without a recurrence set the caller wants: all, none, or those whose
-    // start and end compare equal to given times. The store may then leave out the others.
+    // start and end compare equal to given times and whose summary is the given one, the white
+    // space around either aside. The store may then leave out the others.
     struct SingleEvents {
         enum Kind { kAll, kNone, kAt };
         Kind kind = kAll;
         const CICalendarDateTime* start = nullptr;
         const CICalendarDateTime* end = nullptr;
+        const std::string* summary = nullptr;
     };
     void collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out);
     void collectNear(const CICalendarPeriod& period, std::vector<CICalendarComponent*>& out,
@@ -84,10 +86,12 @@ private:
         TimeBound start{};
         TimeBound end{};
         uint32_t version = 0;
+        uint64_t summaryKey = 0;
         bool farOff = false;          // may be left out when its times lie outside the period
         StartShelf* shelf = nullptr;  // null: among the others
         StartIndex::iterator slot{};
-        // The other shelved entries of the same start and end walls, and of the same start and end days.
+        // The other shelved entries of the same start and end walls, and of the same start and end
+        // days, each with the same summary key.
         struct Links {
             TimeEntry* prev = nullptr;
             TimeEntry* next = nullptr;
@@ -95,13 +99,19 @@ private:
         Links sameWalls;
         Links sameDays;
     };
-    struct WallPairHash {
-        std::size_t operator()(const WallPair& key) const;
+    // Two walls (or days) and a summary key.
+    struct ChainKey {
+        WallPair walls;
+        uint64_t summary;
+        bool operator==(const ChainKey& other) const { return walls == other.walls && summary == other.summary; }
     };
-    // The first of a chain of shelved entries (linked through the Links member) by a pair of keys.
-    using ChainHeads = std::unordered_map<WallPair, TimeEntry*, WallPairHash>;
-    static void chain(ChainHeads& heads, const WallPair& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
-    static void unchain(ChainHeads& heads, const WallPair& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
+    struct ChainKeyHash {
+        std::size_t operator()(const ChainKey& key) const;
+    };
+    // The first of a chain of shelved entries (linked through the Links member) by its key.
+    using ChainHeads = std::unordered_map<ChainKey, TimeEntry*, ChainKeyHash>;
+    static void chain(ChainHeads& heads, const ChainKey& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
+    static void unchain(ChainHeads& heads, const ChainKey& key, TimeEntry& entry, TimeEntry::Links TimeEntry::*links);
 
     void indexAdded(iterator place);
     void rebuildTimeIndex(uint32_t generation);
@@ -112,11 +122,14 @@ private:
     void shelve(TimeEntry& entry);
     void unshelve(TimeEntry& entry);
     static bool outside(const TimeEntry& entry, const TimeBound& from, const TimeBound& to);
-    // Appends the shelved entries whose start and end may compare equal to the times; false when
-    // the shelves cannot tell (the caller then looks at the period's).
-    bool collectAt(const CICalendarDateTime& start, const CICalendarDateTime& end, std::vector<TimeEntry*>& out);
-    // Appends the shelved entries whose start wall lies in the first range and end wall in the second.
-    void collectWalls(const WallPair& starts, const WallPair& ends, std::vector<TimeEntry*>& out);
+    // Appends the shelved entries whose start and end may compare equal to the times and whose
+    // summary key is the summary's; false when the shelves cannot tell (the caller then looks at
+    // the period's).
+    bool collectAt(const SingleEvents& singles, std::vector<TimeEntry*>& out);
+    // Appends the shelved entries of the summary key whose start wall lies in the first range and
+    // end wall in the second.
+    void collectWalls(const WallPair& starts, const WallPair& ends, uint64_t summaryKey,
+                      std::vector<TimeEntry*>& out);
     // The wall clocks of the bounds that may compare equal to the bound, as ranges (lowest,
     // highest); false when that cannot be told from the wall clock.
     bool equalWalls(const TimeBound& bound, std::vector<WallPair>& ranges) const;
@@ -130,9 +143,10 @@ private:
     StartShelf shortSpans_;
     StartShelf daySpans_;
     std::unordered_set<TimeEntry*> others_;
-    // The shelved entries once more, by the walls of start and end and by their days: a search
-    // for given times costs a look-up, not a walk down the shelves' trees, which in a calendar of
-    // a hundred thousand events missed the cache at nearly every step.
+    // The shelved entries once more, by the walls of start and end and by their days, and by their
+    // summaries: a search for given times costs a look-up, not a walk down the shelves' trees,
+    // which in a calendar of a hundred thousand events missed the cache at nearly every step, nor
+    // a walk over all of a busy day's whole-day events.
     ChainHeads byWalls_;
     ChainHeads byDays_;
     // The zones' generation and the held components' timing changes the entries stand for.

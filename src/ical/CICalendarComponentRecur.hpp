@@ -74,8 +74,8 @@ public:
     bool expandInstances(const CICalendarPeriod& period, std::vector<CICalendarComponentExpandedShared>& out);
     // Whether the last expandInstances was cut short: instances in its window may be missing.
     bool wasExpansionCut() const { return expansionCut_; }
-    // Moves on whenever the start, the end or the recurrence set may have changed: a store's
-    // time index looks at the component again then.
+    // Moves on whenever the start, the end, the recurrence set or the summary may have changed:
+    // a store's time index looks at the component again then.
     uint32_t getTimingVersion() const { return timingVersion_; }
     // Whether a store holds the component: the timing changes of held components are counted
     // over the whole process, so that a store knows at a glance that none of its own moved.
@@ -92,7 +92,10 @@ public:
     static bool compareByStart(const CICalendarComponentRecur* a, const CICalendarComponentRecur* b);
 
 protected:
-    void setSummaryMember(const std::string& summary) { summary_ = summary; }
+    void setSummaryMember(const std::string& summary) {
+        summary_ = summary;
+        timingChanged();
+    }
     void setTimingMembers(const CICalendarDateTime& start, const CICalendarDateTime& end);
     // The set is created when absent.
     CICalendarRecurrenceSet& recurrenceSetMember();

@@ -157,6 +157,7 @@ std::string ResyncMatching::findEvent(iCal::CICalendar& calendar, int usersId, c
     singles.kind = plainWanted ? singles.kAt : singles.kNone;
     singles.start = &incomingStart;
     singles.end = &incomingEnd;
+    singles.summary = &incoming.getSummary();
     collectInstancesWhere(
         instances, incoming.getStart(), incoming.getEnd(), calendar,
         [&](const iCal::CICalendarComponentRecur& event) {

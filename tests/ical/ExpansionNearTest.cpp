@@ -249,33 +249,47 @@ TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
 
 namespace {
 
-// The events without a recurrence set whose start and end compare equal to the times.
+struct SingleAt {
+    CICalendarDateTime start;
+    CICalendarDateTime end;
+    std::string summary;
+};
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The events without a recurrence set whose start and end compare equal to the times and whose
+// summary is the one asked for, the white space around it aside.
 std::vector<const iCal::CICalendarComponent*> singlesAt(const std::vector<CICalendarComponentExpandedShared>& instances,
-                                                        const CICalendarDateTime& start,
-                                                        const CICalendarDateTime& end) {
+                                                        const SingleAt& at) {
     std::vector<const iCal::CICalendarComponent*> found;
     for (const auto& instance : instances) {
         const auto* event = static_cast<const CICalendarVEvent*>(instance->getComponent());
         const iCal::CICalendarRecurrenceSet* set = event->getRecurrenceSet();
-        if ((set == nullptr || set->isEmpty()) && event->getStart().compare(start) == 0 &&
-            event->getEnd().compare(end) == 0)
+        if ((set == nullptr || set->isEmpty()) && event->getStart().compare(at.start) == 0 &&
+            event->getEnd().compare(at.end) == 0 && trimmed(event->getSummary()) == trimmed(at.summary))
             found.push_back(event);
     }
     return found;
 }
 
+// Summaries that several events share, some only once the white space around them is left aside.
+const std::vector<std::string> kSummaries = {"", "a", " a ", "a\t", "b", "  "};
+
+const std::string& anySummary(Maker& maker) { return kSummaries[maker.pick(static_cast<int>(kSummaries.size()))]; }
+
 // Asks for the single events at each of the times, alone and among all of the period's; counts the
 // times that met one. A date compares equal to every time of its day, so equal instances of
 // dates and times may come in another order when fewer are sorted.
-int expectSameSinglesAt(CICalendar& calendar,
-                        const std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>>& times,
-                        bool inOrder = true) {
+int expectSameSinglesAt(CICalendar& calendar, const std::vector<SingleAt>& times, bool inOrder = true) {
     int met = 0;
-    for (const auto& at : times) {
-        CICalendarDateTime from = at.first;
+    for (const SingleAt& at : times) {
+        CICalendarDateTime from = at.start;
         from.offsetByUnit(CICalendarDateTime::kSeconds, -1);
         from.normalise();
-        CICalendarDateTime to = at.second;
+        CICalendarDateTime to = at.end;
         to.offsetByUnit(CICalendarDateTime::kSeconds, 1);
         to.normalise();
         const CICalendarPeriod window(from, to);
@@ -284,18 +298,19 @@ int expectSameSinglesAt(CICalendar& calendar,
         std::vector<CICalendarComponentExpandedShared> wanted;
         iCal::CICalendarComponentDB::SingleEvents singles;
         singles.kind = singles.kAt;
-        singles.start = &at.first;
-        singles.end = &at.second;
+        singles.start = &at.start;
+        singles.end = &at.end;
+        singles.summary = &at.summary;
         calendar.getExpandedVEvents(
             window, wanted, [](const iCal::CICalendarComponentRecur&) { return true; }, singles);
-        auto expected = singlesAt(all, at.first, at.second);
-        auto found = singlesAt(wanted, at.first, at.second);
+        auto expected = singlesAt(all, at);
+        auto found = singlesAt(wanted, at);
         if (!inOrder) {
             std::sort(expected.begin(), expected.end());
             std::sort(found.begin(), found.end());
         }
-        EXPECT_EQ(expected, found) << at.first.getText() << " " << at.first.getTimezoneID() << " - "
-                                   << at.second.getText();
+        EXPECT_EQ(expected, found) << at.start.getText() << " " << at.start.getTimezoneID() << " - "
+                                   << at.end.getText() << " '" << at.summary << "'";
         met += expected.empty() ? 0 : 1;
     }
     return met;
@@ -303,7 +318,7 @@ int expectSameSinglesAt(CICalendar& calendar,
 
 // Asking for the single events at given times only finds all of them: in calendars with and
 // without floating times, against times of every form, among them the very times of its events.
-TEST(ExpansionNear, SingleEventsAtTimesAreAllFoundWhenOnlyTheyAreWanted) {
+TEST(ExpansionNear, SingleEventsAtTimesWithASummaryAreAllFoundWhenOnlyTheyAreWanted) {
     for (unsigned seed = 11; seed <= 14; ++seed) {
         SCOPED_TRACE(seed);
         Maker maker{std::mt19937(seed)};
@@ -323,20 +338,26 @@ TEST(ExpansionNear, SingleEventsAtTimesAreAllFoundWhenOnlyTheyAreWanted) {
         }
         CICalendar calendar;
         ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
-        std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>> times;
-        for (CICalendarVEvent* event : events(calendar)) times.emplace_back(event->getStart(), event->getEnd());
+        std::vector<SingleAt> times;
+        for (CICalendarVEvent* event : events(calendar))
+            times.push_back({event->getStart(), event->getEnd(), event->getSummary()});
         for (int i = 0; i < 100; ++i) {
             const CICalendarPeriod period = maker.period();
-            times.emplace_back(period.getStart(), period.getEnd());
+            times.push_back({period.getStart(), period.getEnd(), anySummary(maker)});
         }
-        const int met = expectSameSinglesAt(calendar, times);
-        EXPECT_GT(met, 50);
+        int met = expectSameSinglesAt(calendar, times);
+        // Then many share their summaries, after the index was made.
+        for (CICalendarVEvent* event : events(calendar)) event->setSummary(anySummary(maker));
+        for (SingleAt& at : times) at.summary = anySummary(maker);
+        met += expectSameSinglesAt(calendar, times);
+        EXPECT_GT(met, 100);
     }
 }
 
-// Events that move, come and leave are found at their new times only, in a calendar of one zone and
-// dates, where the search goes straight to the times asked for; most share their times with others.
-TEST(ExpansionNear, SingleEventsAtTimesFollowTheEventsThatMoveComeAndLeave) {
+// Events that move, are renamed, come and leave are found at their new times and summaries only, in
+// a calendar of one zone and dates, where the search goes straight to the times asked for; most
+// share their times and summaries with others.
+TEST(ExpansionNear, SingleEventsAtTimesFollowTheEventsThatMoveAreRenamedComeAndLeave) {
     Maker maker{std::mt19937(21)};
     auto timing = [&](const std::string& name) {
         const std::string day = "2026030" + std::to_string(1 + maker.pick(3));
@@ -345,13 +366,14 @@ TEST(ExpansionNear, SingleEventsAtTimesFollowTheEventsThatMoveComeAndLeave) {
     };
     std::string body = zoneText();
     for (int i = 0; i < 60; ++i) {
-        body += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) + "\r\n" + timing("DTSTART") + "\r\n" + timing("DTEND") +
-                "\r\nEND:VEVENT\r\n";
+        body += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) + "\r\nSUMMARY:" + anySummary(maker) + "\r\n" +
+                timing("DTSTART") + "\r\n" + timing("DTEND") + "\r\nEND:VEVENT\r\n";
     }
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
-    std::vector<std::pair<CICalendarDateTime, CICalendarDateTime>> times;
-    for (CICalendarVEvent* event : events(calendar)) times.emplace_back(event->getStart(), event->getEnd());
+    std::vector<SingleAt> times;
+    for (CICalendarVEvent* event : events(calendar))
+        times.push_back({event->getStart(), event->getEnd(), anySummary(maker)});
     int met = 0;
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
@@ -364,9 +386,12 @@ TEST(ExpansionNear, SingleEventsAtTimesFollowTheEventsThatMoveComeAndLeave) {
                 std::unique_ptr<iCal::CICalendarComponent> added =
                     std::make_unique<CICalendarVEvent>(calendar.getRef());
                 static_cast<CICalendarVEvent*>(added.get())->setTiming(other->getStart(), other->getEnd());
+                static_cast<CICalendarVEvent*>(added.get())->setSummary(other->getSummary());
                 calendar.addNewComponent(std::move(added));
                 break;
             }
+            case 5:
+            case 7: event->setSummary(anySummary(maker)); break;
             case 9: calendar.removeComponent(event); break;
             default: event->setTiming(other->getStart(), other->getEnd());  // moves to times it then shares
         }
