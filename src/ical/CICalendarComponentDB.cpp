@@ -9,6 +9,7 @@
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 #include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CalendarTables.hpp"
 #include "ical/TimezoneOffset.hpp"
 
@@ -50,6 +51,48 @@ CICalendarComponentDB::TimeBound boundOf(const CICalendarDateTime& t) {
     bound.epoch = t.getEpochSeconds();
     bound.kind = CICalendarComponentDB::TimeBound::kZoned;
     return bound;
+}
+
+// Bounds of the instance starts of a series, which decide whether an instance lies in a period
+// (an overridden instance's RANGE moves the times only after): the earliest, and the latest moved
+// on by the length, so that a period starting there or later surely holds none. False when they
+// cannot be told surely: a rule without an end, one that needs more work than an expansion may
+// take, instances of periods or of times of different kinds, a length of nothing.
+bool seriesBounds(CICalendarComponentRecur& series, CICalendarComponentDB::TimeBound& first,
+                  CICalendarComponentDB::TimeBound& last) {
+    using Bound = CICalendarComponentDB::TimeBound;
+    CICalendarRecurrenceSet* set = series.getRecurrenceSet();
+    if (set == nullptr || series.hasUnusableTiming() || series.hasRecurrenceID() || !set->getDatePeriods().empty())
+        return false;
+    for (const CICalendarRecurrence& rule : set->getRules())
+        if (!rule.getUseUntil() && !rule.getUseCount()) return false;
+    CICalendarDateTime earliest;
+    earliest.parse("18000101");
+    CICalendarDateTime latest;
+    latest.parse("99991231");
+    std::vector<CICalendarDateTime> starts;
+    if (!set->expand(series.getStart(), CICalendarPeriod(earliest, latest), starts) || starts.empty()) return false;
+    const CICalendarDuration length = series.getEnd().difference(series.getStart());
+    bool any = false;
+    for (const CICalendarDateTime& start : starts) {
+        const CICalendarDateTime end = start.plusDuration(length);
+        if (end.compare(start) <= 0) return false;
+        const Bound startBound = boundOf(start);
+        const Bound endBound = boundOf(end);
+        if (startBound.kind == Bound::kUnknown || endBound.kind != startBound.kind) return false;
+        if (!any) {
+            first = startBound;
+            last = endBound;
+            any = true;
+            continue;
+        }
+        if (startBound.kind != first.kind) return false;
+        first.wall = std::min(first.wall, startBound.wall);
+        first.epoch = std::min(first.epoch, startBound.epoch);
+        last.wall = std::max(last.wall, endBound.wall);
+        last.epoch = std::max(last.epoch, endBound.epoch);
+    }
+    return true;
 }
 
 // Whether a surely compares at or after b, whichever way the two compare.
@@ -219,9 +262,12 @@ void CICalendarComponentDB::refreshEntry(TimeEntry& entry) {
         entry.start = boundOf(recur.getStart());
         entry.end = boundOf(recur.getEnd());
         entry.summaryKey = summaryKeyOf(recur.getSummary());
-        // Only a component that expands as its own single instance is judged by its times alone;
-        // one whose last expansion was cut is visited so that the mark is cleared as before.
-        entry.farOff = recur.getRecurrenceSet() == nullptr && !recur.wasExpansionCut();
+        // A component is judged by its times alone when they bound its instances: its own when it
+        // expands as its own single instance, else those of all its instances. One whose last
+        // expansion was cut is visited so that the mark is cleared as before.
+        entry.series = recur.getRecurrenceSet() != nullptr;
+        entry.farOff =
+            !recur.wasExpansionCut() && (!entry.series || seriesBounds(*entry.recur, entry.start, entry.end));
     }
     shelve(entry);
 }
@@ -251,9 +297,9 @@ std::pair<int64_t, int64_t> daysOf(const std::pair<int64_t, int64_t>& walls) {
 
 void CICalendarComponentDB::shelve(TimeEntry& entry) {
     const int64_t span = entry.end.wall - entry.start.wall;
-    const bool shelvable = entry.recur != nullptr && entry.farOff && entry.start.kind != TimeBound::kUnknown &&
-                           entry.end.kind != TimeBound::kUnknown && span <= kDaySpan && usualOffset(entry.start) &&
-                           usualOffset(entry.end);
+    const bool shelvable = entry.recur != nullptr && !entry.series && entry.farOff &&
+                           entry.start.kind != TimeBound::kUnknown && entry.end.kind != TimeBound::kUnknown &&
+                           span <= kDaySpan && usualOffset(entry.start) && usualOffset(entry.end);
     if (!shelvable) {
         entry.shelf = nullptr;
         others_.insert(&entry);
@@ -437,8 +483,7 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
     // A zoned bound may compare before another by its UTC seconds though its wall clock is later:
     // the search reaches as far as the zones of the shelved entries and the period's differ.
     std::vector<TimeEntry*> starting;
-    if (singles.kind == SingleEvents::kNone ||
-        (singles.kind == SingleEvents::kAt && collectAt(singles, starting))) {
+    if (singles.kind == SingleEvents::kNone || (singles.kind == SingleEvents::kAt && collectAt(singles, starting))) {
         for (TimeEntry* entry : starting)
             if (!outside(*entry, from, to)) near.push_back(entry);
         // The same entry may have been met by two of the searches.

@@ -88,6 +88,7 @@ private:
         uint32_t version = 0;
         uint64_t summaryKey = 0;
         bool farOff = false;          // may be left out when its times lie outside the period
+        bool series = false;          // has a recurrence set: never shelved; its times bound all its instances
         StartShelf* shelf = nullptr;  // null: among the others
         StartIndex::iterator slot{};
         // The other shelved entries of the same start and end walls, and of the same start and end
@@ -128,8 +129,7 @@ private:
     bool collectAt(const SingleEvents& singles, std::vector<TimeEntry*>& out);
     // Appends the shelved entries of the summary key whose start wall lies in the first range and
     // end wall in the second.
-    void collectWalls(const WallPair& starts, const WallPair& ends, uint64_t summaryKey,
-                      std::vector<TimeEntry*>& out);
+    void collectWalls(const WallPair& starts, const WallPair& ends, uint64_t summaryKey, std::vector<TimeEntry*>& out);
     // The wall clocks of the bounds that may compare equal to the bound, as ranges (lowest,
     // highest); false when that cannot be told from the wall clock.
     bool equalWalls(const TimeBound& bound, std::vector<WallPair>& ranges) const;

@@ -82,7 +82,17 @@ struct Maker {
             default: text += dateProperty("DTEND") + "\r\n";  // may end before it starts
         }
         const bool series = pick(6) == 0;
-        if (series) text += "RRULE:FREQ=DAILY;COUNT=" + std::to_string(1 + pick(9)) + "\r\n";
+        if (series) {
+            // Series that end by a count or a day, or never; some with extra or left out dates.
+            switch (pick(4)) {
+                case 0: text += "RRULE:FREQ=DAILY;COUNT=" + std::to_string(1 + pick(9)) + "\r\n"; break;
+                case 1: text += "RRULE:FREQ=WEEKLY;UNTIL=" + day() + (pick(2) == 0 ? "" : "T235959Z") + "\r\n"; break;
+                case 2: text += "RRULE:FREQ=DAILY;INTERVAL=" + std::to_string(1 + pick(5)) + "\r\n"; break;
+                default: text += "RRULE:FREQ=DAILY;COUNT=3;INTERVAL=" + std::to_string(1 + pick(5)) + "\r\n";
+            }
+            if (pick(3) == 0) text += "R" + dateProperty("DATE") + "\r\n";
+            if (pick(3) == 0) text += "EX" + dateProperty("DATE") + "\r\n";
+        }
         text += "END:VEVENT\r\n";
         if (series && pick(2) == 0) {
             text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:moved\r\nRECURRENCE-ID:" + day() + time() + "\r\n" +
@@ -166,6 +176,83 @@ TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
         ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
         EXPECT_GT(expectSameInstances(calendar, maker, 150), 30);
     }
+}
+
+// A series is left out of a period only when none of its instances can start there: periods of
+// a second just before, at and after every instance, written as UTC, floating, zoned and date
+// times, find what visiting every component finds; so do they after the rules moved.
+TEST(ExpansionNear, SeriesAreLeftOutOnlyWhereNoneOfTheirInstancesStarts) {
+    const std::vector<std::string> series = {
+        "DTSTART;TZID=Asia/Tokyo:20260302T090000\r\nDTEND;TZID=Asia/Tokyo:20260302T100000\r\n"
+        "RRULE:FREQ=DAILY;COUNT=3\r\n",
+        "DTSTART;VALUE=DATE:20260305\r\nDTEND;VALUE=DATE:20260306\r\nRRULE:FREQ=WEEKLY;UNTIL=20260319\r\n",
+        "DTSTART:20260310T120000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=4\r\n"
+        "RDATE:20260301T120000Z\r\nEXDATE:20260312T120000Z\r\n",
+        "DTSTART:20260310T080000\r\nDTEND:20260310T080001\r\nRRULE:FREQ=DAILY;UNTIL=20260313T080000\r\n",
+        "DTSTART:20260311T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+        "DTSTART;TZID=America/New_York:20260306T233000\r\nDTEND;TZID=America/New_York:20260307T003000\r\n"
+        "RRULE:FREQ=DAILY;COUNT=4\r\n",
+        "DTSTART;TZID=Asia/Tokyo:20260303T070000\r\nDTEND;TZID=Asia/Tokyo:20260303T080000\r\n"
+        "RRULE:FREQ=WEEKLY\r\n",
+        "DTSTART;TZID=Asia/Tokyo:20260304T070000\r\nDTEND;TZID=Asia/Tokyo:20260304T080000\r\n"
+        "RRULE:FREQ=DAILY;COUNT=2\r\nRDATE;VALUE=PERIOD:20260320T000000Z/20260321T000000Z\r\n"};
+    std::string body = zoneText();
+    for (std::size_t i = 0; i < series.size(); ++i)
+        body += "BEGIN:VEVENT\r\nUID:s" + std::to_string(i) + "\r\n" + series[i] + "END:VEVENT\r\n";
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    CICalendarDateTime from;
+    from.parse("20260201T000000Z");
+    CICalendarDateTime to;
+    to.parse("20260501T000000Z");
+    int met = 0;
+    auto expectAtEveryInstance = [&] {
+        std::vector<CICalendarComponentExpandedShared> all;
+        calendar.getExpandedVEvents(CICalendarPeriod(from, to), all);
+        ASSERT_GT(all.size(), 20u);
+        for (const auto& instance : all) {
+            for (const std::string form : {"as written", "UTC", "floating", "Asia/Tokyo", "date"}) {
+                CICalendarDateTime at = instance->getInstanceStart();
+                if (form == "date") {
+                    at.setDateOnly(true);
+                } else if (at.isDateOnly() || form == "as written") {
+                } else if (form == "UTC") {
+                    at.adjustToUTC();
+                } else {
+                    at.setTimezoneID(form == "floating" ? std::string() : form);
+                }
+                for (int shift : {-2, -1, 0, 1}) {
+                    CICalendarDateTime start = at;
+                    start.offsetByUnit(at.isDateOnly() ? CICalendarDateTime::kDays : CICalendarDateTime::kSeconds,
+                                       shift);
+                    start.normalise();
+                    CICalendarDateTime end = start;
+                    end.offsetByUnit(at.isDateOnly() ? CICalendarDateTime::kDays : CICalendarDateTime::kSeconds, 1);
+                    end.normalise();
+                    const CICalendarPeriod period(start, end);
+                    const std::string expected = visitingAll(calendar, period);
+                    EXPECT_EQ(expanded(calendar, period), expected) << start.getText() << " " << form;
+                    met += expected.empty() ? 0 : 1;
+                }
+            }
+        }
+    };
+    expectAtEveryInstance();
+    // The rules move on: the index must not keep the old bounds.
+    for (CICalendarVEvent* event : events(calendar)) {
+        iCal::CICalendarRecurrenceSet set = *event->getRecurrenceSet();
+        for (auto& rule : set.getRules()) {
+            if (rule.getUseCount()) rule.setCount(rule.getCount() + 2);
+            if (!rule.getUseUntil()) continue;
+            CICalendarDateTime until = rule.getUntil();
+            until.offsetByUnit(CICalendarDateTime::kDays, 9);
+            until.normalise();
+            rule.setUntil(until);
+        }
+        event->setRecurrence(set);
+    }
+    expectAtEveryInstance();
+    EXPECT_GT(met, 300);
 }
 
 // A period may end before it starts (an event's end written before its start): nothing but events
@@ -257,7 +344,8 @@ struct SingleAt {
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // The events without a recurrence set whose start and end compare equal to the times and whose
@@ -309,8 +397,8 @@ int expectSameSinglesAt(CICalendar& calendar, const std::vector<SingleAt>& times
             std::sort(expected.begin(), expected.end());
             std::sort(found.begin(), found.end());
         }
-        EXPECT_EQ(expected, found) << at.start.getText() << " " << at.start.getTimezoneID() << " - "
-                                   << at.end.getText() << " '" << at.summary << "'";
+        EXPECT_EQ(expected, found) << at.start.getText() << " " << at.start.getTimezoneID() << " - " << at.end.getText()
+                                   << " '" << at.summary << "'";
         met += expected.empty() ? 0 : 1;
     }
     return met;
