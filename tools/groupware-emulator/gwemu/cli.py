@@ -143,7 +143,7 @@ def cmd_make_cgi(args):
     """One self-contained executable file, to be copied to a home folder as ag.exe."""
     zipapp.create_archive(
         os.path.dirname(HERE), args.output, interpreter="/usr/bin/env python3",
-        main="gwemu.cli:main",
+        main="gwemu.entry:main",
         filter=lambda p: p.parts[0] == "gwemu" and p.suffix == ".py")
     os.chmod(args.output, 0o755)
 
