@@ -73,17 +73,15 @@ bool seriesBounds(CICalendarComponentRecur& series, CICalendarComponentDB::TimeB
     std::vector<CICalendarDateTime> starts;
     if (!set->expand(series.getStart(), CICalendarPeriod(earliest, latest), starts) || starts.empty()) return false;
     const CICalendarDuration length = series.getEnd().difference(series.getStart());
-    bool any = false;
-    for (const CICalendarDateTime& start : starts) {
-        const CICalendarDateTime end = start.plusDuration(length);
-        if (end.compare(start) <= 0) return false;
-        const Bound startBound = boundOf(start);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const CICalendarDateTime end = starts[i].plusDuration(length);
+        if (end.compare(starts[i]) <= 0) return false;
+        const Bound startBound = boundOf(starts[i]);
         const Bound endBound = boundOf(end);
         if (startBound.kind == Bound::kUnknown || endBound.kind != startBound.kind) return false;
-        if (!any) {
+        if (i == 0) {
             first = startBound;
             last = endBound;
-            any = true;
             continue;
         }
         if (startBound.kind != first.kind) return false;

@@ -4,17 +4,14 @@
 #include <string>
 
 #include "sync/LinkCardinality.hpp"
+#include "sync/support/PairDivisions.hpp"
 
-using Orvy::PairDivision;
 using Orvy::LinkCardinality;
+using Orvy::PairDivision;
 
-namespace {
-
-constexpr PairDivision kNone = PairDivision::kNone;
-constexpr PairDivision kSeries = PairDivision::kDividedSeries;
-constexpr PairDivision kMonthEnd = PairDivision::kMonthEndRepeat;
-
-}  // namespace
+using pairtest::kMonthEnd;
+using pairtest::kNone;
+using pairtest::kSeries;
 
 TEST(LinkCardinality, CountsAndDivisionGiveTheShape) {
     struct Case {

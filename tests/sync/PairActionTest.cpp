@@ -3,22 +3,19 @@
 #include <string>
 
 #include "sync/PairAction.hpp"
+#include "sync/support/PairDivisions.hpp"
 
+using Orvy::LinkCardinality;
 using Orvy::PairAction;
 using Orvy::PairDivision;
-using Orvy::LinkCardinality;
 using Orvy::PairStep;
 using Orvy::PairUnlink;
 using Orvy::PairVerb;
 using Side = Orvy::DB::LinkSide;
 
-namespace {
-
-constexpr PairDivision kNone = PairDivision::kNone;
-constexpr PairDivision kSeries = PairDivision::kDividedSeries;
-constexpr PairDivision kMonthEnd = PairDivision::kMonthEndRepeat;
-
-}  // namespace
+using pairtest::kMonthEnd;
+using pairtest::kNone;
+using pairtest::kSeries;
 
 TEST(PairAction, StepAndFactsGiveTheAction) {
     struct Case {
@@ -44,10 +41,12 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
         {PairStep::kScheduleGone, 2, 2, kNone, LinkCardinality::kManyToMany, PairVerb::kUnlink, Side::kCalendar,
          PairUnlink::kNone},
         // An event gone: its schedules go; the key's SID count decides first.
-        {PairStep::kEventGone, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kEventGone, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kRemove, Side::kCybozu,
+         PairUnlink::kNone},
         {PairStep::kEventGone, 1, 1, kMonthEnd, LinkCardinality::kManyToOne, PairVerb::kRemove, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kEventGone, 0, 3, kNone, LinkCardinality::kAnyToMany, PairVerb::kRemove, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kEventGone, 0, 3, kNone, LinkCardinality::kAnyToMany, PairVerb::kRemove, Side::kCybozu,
+         PairUnlink::kNone},
         {PairStep::kEventGone, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kUnlink, Side::kCybozu,
          PairUnlink::kSidsOfKey},
         {PairStep::kEventGone, 0, 0, kNone, LinkCardinality::kAnyToNone, PairVerb::kUnlink, Side::kCybozu,
@@ -73,7 +72,8 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
         // The update check leaves an invalid pair alone.
         {PairStep::kUnchanged, 1, 1, kSeries, LinkCardinality::kOneToMany, PairVerb::kCheck, Side::kCybozu,
          PairUnlink::kNone},
-        {PairStep::kUnchanged, 2, 1, kNone, LinkCardinality::kManyToOne, PairVerb::kCheck, Side::kCybozu, PairUnlink::kNone},
+        {PairStep::kUnchanged, 2, 1, kNone, LinkCardinality::kManyToOne, PairVerb::kCheck, Side::kCybozu,
+         PairUnlink::kNone},
         {PairStep::kUnchanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kNothing, Side::kCybozu,
          PairUnlink::kNone},
     };

@@ -2,7 +2,7 @@
 """Groupware emulator. Run without arguments under CGI (REQUEST_METHOD set) it answers as ag.exe."""
 import sys
 
-from gwemu.cli import main
+from gwemu.entry import main
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -232,10 +232,7 @@ def parser():
 
 
 def main(argv=None):
-    argv = sys.argv[1:] if argv is None else argv
-    if not argv and "REQUEST_METHOD" in os.environ:
-        return cgi_face.run(sys.argv[0])
-    args = parser().parse_args(argv)
+    args = parser().parse_args(sys.argv[1:] if argv is None else argv)
     try:
         return args.func(args) or 0
     except (StoreError, SchemaError, ValueError, OSError) as error:
