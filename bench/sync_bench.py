@@ -5,8 +5,9 @@
 
 For each size N and each binary: a fresh home tree whose calendar holds N/2 events (the seeded
 benchmark calendar, in the synchronisation period) and a groupware with N/2 schedules of every
-kind (a fixed number of series on each side, see STANDING_SERIES); a first run (HTTP face: its additions are many requests) links them all, then RUNS
-unchanged reruns (local CGI transport). Prints the program's own CPU (its child processes, the
+kind (a fixed number of series on each side, see STANDING_SERIES); a first run (HTTP face: its
+additions are many requests) links them all, RUNS times on a fresh home each, then RUNS unchanged
+reruns (local CGI transport); medians of both. Prints the program's own CPU (its child processes, the
 groupware CGI, not counted), the requests, T(2N)/T(N), and checks first that every binary
 leaves the same rows and that a rerun writes nothing but the calendar row's save.
 """
@@ -122,27 +123,42 @@ def request_count(home):
     return count
 
 
+def first_run(binary, size, today, folder):
+    """A first run over HTTP into a fresh home; returns (home, its own CPU, its requests)."""
+    home = make_home(folder, size, today)
+    server = subprocess.Popen([sys.executable, EMULATOR, "serve", "--db", os.path.join(home, "ag.exe.db")],
+                              stdout=subprocess.PIPE, text=True)
+    port = int(server.stdout.readline())
+    try:
+        write_ini(home, False, port)
+        code, cpu = own_cpu_run([binary, "-h", home, "-u", "1"], dict(os.environ, TZ="Asia/Tokyo"))
+    finally:
+        server.terminate()
+        server.wait()
+    if code != 0:
+        raise SystemExit("%s: first run at N=%d ended with %d" % (binary, size, code))
+    return home, cpu, request_count(home)
+
+
 def measure(binary, size, runs, today):
     # Memory-backed when there is one: the measure is CPU, and the emulator's own disk writes
     # would only stretch the wall time of the first runs.
-    folder = tempfile.mkdtemp(prefix="vesk-bench-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    folders = []
     try:
-        home = make_home(folder, size, today)
-        env = dict(os.environ, TZ="Asia/Tokyo")
-        server = subprocess.Popen([sys.executable, EMULATOR, "serve", "--db", os.path.join(home, "ag.exe.db")],
-                                  stdout=subprocess.PIPE, text=True)
-        port = int(server.stdout.readline())
-        try:
-            write_ini(home, False, port)
-            code, first = own_cpu_run([binary, "-h", home, "-u", "1"], env)
-        finally:
-            server.terminate()
-            server.wait()
-        if code != 0:
-            raise SystemExit("%s: first run at N=%d ended with %d" % (binary, size, code))
-        first_requests = request_count(home)
+        # A first run happens once per home, so each of its measures takes a fresh one; the
+        # reruns go on in the last.
+        firsts, linked = [], None
+        for _ in range(max(runs, 1)):
+            folders.append(tempfile.mkdtemp(prefix="vesk-bench-", dir=shm))
+            home, cpu, first_requests = first_run(binary, size, today, folders[-1])
+            firsts.append(cpu)
+            found = rows(home)
+            if linked is not None and comparable(found) != comparable(linked):
+                raise SystemExit("%s: two first runs at N=%d left other rows" % (binary, size))
+            linked = found
         write_ini(home, True, 0)
-        linked = rows(home)
+        env = dict(os.environ, TZ="Asia/Tokyo")
         times, requests = [], []
         for _ in range(runs):
             code, cpu = own_cpu_run([binary, "-h", home, "-u", "1"], env)
@@ -152,10 +168,12 @@ def measure(binary, size, runs, today):
             requests.append(request_count(home))
             if rows(home) != linked:
                 raise SystemExit("%s: a rerun at N=%d changed the rows" % (binary, size))
-        return {"first": first, "first_requests": first_requests, "rerun": statistics.median(times),
-                "requests": max(requests), "links": len(linked[0]), "rows": comparable(linked)}
+        return {"first": statistics.median(firsts), "first_requests": first_requests,
+                "rerun": statistics.median(times), "requests": max(requests), "links": len(linked[0]),
+                "rows": comparable(linked)}
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def bench_parser(default_sizes):
