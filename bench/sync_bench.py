@@ -2,6 +2,7 @@
 """Synchronisation benchmark through the groupware emulator.
 
     sync_bench.py --vesk LABEL=BINARY [--vesk LABEL=BINARY ...] [--sizes 250,500,1000,2000,4000] [--runs 3]
+                  [--pin CPU]
 
 For each size N and each binary: a fresh home tree whose calendar holds N/2 events (the seeded
 benchmark calendar, in the synchronisation period) and a groupware with N/2 schedules of every
@@ -55,6 +56,11 @@ def own_cpu_run(command, env):
             fields = stat.read().rsplit(")", 1)[1].split()
         cpu = (int(fields[11]) + int(fields[12])) / TICKS
     return child.wait(), cpu
+
+
+def program(binary, home, pin=None):
+    """The command of one run for the user; with a CPU, the program runs on that one CPU alone."""
+    return (["taskset", "-c", pin] if pin else []) + [binary, "-h", home, "-u", "1"]
 
 
 def write_ini(home, local, port):
@@ -123,7 +129,7 @@ def request_count(home):
     return count
 
 
-def first_run(binary, size, today, folder):
+def first_run(binary, size, today, folder, pin):
     """A first run over HTTP into a fresh home; returns (home, its own CPU, its requests)."""
     home = make_home(folder, size, today)
     server = subprocess.Popen([sys.executable, EMULATOR, "serve", "--db", os.path.join(home, "ag.exe.db")],
@@ -131,7 +137,7 @@ def first_run(binary, size, today, folder):
     port = int(server.stdout.readline())
     try:
         write_ini(home, False, port)
-        code, cpu = own_cpu_run([binary, "-h", home, "-u", "1"], dict(os.environ, TZ="Asia/Tokyo"))
+        code, cpu = own_cpu_run(program(binary, home, pin), dict(os.environ, TZ="Asia/Tokyo"))
     finally:
         server.terminate()
         server.wait()
@@ -140,7 +146,7 @@ def first_run(binary, size, today, folder):
     return home, cpu, request_count(home)
 
 
-def measure(binary, size, runs, today):
+def measure(binary, size, runs, today, pin):
     # Memory-backed when there is one: the measure is CPU, and the emulator's own disk writes
     # would only stretch the wall time of the first runs.
     shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
@@ -151,7 +157,7 @@ def measure(binary, size, runs, today):
         firsts, linked = [], None
         for _ in range(max(runs, 1)):
             folders.append(tempfile.mkdtemp(prefix="vesk-bench-", dir=shm))
-            home, cpu, first_requests = first_run(binary, size, today, folders[-1])
+            home, cpu, first_requests = first_run(binary, size, today, folders[-1], pin)
             firsts.append(cpu)
             found = rows(home)
             if linked is not None and comparable(found) != comparable(linked):
@@ -161,7 +167,7 @@ def measure(binary, size, runs, today):
         env = dict(os.environ, TZ="Asia/Tokyo")
         times, requests = [], []
         for _ in range(runs):
-            code, cpu = own_cpu_run([binary, "-h", home, "-u", "1"], env)
+            code, cpu = own_cpu_run(program(binary, home, pin), env)
             if code != 0:
                 raise SystemExit("%s: rerun at N=%d ended with %d" % (binary, size, code))
             times.append(cpu)
@@ -183,6 +189,7 @@ def bench_parser(default_sizes):
     parser.add_argument("--sizes", default=default_sizes)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", action="append", default=[], help="LABEL=N: that binary only up to N")
+    parser.add_argument("--pin", help="CPU: the program runs on that one CPU (taskset), for a machine others share")
     return parser
 
 
@@ -208,7 +215,7 @@ def main():
         for label, binary in binaries:
             if size > limits.get(label, size):
                 continue
-            results[label][size] = measure(binary, size, args.runs, today)
+            results[label][size] = measure(binary, size, args.runs, today, args.pin)
             r = results[label][size]
             print("N=%-5d %-8s links %5d  first run %7.2f s CPU, %5d requests   rerun %7.3f s CPU, %d requests"
                   % (size, label, r["links"], r["first"], r["first_requests"], r["rerun"], r["requests"]), flush=True)

@@ -2,14 +2,15 @@
 """The first run the other way: N new groupware schedules into an empty calendar.
 
     sync_into_calendar.py --vesk LABEL=BINARY [--vesk ...] [--sizes 12500,25000,50000,100000] [--http]
-                          [--runs 3] [--limit LABEL=N]
+                          [--runs 3] [--limit LABEL=N] [--pin CPU]
 
 For each size N and each binary: a fresh home tree whose calendar is empty and a groupware with N
 one-off schedules of the user spread over the synchronisation period (timed ones of several
 lengths, every tenth a whole day), then one run over the local CGI transport (or the emulator's
 HTTP server with --http), repeated --runs times. Prints the medians of the wall time and of the
 program's own CPU (its child processes not counted), the events made, and T(2N)/T(N) of the own
-CPU. --limit runs that binary only up to N (code measured against may be quadratic).
+CPU. --limit runs that binary only up to N (code measured against may be quadratic); --pin runs the
+program on that one CPU.
 """
 import datetime as dt
 import os
@@ -31,7 +32,7 @@ sys.path.insert(0, HERE)
 
 from gwemu import admin, timeforms  # noqa: E402
 from gwemu.store import Store  # noqa: E402
-from sync_bench import bench_parser, bench_plan, doubling_ratios, own_cpu_run, write_ini  # noqa: E402
+from sync_bench import bench_parser, bench_plan, doubling_ratios, own_cpu_run, program, write_ini  # noqa: E402
 
 
 def make_home(folder, size, today):
@@ -72,7 +73,7 @@ def events_made(home):
         return db.execute("SELECT data FROM calendar").fetchone()[0].count("BEGIN:VEVENT")
 
 
-def measure(binary, size, today, http):
+def measure(binary, size, today, http, pin):
     folder = tempfile.mkdtemp(prefix="vesk-bench-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
     try:
         home = make_home(folder, size, today)
@@ -86,7 +87,7 @@ def measure(binary, size, today, http):
             write_ini(home, True, 0)
         try:
             began = time.monotonic()
-            code, cpu = own_cpu_run([binary, "-h", home, "-u", "1"], env)
+            code, cpu = own_cpu_run(program(binary, home, pin), env)
             wall = time.monotonic() - began
         finally:
             if server is not None:
@@ -110,7 +111,7 @@ def main():
         for label, binary in binaries:
             if size > limits.get(label, size):
                 continue
-            runs = [measure(binary, size, today, args.http) for _ in range(args.runs)]
+            runs = [measure(binary, size, today, args.http, args.pin) for _ in range(args.runs)]
             r = results[label][size] = {"events": runs[0]["events"],
                                         "wall": statistics.median(x["wall"] for x in runs),
                                         "cpu": statistics.median(x["cpu"] for x in runs)}

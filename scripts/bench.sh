@@ -10,7 +10,8 @@
 # the figures. --ical-only measures the iCalendar model against libical, ical.js and rrule alone
 # (no Python peers, no synchronisation). With --against, the same benchmarks are built from that
 # commit too (in a temporary worktree) and run side by side. --pin runs every iCalendar
-# measurement on that one CPU (taskset), for a machine that others share.
+# measurement, and the synchronising program, on that one CPU (taskset), for a machine that others
+# share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 against=""
@@ -19,6 +20,7 @@ into_sizes="12500,25000,50000,100000"
 runs=5
 ical_only=""
 pin=()
+pin_cpu=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --against) against="$2"; shift 2 ;;
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --into-sizes) into_sizes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --ical-only) ical_only=1; shift ;;
-    --pin) pin=(taskset -c "$2"); shift 2 ;;
+    --pin) pin=(taskset -c "$2"); pin_cpu=(--pin "$2"); shift 2 ;;
     *) echo "usage: bench.sh [--against COMMIT] [--sizes LIST] [--runs N] [--ical-only] [--pin CPU] [--into-sizes LIST]" >&2; exit 2 ;;
   esac
 done
@@ -132,14 +134,14 @@ done
 [ -n "$ical_only" ] && exit 0
 "$peer_python" "$here/bench/dateutil_peer.py" "${trees[-1]}/ical_bench" "$runs"
 
-echo "== synchronisation (rerun: median of 3)"
+echo "== synchronisation (first run and rerun: medians of 3)"
 args=()
 for i in "${!labels[@]}"; do args+=(--vesk "${labels[$i]}=${trees[$i]}/vesk_dn"); done
 # The code measured against may be quadratic: it stops at N=2000, where the two are compared.
 limit=()
 [ -n "$against" ] && limit=(--limit against=2000)
-python3 "$here/bench/sync_bench.py" "${args[@]}" "${limit[@]}" --sizes "$sizes" --runs 3
+python3 "$here/bench/sync_bench.py" "${args[@]}" "${limit[@]}" --sizes "$sizes" --runs 3 "${pin_cpu[@]}"
 
 echo "== the first run the other way: new groupware schedules into an empty calendar, over HTTP (median of 3)"
 [ -n "$against" ] && limit=(--limit against=25000)
-python3 "$here/bench/sync_into_calendar.py" "${args[@]}" "${limit[@]}" --sizes "$into_sizes" --runs 3 --http
+python3 "$here/bench/sync_into_calendar.py" "${args[@]}" "${limit[@]}" --sizes "$into_sizes" --runs 3 --http "${pin_cpu[@]}"
