@@ -167,7 +167,8 @@ def measure(binary, size, runs, today, pin):
         env = dict(os.environ, TZ="Asia/Tokyo")
         times, requests = [], []
         for _ in range(runs):
-            code, cpu = own_cpu_run(program(binary, home, pin), env)
+            # Not pinned: the groupware CGI processes of the local transport would share the CPU.
+            code, cpu = own_cpu_run(program(binary, home), env)
             if code != 0:
                 raise SystemExit("%s: rerun at N=%d ended with %d" % (binary, size, code))
             times.append(cpu)
@@ -189,7 +190,7 @@ def bench_parser(default_sizes):
     parser.add_argument("--sizes", default=default_sizes)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", action="append", default=[], help="LABEL=N: that binary only up to N")
-    parser.add_argument("--pin", help="CPU: the program runs on that one CPU (taskset), for a machine others share")
+    parser.add_argument("--pin", help="CPU: the program's first runs (over HTTP) run on that one CPU (taskset)")
     return parser
 
 

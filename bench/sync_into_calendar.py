@@ -10,7 +10,7 @@ lengths, every tenth a whole day), then one run over the local CGI transport (or
 HTTP server with --http), repeated --runs times. Prints the medians of the wall time and of the
 program's own CPU (its child processes not counted), the events made, and T(2N)/T(N) of the own
 CPU. --limit runs that binary only up to N (code measured against may be quadratic); --pin runs the
-program on that one CPU.
+program on that one CPU (meant with --http: the local transport's CGI processes would share it).
 """
 import datetime as dt
 import os

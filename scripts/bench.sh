@@ -10,8 +10,9 @@
 # the figures. --ical-only measures the iCalendar model against libical, ical.js and rrule alone
 # (no Python peers, no synchronisation). With --against, the same benchmarks are built from that
 # commit too (in a temporary worktree) and run side by side. --pin runs every iCalendar
-# measurement, and the synchronising program, on that one CPU (taskset), for a machine that others
-# share.
+# measurement, and the program's first runs (over HTTP), on that one CPU (taskset), for a machine
+# that others share. The reruns are not: their groupware CGI processes would share the CPU, and
+# its caches, with the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 against=""
