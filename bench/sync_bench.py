@@ -234,7 +234,8 @@ def main():
             if any(size not in results[label] for label, _ in binaries):
                 continue
             base = results[binaries[0][0]][size]["rerun"]
-            line = ", ".join("%s %.1fx less" % (label, base / max(results[label][size]["rerun"], 1e-9))
+            # A share of the first binary's time reads the same whichever of the two is faster.
+            line = ", ".join("%s %.2f of it" % (label, results[label][size]["rerun"] / max(base, 1e-9))
                              for label, _ in binaries[1:])
             print("N=%-5d rerun CPU against %s: %s" % (size, binaries[0][0], line))
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/StringUtil.hpp"
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentRecur.hpp"
 #include "ical/CICalendarPeriod.hpp"
@@ -16,13 +17,10 @@
 namespace iCal {
 namespace {
 
-// Events of one summary, the white space around it aside, share a key; other summaries rarely do
-// (an equal key is no more than a candidate).
+// Events of one summary, the white space around it aside (as matching compares them), share a
+// key; other summaries rarely do (an equal key is no more than a candidate).
 uint64_t summaryKeyOf(std::string_view summary) {
-    static constexpr std::string_view kWhite = " \t\n\v\f\r";
-    const auto first = summary.find_first_not_of(kWhite);
-    if (first == std::string_view::npos) return std::hash<std::string_view>()(std::string_view());
-    return std::hash<std::string_view>()(summary.substr(first, summary.find_last_not_of(kWhite) - first + 1));
+    return std::hash<std::string_view>()(Orvy::trimmedView(summary));
 }
 
 // What decides how a time compares with another (see CICalendarDateTime::compare): a date-only
