@@ -27,16 +27,30 @@ std::vector<std::string> KnownSchedules::keysOf(const Entity::CybozuSchedule& sc
 void KnownSchedules::reset(const Entity::CybozuSchedules& fetched) {
     byId_.clear();
     byKey_.clear();
-    for (const auto& entry : fetched.scheduleMap) put(entry.second);
+    keyed_ = false;
+    // A copy: what the run does to its own schedule objects later must not move them in here.
+    // The fetch holds them in id order already.
+    for (const auto& entry : fetched.scheduleMap) {
+        if (entry.second) byId_.emplace_hint(byId_.end(), entry.first, Known{entry.second->clone(), {}});
+    }
 }
 
 void KnownSchedules::put(const Entity::CybozuSchedulePtr& schedule) {
     if (!schedule) return;
     erase(schedule->id);
-    // A copy: what the run does to its own schedule objects later must not move them in here.
-    Known known{schedule->clone(), keysOf(*schedule)};
-    for (const std::string& key : known.keys) byKey_[key].push_back(schedule->id);
-    byId_.emplace(schedule->id, std::move(known));
+    const Known& known = byId_.emplace(schedule->id, Known{schedule->clone(), {}}).first->second;
+    if (keyed_) addKeys(schedule->id, known);
+}
+
+void KnownSchedules::addKeys(const std::string& sid, const Known& known) const {
+    known.keys = keysOf(*known.schedule);
+    for (const std::string& key : known.keys) byKey_[key].push_back(sid);
+}
+
+void KnownSchedules::makeKeys() const {
+    if (keyed_) return;
+    for (const auto& entry : byId_) addKeys(entry.first, entry.second);
+    keyed_ = true;
 }
 
 void KnownSchedules::erase(const std::string& sid) {
@@ -52,6 +66,7 @@ void KnownSchedules::erase(const std::string& sid) {
 }
 
 std::vector<Entity::CybozuSchedulePtr> KnownSchedules::candidates(const Entity::CybozuSchedule& target) const {
+    makeKeys();
     std::vector<std::string> keys = keysOf(target);
     // A repeat is equal by its condition alone; other kinds by their first timed or day entry.
     if (target.isRepeat()) {

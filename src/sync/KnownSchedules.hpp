@@ -29,13 +29,18 @@ public:
 private:
     struct Known {
         Entity::CybozuSchedulePtr schedule;
-        std::vector<std::string> keys;
+        mutable std::vector<std::string> keys;  // empty until the keys are made
     };
     // The times an equal schedule must share, one key per kind the schedule holds.
     static std::vector<std::string> keysOf(const Entity::CybozuSchedule& schedule);
+    void addKeys(const std::string& sid, const Known& known) const;
+    // The keys are made at the first search: a run that sends no event needs none, and a first run
+    // into the calendar fetches every schedule of the period.
+    void makeKeys() const;
 
     std::map<std::string, Known> byId_;
-    std::unordered_map<std::string, std::vector<std::string>> byKey_;
+    mutable std::unordered_map<std::string, std::vector<std::string>> byKey_;
+    mutable bool keyed_ = false;
 };
 
 }  // namespace Orvy
