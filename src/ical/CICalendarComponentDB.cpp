@@ -313,7 +313,8 @@ void CICalendarComponentDB::shelve(TimeEntry& entry) {
     }
     entry.shelf = &shelf;
     const WallPair walls(entry.start.wall, entry.end.wall);
-    entry.slot = shelf.entries.emplace(walls, &entry);
+    entry.waitingAt = shelf.waiting.size();
+    shelf.waiting.emplace_back(walls, &entry);
     chain(byWalls_, ChainKey{walls, entry.summaryKey}, entry, &TimeEntry::sameWalls);
     chain(byDays_, ChainKey{daysOf(walls), entry.summaryKey}, entry, &TimeEntry::sameDays);
 }
@@ -323,11 +324,31 @@ void CICalendarComponentDB::unshelve(TimeEntry& entry) {
         const WallPair walls(entry.start.wall, entry.end.wall);
         unchain(byWalls_, ChainKey{walls, entry.summaryKey}, entry, &TimeEntry::sameWalls);
         unchain(byDays_, ChainKey{daysOf(walls), entry.summaryKey}, entry, &TimeEntry::sameDays);
-        entry.shelf->entries.erase(entry.slot);
+        StartShelf& shelf = *entry.shelf;
+        if (entry.waitingAt == kNotWaiting) {
+            shelf.entries.erase(entry.slot);
+        } else {
+            // The last waiting entry takes its place.
+            shelf.waiting[entry.waitingAt] = shelf.waiting.back();
+            shelf.waiting[entry.waitingAt].second->waitingAt = entry.waitingAt;
+            shelf.waiting.pop_back();
+            entry.waitingAt = kNotWaiting;
+        }
         entry.shelf = nullptr;
     } else {
         others_.erase(&entry);
     }
+}
+
+void CICalendarComponentDB::settle(StartShelf& shelf) {
+    if (shelf.waiting.empty()) return;
+    std::sort(shelf.waiting.begin(), shelf.waiting.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& waiting : shelf.waiting) {
+        waiting.second->slot = shelf.entries.emplace(waiting.first, waiting.second);
+        waiting.second->waitingAt = kNotWaiting;
+    }
+    shelf.waiting.clear();
 }
 
 std::size_t CICalendarComponentDB::ChainKeyHash::operator()(const ChainKey& key) const {
@@ -434,6 +455,7 @@ void CICalendarComponentDB::collectWalls(const WallPair& starts, const WallPair&
     // Start by start, straight to the ends wanted: a day's start range holds every event of that
     // day, and a busy calendar has many more events a day than start times.
     for (StartShelf* shelf : {&shortSpans_, &daySpans_}) {
+        settle(*shelf);
         const auto stop = shelf->entries.upper_bound(WallPair(starts.second, kLatest));
         auto at = shelf->entries.lower_bound(WallPair(starts.first, kEarliest));
         while (at != stop) {
@@ -500,6 +522,7 @@ void CICalendarComponentDB::collectNear(const CICalendarPeriod& period, std::vec
         // A period that ends well before it starts holds no start at all: the walk would begin
         // past its stop and run off the index.
         if (highest < lowest) continue;
+        settle(*shelf);
         const auto stop = shelf->entries.upper_bound(highest);
         for (auto at = shelf->entries.lower_bound(lowest); at != stop; ++at)
             if (!outside(*at->second, from, to)) near.push_back(at->second);

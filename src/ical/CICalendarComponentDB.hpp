@@ -75,10 +75,15 @@ private:
     // A time index of single events by the wall clock of their start, one for short spans and one
     // for spans up to two days: the events of a busy calendar near a period are found without
     // visiting the others. What does not fit is looked at for every period.
+    // Entries come on the shelf's index only when a search walks it: a first run adds every event
+    // and asks only the look-ups of equal times, and entries added in order of their walls walk
+    // the index's tree where the last one did instead of across all of it.
     struct StartShelf {
         StartIndex entries;
+        std::vector<std::pair<WallPair, TimeEntry*>> waiting;  // shelved, not yet in `entries`
         int64_t longestSpan = 0;  // wall seconds, of any entry put here since the index was made
     };
+    static constexpr std::size_t kNotWaiting = static_cast<std::size_t>(-1);
     struct TimeEntry {
         TimeEntry(iterator at, CICalendarComponentRecur* held) : place(at), recur(held) {}
         iterator place;
@@ -90,7 +95,8 @@ private:
         bool farOff = false;          // may be left out when its times lie outside the period
         bool series = false;          // has a recurrence set: never shelved; its times bound all its instances
         StartShelf* shelf = nullptr;  // null: among the others
-        StartIndex::iterator slot{};
+        StartIndex::iterator slot{};  // when not waiting
+        std::size_t waitingAt = kNotWaiting;
         // The other shelved entries of the same start and end walls, and of the same start and end
         // days, each with the same summary key.
         struct Links {
@@ -122,6 +128,8 @@ private:
     // Puts the entry on its shelf, or among the others; takes it off again.
     void shelve(TimeEntry& entry);
     void unshelve(TimeEntry& entry);
+    // Puts the shelf's waiting entries on its index, before a search walks it.
+    static void settle(StartShelf& shelf);
     static bool outside(const TimeEntry& entry, const TimeBound& from, const TimeBound& to);
     // Appends the shelved entries whose start and end may compare equal to the times and whose
     // summary key is the summary's; false when the shelves cannot tell (the caller then looks at

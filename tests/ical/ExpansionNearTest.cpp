@@ -332,6 +332,44 @@ TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
     }
 }
 
+// Events come, and then they and others move and take another's times, all between two searches:
+// each is found at its latest times once, however many changed since the index was last walked.
+TEST(ExpansionNear, SameInstancesAfterManyChangesBetweenSearches) {
+    Maker maker{std::mt19937(11)};
+    std::string body = zoneText();
+    for (int i = 0; i < 60; ++i) body += maker.event();
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    auto move = [&](CICalendarVEvent& event) {
+        const CICalendarPeriod times = maker.period();
+        event.setTiming(times.getStart(), times.getEnd());
+    };
+    int met = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        met += expectSameInstances(calendar, maker, 10);
+        std::vector<CICalendarVEvent*> added;
+        for (int i = 0; i < 2 + round % 7; ++i) {
+            std::unique_ptr<iCal::CICalendarComponent> event = std::make_unique<CICalendarVEvent>(calendar.getRef());
+            added.push_back(static_cast<CICalendarVEvent*>(event.get()));
+            move(*added.back());
+            calendar.addNewComponent(std::move(event));
+        }
+        // Most of the new ones move again before the index is walked.
+        for (CICalendarVEvent* event : added)
+            if (maker.pick(3) != 0) move(*event);
+        std::vector<CICalendarVEvent*> held = events(calendar);
+        for (int i = 0; i < 3; ++i) {
+            CICalendarVEvent* event = held[maker.pick(static_cast<int>(held.size()))];
+            if (i == 0)
+                move(*event);
+            else
+                *event = *held[maker.pick(static_cast<int>(held.size()))];
+        }
+    }
+    EXPECT_GT(met, 20);
+}
+
 }  // namespace
 
 namespace {
