@@ -151,6 +151,8 @@ bool CybozuAPIClient::fetchSchedules(const CybozuAPILogger& log, const Operation
                                      CybozuAPIScheduleInfoRequest& request, Entity::CybozuSchedules& schedules) {
     CybozuAPIScheduleInfoResponse response;
     if (!perform(log, texts, request, response)) return false;
+    // A period's fetch may bring a hundred thousand: the cache grows once, not by doubling.
+    scheduleCache.reserve(scheduleCache.size() + response.getSchedules().size());
     for (const auto& schedule : response.getSchedules()) {
         schedules.add(schedule);
         putScheduleCache(schedule);

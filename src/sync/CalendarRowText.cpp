@@ -91,8 +91,7 @@ void saveCalendarCache(iCal::CICalendar& calendar, std::string& data, std::strin
     std::ostringstream out;
     calendar.writeTo(out, true);
     data = out.str();
-    const iCal::CICalendarComponentRecordMap records = calendar.getRecords();
-    cache = writeRecordXml(records);
+    cache = writeRecordXml(calendar.getRecords());
 }
 
 }  // namespace Orvy
