@@ -20,6 +20,7 @@
 #include "batch/OrvyAppBatch.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
+#include "platform/HeapTuning.hpp"
 #include "platform/NamedMutex.hpp"
 #include "platform/TimerResolution.hpp"
 
@@ -97,6 +98,7 @@ std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
 int main(int argc, char* argv[]) {
     namespace po = boost::program_options;
     using namespace Orvy;
+    platform::mergeFreedBlocksAtOnce();
 
     po::variables_map options;
     // Configuration: command line, home folder and logger. Nothing can be logged before the
