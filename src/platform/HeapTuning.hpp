@@ -6,7 +6,7 @@ namespace platform {
 // A run allocates and frees millions of small blocks among the hundreds of megabytes it keeps.
 // Freed small blocks are merged with their neighbours at once, while they are still in the cache,
 // instead of being gathered and swept later: every larger allocation swept them all, strewn
-// across the whole heap. Does nothing where the C library has no such setting.
-void mergeFreedBlocksAtOnce();
+// across the whole heap. False, doing nothing, where the C library has no such setting.
+bool mergeFreedBlocksAtOnce();
 
 }  // namespace platform
