@@ -166,14 +166,19 @@ std::vector<CICalendarVEvent*> events(CICalendar& calendar) {
     return out;
 }
 
+// Reads the zones above and that many of the maker's events into the calendar.
+bool readZonesAndEvents(CICalendar& calendar, Maker& maker, int count) {
+    std::string body = zoneText();
+    for (int i = 0; i < count; ++i) body += maker.event();
+    return icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n");
+}
+
 TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         Maker maker{std::mt19937(seed)};
-        std::string body = zoneText();
-        for (int i = 0; i < 120; ++i) body += maker.event();
         CICalendar calendar;
-        ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+        ASSERT_TRUE(readZonesAndEvents(calendar, maker, 120));
         EXPECT_GT(expectSameInstances(calendar, maker, 150), 30);
     }
 }
@@ -286,10 +291,8 @@ TEST(ExpansionNear, PeriodEndingBeforeItStartsFindsWhatEveryComponentFinds) {
 
 TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
     Maker maker{std::mt19937(7)};
-    std::string body = zoneText();
-    for (int i = 0; i < 80; ++i) body += maker.event();
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(readZonesAndEvents(calendar, maker, 80));
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         expectSameInstances(calendar, maker, 20);
@@ -336,10 +339,8 @@ TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
 // each is found at its latest times once, however many changed since the index was last walked.
 TEST(ExpansionNear, SameInstancesAfterManyChangesBetweenSearches) {
     Maker maker{std::mt19937(11)};
-    std::string body = zoneText();
-    for (int i = 0; i < 60; ++i) body += maker.event();
     CICalendar calendar;
-    ASSERT_TRUE(icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"));
+    ASSERT_TRUE(readZonesAndEvents(calendar, maker, 60));
     auto move = [&](CICalendarVEvent& event) {
         const CICalendarPeriod times = maker.period();
         event.setTiming(times.getStart(), times.getEnd());
