@@ -19,9 +19,7 @@ namespace {
 
 // Events of one summary, the white space around it aside (as matching compares them), share a
 // key; other summaries rarely do (an equal key is no more than a candidate).
-uint64_t summaryKeyOf(std::string_view summary) {
-    return std::hash<std::string_view>()(Orvy::trimmedView(summary));
-}
+uint64_t summaryKeyOf(std::string_view summary) { return std::hash<std::string_view>()(Orvy::trimmedView(summary)); }
 
 // What decides how a time compares with another (see CICalendarDateTime::compare): a date-only
 // side compares dates, a floating side or one zone compares wall clocks, two zones compare UTC
