@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "db/sqlitepp/FormatSql.hpp"
@@ -264,6 +265,28 @@ TEST_F(SqliteWrapper, TextsBeyondTheCapacityPushOutTheLeastRecentlyUsed) {
         }
     }
     EXPECT_EQ(static_cast<int>(StatementCache::kCapacity), statementsOn(connection.handle()));
+}
+
+// A run writes all its rows in one transaction. A statement whose undo record outgrew SQLite's
+// memory limit used to move it into a temporary file, and every later statement of the
+// transaction then wrote to that file.
+TEST_F(SqliteWrapper, ALongTransactionOpensNoTemporaryFile) {
+    const std::filesystem::path descriptors("/proc/self/fd");
+    if (!std::filesystem::exists(descriptors)) GTEST_SKIP() << "open files are not listed here";
+    const auto openFiles = [&] {
+        return std::distance(std::filesystem::directory_iterator(descriptors), std::filesystem::directory_iterator());
+    };
+    connection.executeStatement("CREATE TABLE big(n INTEGER UNIQUE, s TEXT)");
+    connection.executeStatement("BEGIN");
+    connection.executeStatement(
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<2000) "
+        "INSERT INTO big SELECT i, printf('%.1000c', 'x') FROM c");
+    const auto before = openFiles();
+    // Changes every page written so far, and may fail half-way on the unique column.
+    connection.executeStatement("UPDATE big SET n=n+100000, s=s||'y'");
+    connection.executeStatement("INSERT INTO big VALUES(1, 'z')");
+    EXPECT_EQ(before, openFiles());
+    connection.executeStatement("COMMIT");
 }
 
 TEST(SqliteFormat, QDoublesSingleQuotesAndKeepsTheFormatsQuotes) {

@@ -24,6 +24,9 @@ void SqliteConnection::open(const std::string& path) {
     // their dirty pages went out to the file and came back for every later insert, a cost that
     // grew with the rows held. They stay in memory until the commit instead.
     sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
+    // For the same transaction: once one statement's undo record outgrew 64 KiB, it went to a
+    // temporary file on disk, and so did every later statement's until the commit.
+    sqlite3_exec(db_, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     cache_ = std::make_shared<StatementCache>();
 }
 
