@@ -7,9 +7,9 @@
 For each size N and each binary: a fresh home tree whose calendar is empty and a groupware with N
 one-off schedules of the user spread over the synchronisation period (timed ones of several
 lengths, every tenth a whole day), then one run over the local CGI transport (or the emulator's
-HTTP server with --http), repeated --runs times. Prints the medians of the wall time and of the
-program's own CPU (its child processes not counted), the events made, and T(2N)/T(N) of the own
-CPU. --limit runs that binary only up to N (code measured against may be quadratic); --pin runs the
+HTTP server with --http), in --runs rounds that each measure every size and binary once. Prints
+the medians of the wall time and of the program's own CPU (its child processes not counted), the
+events made, and T(2N)/T(N) of the own CPU. --limit runs that binary only up to N (code measured against may be quadratic); --pin runs the
 program on that one CPU (meant with --http: the local transport's CGI processes would share it).
 """
 import datetime as dt
@@ -106,17 +106,24 @@ def main():
     args = parser.parse_args()
     binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
+    planned = [(size, label, binary) for size in sizes for label, binary in binaries
+               if size <= limits.get(label, size)]
+    # Round by round, every size and binary once per round: a slow spell of a shared machine then
+    # falls on all sizes alike instead of on the runs of one size, and T(2N)/T(N) stays true.
+    runs = {(size, label): [] for size, label, _ in planned}
+    for round_number in range(1, args.runs + 1):
+        for size, label, binary in planned:
+            run = measure(binary, size, today, args.http, args.pin)
+            runs[(size, label)].append(run)
+            print("round %d  N=%-6d %-8s own CPU %8.2f s" % (round_number, size, label, run["cpu"]), flush=True)
     results = {label: {} for label, _ in binaries}
-    for size in sizes:
-        for label, binary in binaries:
-            if size > limits.get(label, size):
-                continue
-            runs = [measure(binary, size, today, args.http, args.pin) for _ in range(args.runs)]
-            r = results[label][size] = {"events": runs[0]["events"],
-                                        "wall": statistics.median(x["wall"] for x in runs),
-                                        "cpu": statistics.median(x["cpu"] for x in runs)}
-            print("N=%-6d %-8s events %6d  wall %8.2f s  own CPU %8.2f s" % (size, label, r["events"], r["wall"],
-                                                                           r["cpu"]), flush=True)
+    for size, label, _ in planned:
+        done = runs[(size, label)]
+        r = results[label][size] = {"events": done[0]["events"],
+                                    "wall": statistics.median(x["wall"] for x in done),
+                                    "cpu": statistics.median(x["cpu"] for x in done)}
+        print("N=%-6d %-8s events %6d  wall %8.2f s  own CPU %8.2f s" % (size, label, r["events"], r["wall"],
+                                                                       r["cpu"]), flush=True)
     for label, _ in binaries:
         print("%-8s own CPU T(2N)/T(N): %s" % (label, ", ".join(doubling_ratios(results[label], sizes, "cpu"))))
 

@@ -143,6 +143,6 @@ limit=()
 [ -n "$against" ] && limit=(--limit against=2000)
 python3 "$here/bench/sync_bench.py" "${args[@]}" "${limit[@]}" --sizes "$sizes" --runs 3 "${pin_cpu[@]}"
 
-echo "== the first run the other way: new groupware schedules into an empty calendar, over HTTP (median of 3)"
+echo "== the first run the other way: new groupware schedules into an empty calendar, over HTTP (median of 5 rounds)"
 [ -n "$against" ] && limit=(--limit against=25000)
-python3 "$here/bench/sync_into_calendar.py" "${args[@]}" "${limit[@]}" --sizes "$into_sizes" --runs 3 --http "${pin_cpu[@]}"
+python3 "$here/bench/sync_into_calendar.py" "${args[@]}" "${limit[@]}" --sizes "$into_sizes" --runs 5 --http "${pin_cpu[@]}"
