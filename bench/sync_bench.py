@@ -7,8 +7,8 @@
 For each size N and each binary: a fresh home tree whose calendar holds N/2 events (the seeded
 benchmark calendar, in the synchronisation period) and a groupware with N/2 schedules of every
 kind (a fixed number of series on each side, see STANDING_SERIES); a first run (HTTP face: its
-additions are many requests) links them all, RUNS times on a fresh home each, then RUNS unchanged
-reruns (local CGI transport); medians of both. Prints the program's own CPU (its child processes, the
+additions are many requests) links them all, then an unchanged rerun of that home (local CGI
+transport). RUNS rounds, each measuring every size and binary once on a fresh home; medians of both. Prints the program's own CPU (its child processes, the
 groupware CGI, not counted), the requests, T(2N)/T(N), and checks first that every binary
 leaves the same rows and that a rerun writes nothing but the calendar row's save.
 """
@@ -146,41 +146,36 @@ def first_run(binary, size, today, folder, pin):
     return home, cpu, request_count(home)
 
 
-def measure(binary, size, runs, today, pin):
+def measure_once(binary, size, today, pin):
+    """One first run on a fresh home, then one unchanged rerun of that home."""
     # Memory-backed when there is one: the measure is CPU, and the emulator's own disk writes
     # would only stretch the wall time of the first runs.
     shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
-    folders = []
+    folder = tempfile.mkdtemp(prefix="vesk-bench-", dir=shm)
     try:
-        # A first run happens once per home, so each of its measures takes a fresh one; the
-        # reruns go on in the last.
-        firsts, linked = [], None
-        for _ in range(max(runs, 1)):
-            folders.append(tempfile.mkdtemp(prefix="vesk-bench-", dir=shm))
-            home, cpu, first_requests = first_run(binary, size, today, folders[-1], pin)
-            firsts.append(cpu)
-            found = rows(home)
-            if linked is not None and comparable(found) != comparable(linked):
-                raise SystemExit("%s: two first runs at N=%d left other rows" % (binary, size))
-            linked = found
+        home, first, first_requests = first_run(binary, size, today, folder, pin)
+        linked = rows(home)
         write_ini(home, True, 0)
-        env = dict(os.environ, TZ="Asia/Tokyo")
-        times, requests = [], []
-        for _ in range(runs):
-            # Not pinned: the groupware CGI processes of the local transport would share the CPU.
-            code, cpu = own_cpu_run(program(binary, home), env)
-            if code != 0:
-                raise SystemExit("%s: rerun at N=%d ended with %d" % (binary, size, code))
-            times.append(cpu)
-            requests.append(request_count(home))
-            if rows(home) != linked:
-                raise SystemExit("%s: a rerun at N=%d changed the rows" % (binary, size))
-        return {"first": statistics.median(firsts), "first_requests": first_requests,
-                "rerun": statistics.median(times), "requests": max(requests), "links": len(linked[0]),
-                "rows": comparable(linked)}
+        # Not pinned: the groupware CGI processes of the local transport would share the CPU.
+        code, rerun = own_cpu_run(program(binary, home), dict(os.environ, TZ="Asia/Tokyo"))
+        if code != 0:
+            raise SystemExit("%s: rerun at N=%d ended with %d" % (binary, size, code))
+        requests = request_count(home)
+        if rows(home) != linked:
+            raise SystemExit("%s: a rerun at N=%d changed the rows" % (binary, size))
+        return {"first": first, "first_requests": first_requests, "rerun": rerun, "requests": requests,
+                "links": len(linked[0]), "rows": comparable(linked)}
     finally:
-        for folder in folders:
-            shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def summary(done, size, binary):
+    """The medians of one size's rounds; every round must have left the same rows."""
+    if any(run["rows"] != done[0]["rows"] for run in done):
+        raise SystemExit("%s: two first runs at N=%d left other rows" % (binary, size))
+    return {"first": statistics.median(run["first"] for run in done), "first_requests": done[-1]["first_requests"],
+            "rerun": statistics.median(run["rerun"] for run in done),
+            "requests": max(run["requests"] for run in done), "links": done[0]["links"], "rows": done[0]["rows"]}
 
 
 def bench_parser(default_sizes):
@@ -211,12 +206,23 @@ def main():
     args = bench_parser("250,500,1000,2000,4000").parse_args()
     binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
+    planned = [(size, label, binary) for size in sizes for label, binary in binaries
+               if size <= limits.get(label, size)]
+    # Round by round, every size and binary once per round: a slow spell of a shared machine then
+    # falls on all sizes alike instead of on the runs of one size, and T(2N)/T(N) stays true.
+    rounds = {(size, label): [] for size, label, _ in planned}
+    for round_number in range(1, max(args.runs, 1) + 1):
+        for size, label, binary in planned:
+            run = measure_once(binary, size, today, args.pin)
+            rounds[(size, label)].append(run)
+            print("round %d  N=%-5d %-8s first run %7.2f s CPU   rerun %7.3f s CPU"
+                  % (round_number, size, label, run["first"], run["rerun"]), flush=True)
     results = {label: {} for label, _ in binaries}
     for size in sizes:
         for label, binary in binaries:
-            if size > limits.get(label, size):
+            if (size, label) not in rounds:
                 continue
-            results[label][size] = measure(binary, size, args.runs, today, args.pin)
+            results[label][size] = summary(rounds[(size, label)], size, binary)
             r = results[label][size]
             print("N=%-5d %-8s links %5d  first run %7.2f s CPU, %5d requests   rerun %7.3f s CPU, %d requests"
                   % (size, label, r["links"], r["first"], r["first_requests"], r["rerun"], r["requests"]), flush=True)
