@@ -8,9 +8,10 @@ For each size N and each binary: a fresh home tree whose calendar holds N/2 even
 benchmark calendar, in the synchronisation period) and a groupware with N/2 schedules of every
 kind (a fixed number of series on each side, see STANDING_SERIES); a first run (HTTP face: its
 additions are many requests) links them all, then an unchanged rerun of that home (local CGI
-transport). RUNS rounds, each measuring every size and binary once on a fresh home; medians of both. Prints the program's own CPU (its child processes, the
-groupware CGI, not counted), the requests, T(2N)/T(N), and checks first that every binary
-leaves the same rows and that a rerun writes nothing but the calendar row's save.
+transport). RUNS rounds, each measuring every size and binary once on a fresh home; medians of
+both. Prints the program's own CPU (its child processes, the groupware CGI, not counted), the
+requests, T(2N)/T(N), and checks first that every binary leaves the same rows and that a rerun
+writes nothing but the calendar row's save.
 """
 import argparse
 import datetime as dt
