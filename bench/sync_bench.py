@@ -197,6 +197,21 @@ def bench_plan(args):
     return binaries, limits, [int(s) for s in args.sizes.split(",")]
 
 
+def in_rounds(binaries, limits, sizes, runs, measure_one, describe):
+    """Measures every size and binary once per round, for RUNS rounds; returns each (size, label)'s
+    runs, in the plan's order. A slow spell of a shared machine then falls on all sizes alike
+    instead of on the runs of one size, and T(2N)/T(N) stays true."""
+    planned = [(size, label, binary) for size in sizes for label, binary in binaries
+               if size <= limits.get(label, size)]
+    done = {(size, label): [] for size, label, _ in planned}
+    for round_number in range(1, max(runs, 1) + 1):
+        for size, label, binary in planned:
+            run = measure_one(binary, size)
+            done[(size, label)].append(run)
+            print("round %d  N=%-6d %-8s %s" % (round_number, size, label, describe(run)), flush=True)
+    return done
+
+
 def doubling_ratios(done, sizes, key):
     """T(2N)/T(N) of one label's results, for each measured size whose double was measured too."""
     return ["%.2f" % (done[b][key] / max(done[a][key], 1e-9))
@@ -207,17 +222,9 @@ def main():
     args = bench_parser("250,500,1000,2000,4000").parse_args()
     binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
-    planned = [(size, label, binary) for size in sizes for label, binary in binaries
-               if size <= limits.get(label, size)]
-    # Round by round, every size and binary once per round: a slow spell of a shared machine then
-    # falls on all sizes alike instead of on the runs of one size, and T(2N)/T(N) stays true.
-    rounds = {(size, label): [] for size, label, _ in planned}
-    for round_number in range(1, max(args.runs, 1) + 1):
-        for size, label, binary in planned:
-            run = measure_once(binary, size, today, args.pin)
-            rounds[(size, label)].append(run)
-            print("round %d  N=%-5d %-8s first run %7.2f s CPU   rerun %7.3f s CPU"
-                  % (round_number, size, label, run["first"], run["rerun"]), flush=True)
+    rounds = in_rounds(binaries, limits, sizes, args.runs,
+                       lambda binary, size: measure_once(binary, size, today, args.pin),
+                       lambda run: "first run %7.2f s CPU   rerun %7.3f s CPU" % (run["first"], run["rerun"]))
     results = {label: {} for label, _ in binaries}
     for size in sizes:
         for label, binary in binaries:

@@ -9,8 +9,9 @@ one-off schedules of the user spread over the synchronisation period (timed ones
 lengths, every tenth a whole day), then one run over the local CGI transport (or the emulator's
 HTTP server with --http), in --runs rounds that each measure every size and binary once. Prints
 the medians of the wall time and of the program's own CPU (its child processes not counted), the
-events made, and T(2N)/T(N) of the own CPU. --limit runs that binary only up to N (code measured against may be quadratic); --pin runs the
-program on that one CPU (meant with --http: the local transport's CGI processes would share it).
+events made, and T(2N)/T(N) of the own CPU. --limit runs that binary only up to N (code measured
+against may be quadratic); --pin runs the program on that one CPU (meant with --http: the local
+transport's CGI processes would share it).
 """
 import datetime as dt
 import os
@@ -32,7 +33,8 @@ sys.path.insert(0, HERE)
 
 from gwemu import admin, timeforms  # noqa: E402
 from gwemu.store import Store  # noqa: E402
-from sync_bench import bench_parser, bench_plan, doubling_ratios, own_cpu_run, program, write_ini  # noqa: E402
+from sync_bench import (bench_parser, bench_plan, doubling_ratios, in_rounds, own_cpu_run,  # noqa: E402
+                        program, write_ini)
 
 
 def make_home(folder, size, today):
@@ -106,19 +108,11 @@ def main():
     args = parser.parse_args()
     binaries, limits, sizes = bench_plan(args)
     today = timeforms.tokyo_today()
-    planned = [(size, label, binary) for size in sizes for label, binary in binaries
-               if size <= limits.get(label, size)]
-    # Round by round, every size and binary once per round: a slow spell of a shared machine then
-    # falls on all sizes alike instead of on the runs of one size, and T(2N)/T(N) stays true.
-    runs = {(size, label): [] for size, label, _ in planned}
-    for round_number in range(1, args.runs + 1):
-        for size, label, binary in planned:
-            run = measure(binary, size, today, args.http, args.pin)
-            runs[(size, label)].append(run)
-            print("round %d  N=%-6d %-8s own CPU %8.2f s" % (round_number, size, label, run["cpu"]), flush=True)
+    rounds = in_rounds(binaries, limits, sizes, args.runs,
+                       lambda binary, size: measure(binary, size, today, args.http, args.pin),
+                       lambda run: "own CPU %8.2f s" % run["cpu"])
     results = {label: {} for label, _ in binaries}
-    for size, label, _ in planned:
-        done = runs[(size, label)]
+    for (size, label), done in rounds.items():
         r = results[label][size] = {"events": done[0]["events"],
                                     "wall": statistics.median(x["wall"] for x in done),
                                     "cpu": statistics.median(x["cpu"] for x in done)}
