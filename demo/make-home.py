@@ -5,6 +5,8 @@
 
 Writes the users, user, groupware credential and calendar rows that vesk_dn reads, with a
 calendar of a few events around today (Tokyo time). The tables are made as vesk_dn makes them.
+Called again with another --users-id, it adds that user to the home; a user the home already
+has is refused and nothing is written.
 """
 import argparse
 import datetime
@@ -39,11 +41,31 @@ def stored_password(clear):
     return cipher.replace(b"\x00", b"\\0")
 
 
+def has_table(db, name):
+    return db.execute("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", (name,)).fetchone() is not None
+
+
 def table(path, name):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     db = sqlite3.connect(path)
-    db.execute(TABLES[name])
+    if not has_table(db, name):
+        db.execute(TABLES[name])
     return db
+
+
+def existing_user(users_path, user_dir, users_id):
+    """Why the home already has this user, or None."""
+    if os.path.exists(users_path):
+        db = sqlite3.connect(users_path)
+        try:
+            if has_table(db, "users") and db.execute("SELECT 1 FROM users WHERE id = ?", (users_id,)).fetchone():
+                return "a users row with id %d in %s" % (users_id, users_path)
+        finally:
+            db.close()
+    files = [name for name in ("user", "cybozu_user", "calendar") if os.path.exists(os.path.join(user_dir, name))]
+    if files:
+        return "the files %s in %s" % (", ".join(files), user_dir)
+    return None
 
 
 def calendar_text(today):
@@ -81,6 +103,10 @@ def main():
     data = os.path.join(args.home, "vesk", "data", "users")
     user_dir = os.path.join(data, str(args.users_id))
     now = "datetime('now','localtime')"
+    found = existing_user(os.path.join(data, "users"), user_dir, args.users_id)
+    if found:
+        raise SystemExit("make-home.py: user %d is in the home already (%s); nothing was written"
+                         % (args.users_id, found))
     with table(os.path.join(data, "users"), "users") as db:
         db.execute("INSERT INTO users (id, status, dn_user_id, register_datetime, update_datetime) "
                    "VALUES (?, 20, ?, %s, %s)" % (now, now), (args.users_id, args.groupware_id))

@@ -1,8 +1,13 @@
 #include "app/Logger.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/filesystem/path.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +16,7 @@
 
 #include "app/Clock.hpp"
 #include "app/CodePage.hpp"
+#include "platform/NamedMutex.hpp"
 #include "platform/RenameFile.hpp"
 
 namespace Orvy {
@@ -133,18 +139,21 @@ void apply(const std::map<std::string, std::string>& pairs) {
     s.display = display == "true" || display == "TRUE";
 }
 
-std::int64_t fileSize(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return 0;
-    }
-    std::int64_t size = 0;
-    if (::fseeko(f, 0, SEEK_END) == 0) {
-        size = static_cast<std::int64_t>(::ftello(f));
-    }
-    std::fclose(f);
-    return size;
+// Runs of other users append to the same file: opened for appending, a record written by one
+// write lands whole at the file's end, never inside another run's record.
+int openForAppending(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
+
+// The size of the file now at `path`; 0 when there is none.
+std::int64_t fileSize(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+// The holder of the lock is only renaming files; one that cannot be had for this long leaves the
+// rotation to a later line.
+constexpr std::chrono::seconds kRotationLockWait(5);
 
 std::string timeStamp() {
     const std::tm now = Clock::localNow();
@@ -206,15 +215,39 @@ namespace {
 
 // The line on standard error when the log file cannot take it; the first such line is preceded by
 // one naming the file and the cause.
-void writeToStandardError(State& s, const std::string& text, int cause) {
+void writeToStandardError(State& s, const std::string& text, const std::string& cause) {
     if (!s.toldUnwritable) {
         s.toldUnwritable = true;
         std::fprintf(stderr, "Logger file write failed : %s (%s); log lines follow on standard error\n",
-                     s.filePath.c_str(), std::strerror(cause));
+                     s.filePath.c_str(), cause.c_str());
     }
     const std::string line = sjisToConsole(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+// Appends the record with one write; why the file did not take it whole, or empty when it did.
+// The rest of a record cut short (a full disk) is not written after it: another run's record may
+// already follow.
+std::string appendRecord(const std::string& path, const std::string& record) {
+    const int fd = openForAppending(path);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ssize_t written;
+    do {
+        written = ::write(fd, record.data(), record.size());
+    } while (written < 0 && errno == EINTR);
+    std::string cause;
+    if (written < 0) {
+        cause = std::strerror(errno);
+    } else if (static_cast<std::size_t>(written) != record.size()) {
+        cause = "only " + std::to_string(written) + " of " + std::to_string(record.size()) + " bytes written";
+    }
+    if (::close(fd) != 0 && cause.empty() && errno != EINTR) {
+        cause = std::strerror(errno);
+    }
+    return cause;
 }
 
 }  // namespace
@@ -240,17 +273,9 @@ void Logger::write(int level, const std::string& message, const std::string& fil
         }
         text += " - " + message;
         // The line end of the log file is CR LF on every platform.
-        const std::string fileLine = text + "\r\n";
-        errno = 0;
-        FILE* out = std::fopen(s.filePath.c_str(), "ab");
-        if (out) {
-            const bool written = std::fwrite(fileLine.data(), 1, fileLine.size(), out) == fileLine.size();
-            const int writeError = errno;
-            if (std::fclose(out) != 0 || !written) {
-                writeToStandardError(s, text, written ? errno : writeError);
-            }
-        } else {
-            writeToStandardError(s, text, errno);
+        const std::string cause = appendRecord(s.filePath, text + "\r\n");
+        if (!cause.empty()) {
+            writeToStandardError(s, text, cause);
         }
         if (s.display) {
             const std::string echo = sjisToConsole(text) + "\n\n";
@@ -267,11 +292,27 @@ void Logger::rotate() {
     if (s.sizeLimit == kNoSizeLimit && s.generations == 0) {
         return;
     }
-    FILE* touch = std::fopen(s.filePath.c_str(), "ab");
-    if (!touch) {
+    const int touch = openForAppending(s.filePath);
+    if (touch < 0) {
         return;
     }
-    std::fclose(touch);
+    struct stat info;
+    const bool over = ::fstat(touch, &info) == 0 && static_cast<std::int64_t>(info.st_size) > s.sizeLimit;
+    ::close(touch);
+    if (!over) {
+        return;
+    }
+    // Runs that find the file over the size together rotate one after the other, and each looks
+    // again once it holds the lock: the file it measured may be a generation already. The lock file
+    // is never renamed, so every run locks the same file.
+    platform::NamedMutex lock(s.filePath + ".lock");
+    try {
+        if (!lock.tryLockFor(kRotationLockWait)) {
+            return;
+        }
+    } catch (const std::exception&) {
+        return;  // no lock file beside the log: its folder takes no renames either
+    }
     if (fileSize(s.filePath) <= s.sizeLimit) {
         return;
     }

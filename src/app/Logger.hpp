@@ -27,10 +27,12 @@ public:
     static void warn(const std::string& message, const std::string& file = std::string(), int line = 0);
     static void error(const std::string& message, const std::string& file = std::string(), int line = 0);
 
-    // A line the log file cannot take goes to standard error instead, in the console's character
-    // set, after one line that names the file: the run never fails without a word.
+    // Each line reaches the file whole, however many processes append to it at once. A line the
+    // log file cannot take (whole) goes to standard error instead, in the console's character set,
+    // after one line that names the file: the run never fails without a word.
     static void write(int level, const std::string& message, const std::string& file, int line);
     // Moves the file to ".1" (and older copies one generation up) once it exceeds the size limit.
+    // One process at a time rotates, holding the lock file beside the log (FILE_PATH + ".lock").
     static void rotate();
 
     // "T", "D", "I", "W", "E", "F"; "UNKNOWN" for any other value.
