@@ -121,7 +121,7 @@ TEST_F(ClientCache, OnlyWholeDeletionsMarkAnIdDeleted) {
     EXPECT_EQ(2, requests("ScheduleGetEventsById"));
 }
 
-TEST_F(ClientCache, RepeatModificationAndLeaving) {
+TEST_F(ClientCache, ARepeatIsModifiedWholeAndOnceLeftIsNotAskedForAgain) {
     const std::string id = added(repeat(dayFromToday(1), dayFromToday(40)));
     CybozuSchedulePtr schedule;
     ASSERT_TRUE(client.getCybozuScheduleById(peer.user, id, schedule));
@@ -141,7 +141,7 @@ TEST_F(ClientCache, RepeatModificationAndLeaving) {
     EXPECT_EQ(0, requests("ScheduleGetEventsById"));  // left as a whole in this run
 }
 
-TEST_F(ClientCache, PeriodRule) {
+TEST_F(ClientCache, WritesOfSchedulesOutsideThePeriodAreSkippedWithALine) {
     struct Case {
         const char* name;
         CybozuSchedulePtr schedule;
@@ -179,7 +179,7 @@ TEST_F(ClientCache, PeriodRule) {
 }
 
 // However the groupware writes its times, the schedule hands out Tokyo wall time.
-TEST_F(ClientCache, ZoneFormsOfTheAnswers) {
+TEST_F(ClientCache, LocalUtcAndOffsetTimesOfTheAnswersAllGiveTokyoWallTime) {
     const std::string day = dayFromToday(3);
     const std::string compact = dayFromToday(3, "%Y%m%d");
     const std::string id = added(timed(day));

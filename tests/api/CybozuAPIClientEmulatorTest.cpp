@@ -6,6 +6,7 @@
 
 #include "api/CybozuAPIClient.hpp"
 #include "api/support/ClientFixtures.hpp"
+#include "api/support/FailureKindPrinter.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "api/support/ScheduleFixtures.hpp"
 #include "app/Exception.hpp"
@@ -108,7 +109,7 @@ TEST_P(EmulatorClient, ExpiredPasswordStopsTheUserAndNotifiesOnce) {
     EXPECT_EQ(std::string::npos, peer.home.log().find("adminpw"));
 }
 
-TEST_P(EmulatorClient, NoticeRefusedForTheAdministratorToo) {
+TEST_P(EmulatorClient, WhenTheAdministratorIsRefusedTooBothAreStoppedAndTheNoticeFails) {
     apitest::GroupwarePeer peer(GetParam());
     const int adminRow = apitest::addUsersRow(20, 99);
     apitest::addCredentials(adminRow, "admin", "wrong", 2);  // the groupware does not know it
@@ -148,7 +149,7 @@ TEST(EmulatorFaultRule, UnusableStoredPasswordIsRefusedWithoutSendingIt) {
 
 // The fault rule leaves a user alone whose row is already stopped (0) or marked (21), and
 // without an administrator account the row is still marked but no notice goes out.
-TEST(EmulatorFaultRule, NoNoticeForStoppedUsersOrWithoutAdministrator) {
+TEST(EmulatorFaultRule, AStoppedUserIsLeftAloneAndWithoutAnAdministratorNoNoticeGoesOut) {
     struct Case {
         int status;
         bool administrator;

@@ -38,7 +38,7 @@ int monthsFromToday(int months) {
 
 }  // namespace
 
-TEST(CybozuAPIClientSetup, Transport) {
+TEST(CybozuAPIClientSetup, TheSessionFollowsTheHostUriUnlessTheMethodIsLocal) {
     struct Case {
         std::vector<std::string> settings;
         Kind kind;
@@ -77,7 +77,7 @@ TEST(CybozuAPIClientSetup, UnusableSchemeFailsConstruction) {
               home.log().find("[E][vesk_dn.exe] - vesk.ini [SETTINGS]HOST_URI is invalid.: ftp://gw.example/"));
 }
 
-TEST(CybozuAPIClientSetup, IntegerSettings) {
+TEST(CybozuAPIClientSetup, NumberSettingsSaturateAndTheWaitIsCappedAtThreeSeconds) {
     struct Case {
         std::vector<std::string> settings;
         int wait;
@@ -104,7 +104,7 @@ TEST(CybozuAPIClientSetup, IntegerSettings) {
     }
 }
 
-TEST(CybozuAPIClientSetup, Proxy) {
+TEST(CybozuAPIClientSetup, AProxyIsAppliedFromItsUriOrHostWhenItsPortIsInRange) {
     struct Case {
         std::vector<std::string> settings;
         const char* appliedHost;
@@ -147,7 +147,7 @@ TEST(CybozuAPIClientSetup, Proxy) {
     }
 }
 
-TEST(CybozuAPIClientSetup, PeriodFromSettings) {
+TEST(CybozuAPIClientSetup, ThePeriodIsTodayMovedByTheMonthsTheSettingsName) {
     struct Case {
         std::vector<std::string> settings;
         const char* systemRow;  // SETTINGS.<key>=<value> in the system table, or null
@@ -203,7 +203,7 @@ TEST(CybozuAPIClientSetup, PeriodMonthsRunOverShortMonths) {
 }
 
 // Month counts at the 32-bit limits: no overflow on the way; the day numbers saturate.
-TEST(CybozuAPIClientSetup, PeriodMonthsAtTheIntegerLimits) {
+TEST(CybozuAPIClientSetup, MonthCountsAtTheIntegerLimitsSaturateWithoutOverflow) {
     struct Case {
         const char* begin;
         const char* end;

@@ -5,6 +5,7 @@
 
 #include "api/CybozuAPIClient.hpp"
 #include "api/support/ApiTestHome.hpp"
+#include "api/support/FailureKindPrinter.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "app/Exception.hpp"
 #include "platform/Sleeper.hpp"
@@ -19,7 +20,7 @@ using apitest::Transport;
 using Orvy::API::CybozuAPIClient;
 using Failure = CybozuAPIClient::FailureKind;
 
-TEST(ClientTransport, HttpHeadersOnOneKeptAliveConnection) {
+TEST(ClientTransport, RequestsGoWithTheirHeadersOverOneKeptAliveConnection) {
     apitest::GroupwarePeer peer(Transport::HTTP);
     CybozuAPIClient client;
     ASSERT_TRUE(client.getCybozuUser(peer.user));
@@ -36,7 +37,7 @@ TEST(ClientTransport, HttpHeadersOnOneKeptAliveConnection) {
     EXPECT_EQ("ok", apitest::jsonQuery(log, "data[1]['outcome']"));
 }
 
-TEST(ClientTransport, BasicAuthentication) {
+TEST(ClientTransport, BasicAuthenticationIsSentOnlyWithAUserAndKeepsThePasswordOutOfTheLog) {
     struct Case {
         std::vector<std::string> settings;
         bool accepted;
@@ -61,7 +62,7 @@ TEST(ClientTransport, BasicAuthentication) {
     }
 }
 
-TEST(ClientTransport, ThroughAForwardProxy) {
+TEST(ClientTransport, RequestsPassAForwardProxyOnlyWithItsCredentials) {
     for (Transport transport : {Transport::HTTP, Transport::HTTPS}) {
         apitest::GroupwarePeer peer(transport);
         const int proxyPort = peer.emulator.proxy({"--proxy-auth", "pu:p-secret"});
@@ -172,7 +173,7 @@ TEST(ClientTransport, CgiProgramSeesItsEnvironmentAndTheBatchKeepsItsOwn) {
                                                "str(data[0]['transport']['body_length']))])"));
 }
 
-TEST(ClientTransport, CgiRepliesThatCannotBeRead) {
+TEST(ClientTransport, CgiRepliesThatCannotBeReadAreTransportFailures) {
     for (const char* kind : {"cgi_no_blank_line", "cgi_stderr_only", "close"}) {
         apitest::GroupwarePeer peer(Transport::LOCAL);
         CybozuAPIClient client;
@@ -189,7 +190,7 @@ TEST(ClientTransport, CgiRepliesThatCannotBeRead) {
     EXPECT_NE(std::string::npos, peer.home.log().find("[E][vesk_dn.exe] - error: "));
 }
 
-TEST(ClientTransport, PauseAfterEachRequest) {
+TEST(ClientTransport, APositiveWaitPausesAfterEveryRequest) {
     struct Case {
         const char* wait;
         std::vector<unsigned int> pauses;

@@ -52,7 +52,7 @@ const Poco::XML::Element* only(Poco::XML::Document* document, const std::string&
 
 }  // namespace
 
-TEST(CybozuAPIRequest, RequestLineAndHeaders) {
+TEST(CybozuAPIRequest, EveryRequestIsAKeptAliveSoapPostUnderTheBasePath) {
     struct Case {
         const char* basePath;
         const char* uri;
@@ -77,7 +77,7 @@ TEST(CybozuAPIRequest, RequestLineAndHeaders) {
     }
 }
 
-TEST(CybozuAPIRequest, Envelope) {
+TEST(CybozuAPIRequest, TheEnvelopeCarriesUtf8CredentialsADayLongTimestampAndNoXmlDeclaration) {
     apitest::ApiTestHome home;
     Orvy::ScopedClock clock(utc(2014, 2, 28, 23, 59, 30));
     CybozuAPIUserInfoRequest request(user(), "12");
@@ -132,7 +132,7 @@ TEST(CybozuAPIRequest, PasswordIsMaskedWhateverItHolds) {
               maskPasswords("<Password>a</Password><Password>b</Password>"));
 }
 
-TEST(CybozuAPIRequest, DeleteAndLeaveParameters) {
+TEST(CybozuAPIRequest, ARepeatIsDeletedOrLeftByOperationTypeAndDateAndAnyOtherScheduleById) {
     apitest::ApiTestHome home;
     struct Case {
         const char* eventType;
@@ -184,7 +184,7 @@ TEST(CybozuAPIRequest, DeleteAndLeaveParameters) {
     }
 }
 
-TEST(CybozuAPIRequest, MessageThread) {
+TEST(CybozuAPIRequest, ANoticeIsANewThreadToItsAddresseeWithEveryFlagFalse) {
     apitest::ApiTestHome home;
     auto message = boost::make_shared<Orvy::Entity::CybozuMessage>();
     DnNUser addressee = user();
@@ -238,7 +238,7 @@ TEST(CybozuAPIRequest, KindOutsideTheTableIsRefused) {
     }
 }
 
-TEST(CybozuAPIRequest, EntryParameters) {
+TEST(CybozuAPIRequest, ANewScheduleIsAddedAndAChangedRepeatIsModifiedWhole) {
     apitest::ApiTestHome home;
     struct Case {
         const char* id;
@@ -276,7 +276,7 @@ TEST(CybozuAPIRequest, EntryParameters) {
     }
 }
 
-TEST(CybozuAPIRequest, ScheduleLookups) {
+TEST(CybozuAPIRequest, SchedulesAreAskedForByPeriodOrByIdsAndNoIdsAskForAnEmptyPeriod) {
     apitest::ApiTestHome home;
     iCal::CICalendarDateTime begin(2014, 3, 1), end(2014, 6, 1);
     begin.setDateOnly(true);

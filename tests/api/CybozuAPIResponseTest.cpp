@@ -47,7 +47,7 @@ TEST(CybozuAPIResponse, FaultCarriesCodeAndDiagnosisInCp932) {
 }
 
 // Answers that lack what the reader looks for: "ng" with the parse-failure text, never a crash.
-TEST(CybozuAPIResponse, AnswersWithoutTheExpectedElements) {
+TEST(CybozuAPIResponse, AnswersWithoutTheExpectedElementsAreFailures) {
     apitest::ApiTestHome home;
     struct Case {
         const char* name;
@@ -114,7 +114,7 @@ TEST(CybozuAPIResponse, EntityDeclarationsAreNotFollowed) {
     EXPECT_EQ(std::string::npos, response.getName().find("top secret"));
 }
 
-TEST(CybozuAPIResponse, AdministratorsList) {
+TEST(CybozuAPIResponse, AUserIsAnAdministratorOnlyByAnExactEntryOfTheList) {
     struct Case {
         const char* setting;  // null: no ADMINISTRATORS line
         const char* loginName;
@@ -142,7 +142,7 @@ TEST(CybozuAPIResponse, AdministratorsList) {
     EXPECT_EQ("1", response.getAdministrator());
 }
 
-TEST(CybozuAPIResponse, Profiles) {
+TEST(CybozuAPIResponse, ProfilesCountOnlyOneAsTrueAndANumberThatDoesNotReadRaises) {
     apitest::ApiTestHome home;
     CybozuAPIScheduleProfileResponse response;
     response.parseBody(
@@ -179,7 +179,7 @@ TEST(CybozuAPIResponse, Profiles) {
     EXPECT_FALSE(none.getSystemProfile());
 }
 
-TEST(CybozuAPIResponse, AnswersWithoutData) {
+TEST(CybozuAPIResponse, AnAnswerWithNothingToReadIsASuccess) {
     apitest::ApiTestHome home;
     CybozuAPIMessageEntryResponse message;
     message.parseBody(envelope("<anything/>"));
@@ -188,7 +188,7 @@ TEST(CybozuAPIResponse, AnswersWithoutData) {
     EXPECT_EQ("", message.getErrorMessage());
 }
 
-TEST(CybozuAPIResponse, ScheduleLists) {
+TEST(CybozuAPIResponse, ScheduleListsReadTheFirstAnswersSchedulesInTheirOrder) {
     apitest::ApiTestHome home;
     struct Case {
         const char* name;
@@ -233,7 +233,7 @@ TEST(CybozuAPIResponse, ScheduleLists) {
                  std::logic_error);
 }
 
-TEST(CybozuAPIResponse, EntryAnswers) {
+TEST(CybozuAPIResponse, AnEntryAnswerGivesItsScheduleAndARepeatsChangeItsOriginal) {
     apitest::ApiTestHome home;
     struct Case {
         const char* name;
@@ -317,7 +317,7 @@ TEST(CybozuAPIResponse, DeeplyNestedAnswersAreRefusedBeforeParsing) {
     }
 }
 
-TEST(CybozuAPIResponse, HugeAnswer) {
+TEST(CybozuAPIResponse, AnAnswerOfTwentyThousandSchedulesIsReadWhole) {
     apitest::ApiTestHome home;
     std::string events;
     for (int i = 0; i < 20000; ++i)

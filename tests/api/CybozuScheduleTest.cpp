@@ -90,7 +90,7 @@ TEST(CybozuScheduleXml, ReadsEveryBlock) {
     EXPECT_FALSE(s->repeat_info->condition->isMonthly());
 }
 
-TEST(CybozuScheduleXml, AttributeEdgeCases) {
+TEST(CybozuScheduleXml, AMissingIdStaysEmptyAndOnlyLowerCaseTrueIsAllDay) {
     apitest::ApiTestHome home;
     struct Case {
         const char* xml;
@@ -227,7 +227,7 @@ TEST(CybozuSchedule, SameAsSeesEveryField) {
     }
 }
 
-TEST(CybozuDateText, Conversions) {
+TEST(CybozuDateText, TextsConvertBetweenTheGroupwaresFormAndCompactTokyoTimes) {
     apitest::ApiTestHome home;
     using namespace Orvy::Entity;
     EXPECT_EQ("20140102T000000", toLocalDateTimeText("2014-01-01T15:00:00Z"));
@@ -253,7 +253,7 @@ TEST(CybozuDateText, FieldThatIsNoNumberRaises) {
     EXPECT_THROW(Orvy::Entity::toLocalDateText("abcd-ef-gh"), std::bad_cast);
 }
 
-TEST(CybozuScheduleRepeat, AddExclusiveDay) {
+TEST(CybozuScheduleRepeat, AnExcludedDayIsTheWholeTokyoDayAndAFloatingTimeIsRefused) {
     apitest::ApiTestHome home;
     CybozuSchedule::RepeatInfo info;
     iCal::CICalendarDateTime utc(2014, 3, 10, 20, 0, 0);
@@ -278,7 +278,7 @@ TEST(CybozuScheduleRepeat, AddExclusiveDay) {
     EXPECT_EQ(2u, info.exclusiveDatetimes.size());
 }
 
-TEST(CybozuSchedule, LogLine) {
+TEST(CybozuSchedule, TheLogLineNamesTypeTimesAndRepeatAndTheTextsOnlyWhenAsked) {
     apitest::ApiTestHome home;
     CybozuSchedule plain;
     plain.event_type = "normal";

@@ -104,7 +104,7 @@ TEST(DnNLocalSession, ProgramSeesTheCgiEnvironmentAndTheBatchKeepsItsOwn) {
     EXPECT_TRUE(noChildLeft());
 }
 
-TEST(DnNLocalSession, BigOutputsOnBothPipesBeforeReadingTheBody) {
+TEST(DnNLocalSession, AProgramWritingBothOutputsBeforeReadingItsInputDoesNotHang) {
     apitest::ApiTestHome home;
     // Writes 1 MB to each output before it reads its input: a batch that wrote the whole body
     // first, or read one pipe to its end before the other, would wait for ever.
@@ -122,7 +122,7 @@ TEST(DnNLocalSession, BigOutputsOnBothPipesBeforeReadingTheBody) {
     EXPECT_TRUE(noChildLeft());
 }
 
-TEST(DnNLocalSession, ProgramThatStopsReadingEarly) {
+TEST(DnNLocalSession, AProgramThatStopsReadingEarlyStillGivesItsReply) {
     apitest::ApiTestHome home;
     installProgram(home, "printf 'Status: 200 OK\\r\\n\\r\\ndone'\nexec 0<&-\n");
     DnNLocalSession session;
@@ -219,7 +219,7 @@ TEST(DnNLocalSession, ProgramThatDoesNotEndInTimeIsEndedAndTheExchangeFails) {
     }
 }
 
-TEST(DnNLocalSession, CgiName) {
+TEST(DnNLocalSession, TheCgiNameIsTheLastPieceOfThePathBeforeTheQuery) {
     EXPECT_EQ("ag.exe", DnNLocalSession::getCgiName("/scripts/cbag/ag.exe?page=PApiBase"));
     EXPECT_EQ("ag.exe", DnNLocalSession::getCgiName("/ag.exe"));
     EXPECT_EQ("x", DnNLocalSession::getCgiName("/a/b/x?page=/c/d"));

@@ -6,7 +6,9 @@
 #include "api/DnNUser.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/ClientFixtures.hpp"
+#include "db/Entities.hpp"
 
+using Orvy::DB::Users;
 using Orvy::Entity::DnNUser;
 
 namespace {
@@ -24,33 +26,33 @@ std::string missingRowLine(int usersId) {
 
 }  // namespace
 
-TEST(DnNUserStatus, HasStatus) {
+TEST(DnNUserStatus, TheStatusIsReadFromTheUsersOwnRowAndAMissingRowIsAnError) {
     apitest::ApiTestHome home;
-    const int stopped = apitest::addUsersRow(21, 12);
-    const int running = apitest::addUsersRow(20, 13);
-    EXPECT_TRUE(userOf(stopped).hasStatus(21));
-    EXPECT_FALSE(userOf(running).hasStatus(21));
-    EXPECT_TRUE(userOf(running).hasStatus(20));
+    const int stopped = apitest::addUsersRow(Users::kStatusStopped, 12);
+    const int running = apitest::addUsersRow(Users::kStatusSynchronised, 13);
+    EXPECT_TRUE(userOf(stopped).hasStatus(Users::kStatusStopped));
+    EXPECT_FALSE(userOf(running).hasStatus(Users::kStatusStopped));
+    EXPECT_TRUE(userOf(running).hasStatus(Users::kStatusSynchronised));
     EXPECT_EQ(std::string::npos, home.log().find("USERSID["));  // a found row writes nothing
 
-    EXPECT_FALSE(userOf(running + 5).hasStatus(21));
+    EXPECT_FALSE(userOf(running + 5).hasStatus(Users::kStatusStopped));
     EXPECT_NE(std::string::npos, home.log().find(missingRowLine(running + 5)));
 }
 
-TEST(DnNUserStatus, UpdateStatus) {
+TEST(DnNUserStatus, TheStatusIsWrittenIntoTheUsersOwnRowOnlyAndAMissingRowIsAnError) {
     apitest::ApiTestHome home;
-    apitest::addUsersRow(20, 12);
-    const int usersId = apitest::addUsersRow(20, 13);
+    apitest::addUsersRow(Users::kStatusSynchronised, 12);
+    const int usersId = apitest::addUsersRow(Users::kStatusSynchronised, 13);
     const int other = usersId - 1;
-    EXPECT_TRUE(userOf(usersId).updateStatus(21));
-    EXPECT_EQ(21, apitest::usersStatus(usersId));
-    EXPECT_EQ(20, apitest::usersStatus(other));
+    EXPECT_TRUE(userOf(usersId).updateStatus(Users::kStatusStopped));
+    EXPECT_EQ(Users::kStatusStopped, apitest::usersStatus(usersId));
+    EXPECT_EQ(Users::kStatusSynchronised, apitest::usersStatus(other));
     EXPECT_NE(std::string::npos, home.log().find(apitest::sjis("[T][vesk_dn.exe] - USERSID[" + std::to_string(usersId) +
                                                                "] DB の users の status を更新")));
 
-    EXPECT_FALSE(userOf(usersId + 5).updateStatus(21));
+    EXPECT_FALSE(userOf(usersId + 5).updateStatus(Users::kStatusStopped));
     EXPECT_NE(std::string::npos, home.log().find(missingRowLine(usersId + 5)));
-    EXPECT_EQ(21, apitest::usersStatus(usersId));
+    EXPECT_EQ(Users::kStatusStopped, apitest::usersStatus(usersId));
 }
 
 TEST(CybozuSchedules, FirstScheduleOfAnIdStays) {

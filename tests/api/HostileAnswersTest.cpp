@@ -13,6 +13,7 @@
 
 #include "api/CybozuAPIClient.hpp"
 #include "api/support/ApiTestHome.hpp"
+#include "api/support/FailureKindPrinter.hpp"
 #include "api/support/GroupwarePeer.hpp"
 #include "api/support/ScriptedServer.hpp"
 

@@ -43,7 +43,7 @@ const char kStamp[] = "2014/02/15 10:20:30";
 
 }  // namespace
 
-TEST_F(Logging, LineFormatWithCrLfAndTheProgramTag) {
+TEST_F(Logging, EachLineHasTheStampLevelAndProgramTagAndEndsInCrLf) {
     configure("LOG_LEVEL=TRACE\nFILE_PATH=test.log\n");
     Logger::debug("first");
     Logger::error("second", "src/app/Place.cpp", 12);
@@ -82,7 +82,7 @@ TEST_F(Logging, ThresholdDecidesWhichEntriesWrite) {
     EXPECT_EQ(Logger::levelLetter(3), "UNKNOWN");
 }
 
-TEST_F(Logging, SettingsLinesBlanksTabsDuplicatesSectionsAndCrLf) {
+TEST_F(Logging, TheFirstLogLevelLineDecidesWhateverItsSectionBlanksOrLineEnd) {
     struct Case {
         const char* settings;
         int threshold;

@@ -4,7 +4,7 @@
 
 #include "app/Md5.hpp"
 
-TEST(Md5, Rfc1321TestSuite) {
+TEST(Md5, DigestsAreThoseOfTheRfc1321TestSuite) {
     const std::pair<std::string, const char*> cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -21,7 +21,7 @@ TEST(Md5, Rfc1321TestSuite) {
     }
 }
 
-TEST(Md5, BlockBoundariesAndEveryCallStartingAfresh) {
+TEST(Md5, LengthsAtTheBlockEdgesDigestRightAndEveryCallStartsAfresh) {
     // 55, 56, 63, 64 and 65 bytes straddle the padding and block edges.
     const std::pair<std::size_t, const char*> cases[] = {
         {55, "ef1772b6dff9a122358552954ad0df65"}, {56, "3b0c8ac703f828b04c6c197006d17218"},

@@ -52,7 +52,7 @@ TEST(TrimmedCopy, RemovesOnlyOuterWhiteSpace) {
     EXPECT_EQ(trimmedCopy(" \xA0x\xA0 "), "\xA0x\xA0");
 }
 
-TEST(SmallHelpers, ToStringNewlinesRegexAndEmptiness) {
+TEST(SmallHelpers, EachHelperGivesItsExactResultAtTheEdges) {
     EXPECT_EQ(toString(-5), "-5");
     EXPECT_EQ(toString(0), "0");
     EXPECT_EQ(toString(-2147483647 - 1), "-2147483648");

@@ -371,7 +371,7 @@ TEST_F(TableAccess, FullDiskAndIoErrorsFailAtOnceAndLeaveNothingWritten) {
     }
 }
 
-TEST(TableAccessHelpers, PlaceholderList) {
+TEST(TableAccessHelpers, APlaceholderListHasOneMarkPerValueBetweenCommas) {
     EXPECT_EQ("", Orvy::DB::AbstractBaseDAO::placeholderList(0));
     EXPECT_EQ("?", Orvy::DB::AbstractBaseDAO::placeholderList(1));
     EXPECT_EQ("?,?,?", Orvy::DB::AbstractBaseDAO::placeholderList(3));

@@ -126,7 +126,7 @@ TEST_F(CalendarLinkTable, UpdateOfAMissingRowRaisesAndWritesNothing) {
     EXPECT_EQ("k2", dao.findByLinkId(5, "CYBOZU", "changed")->pear_id);
 }
 
-TEST_F(CalendarLinkTable, RemoveByRowId) {
+TEST_F(CalendarLinkTable, RemovalByRowIdTakesThatRowAndAMissingIdRaises) {
     add(5, "CYBOZU", "1", "k");
     add(5, "CYBOZU", "2", "k");
     EXPECT_THROW(dao.remove(0), Orvy::DB::UpdateException);
@@ -191,7 +191,7 @@ TEST_F(CalendarLinkTable, PairedIdsUniteBothHalvesWithoutDuplicates) {
     EXPECT_TRUE(ids.empty());
 }
 
-TEST_F(CalendarLinkTable, ExistsByStartTz) {
+TEST_F(CalendarLinkTable, AStartIsFoundOnlyAmongTheGivenIdsOfTheUser) {
     add(5, "ICALENDAR", "a", "1", "20140201T090000");
     add(6, "ICALENDAR", "b", "2", "20140201T100000");
     EXPECT_FALSE(dao.existsByStartTz({}, "20140201T090000", 5));

@@ -24,7 +24,7 @@ TEST(PasswordCodec, EscapedNulIsUnescapedBeforeDeciphering) {
     EXPECT_EQ("=ecret", decodePassword(stored, kDefaultPasswordKey));
 }
 
-TEST(PasswordCodec, UnescapeNul) {
+TEST(PasswordCodec, EveryBackslashZeroBecomesANulByteAndNothingElseChanges) {
     struct Case {
         std::string in, out;
     };
@@ -40,7 +40,7 @@ TEST(PasswordCodec, EmptyValueGivesEmptyPasswordWhateverTheKey) {
     EXPECT_EQ("", decodePassword("", ""));
 }
 
-TEST(PasswordCodec, RoundTripAndLengthWithAnotherKey) {
+TEST(PasswordCodec, AnotherKeyEnciphersToTheSameLengthAndBack) {
     const std::string key = "0123456789abcdefXYZ";
     std::string enciphered = cryptCtr("hello world", key);
     EXPECT_EQ(11u, enciphered.size());

@@ -19,7 +19,7 @@ protected:
     Orvy::Service::SystemService service;
 };
 
-TEST_F(SystemService, TableFirstThenTheSettingsFile) {
+TEST_F(SystemService, ACodeIsReadFromTheTableFirstThenFromTheSettingsFile) {
     writeIni(
         "[SETTINGS]\nSYNCHRONIZE_PERIOD_DAY_BEGIN=9\nRESYNCHRONIZE=false\nNODOT=x\nSYNCHRONIZE_PERIOD_DAY_END=4\n"
         "[OTHER]\nKEY=other\n");

@@ -129,7 +129,7 @@ TEST_F(UserServiceCalls, UpdateOfAVanishedCalendarRowIsRolledBackAndTheNextSaveW
     EXPECT_TRUE(pauses.empty());
 }
 
-TEST_F(UserServiceCalls, LinkRowsThroughTheService) {
+TEST_F(UserServiceCalls, LinkRowsAreSavedFoundAndRemovedThroughTheService) {
     service.saveCalendarLink(link(0, "ICALENDAR", "ignored", "1"));
     service.saveCalendarLink(link(5, "ICALENDAR", "a", "1"));
     service.saveCalendarLink(link(5, "ICALENDAR", "b", "1"));

@@ -90,7 +90,7 @@ TEST_F(UserTables, UserRowIsTheFirstWithStatusTenMappedByColumnPosition) {
     EXPECT_EQ(3, user->version_no);
 }
 
-TEST_F(UserTables, CredentialsRowWithLowestIdAndItsPasswordDeciphered) {
+TEST_F(UserTables, TheCredentialsRowWithTheLowestIdIsReadWithItsPasswordDeciphered) {
     DesknetsUserDAO dao;
     EXPECT_THROW(dao.findByUsersId(0), SelectException);
     dao.setPath(folder.file("cybozu_user"));

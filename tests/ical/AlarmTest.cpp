@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CalendarTestText.hpp"
 #include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
@@ -24,9 +26,30 @@ struct ReadAlarm {
     const CICalendarVAlarm* alarm = nullptr;
 };
 
+// The enumerators' names, so a failing case reads like its row of the table.
+std::string actionName(int32_t action) {
+    switch (action) {
+        case CICalendarVAlarm::kAudio: return "kAudio";
+        case CICalendarVAlarm::kDisplay: return "kDisplay";
+        case CICalendarVAlarm::kEmail: return "kEmail";
+        case CICalendarVAlarm::kProcedure: return "kProcedure";
+        case CICalendarVAlarm::kUnknown: return "kUnknown";
+    }
+    return std::to_string(action);
+}
+
+std::string statusName(int32_t status) {
+    switch (status) {
+        case CICalendarVAlarm::kPending: return "kPending";
+        case CICalendarVAlarm::kCompleted: return "kCompleted";
+        case CICalendarVAlarm::kDisabled: return "kDisabled";
+    }
+    return std::to_string(status);
+}
+
 }  // namespace
 
-TEST(Alarm, TriggerForms) {
+TEST(Alarm, ATriggerReadsAsAbsoluteOrRelativeToStartOrEndWithItsDefaults) {
     ReadAlarm end("TRIGGER;RELATED=END:-PT15M\r\n");
     ASSERT_NE(nullptr, end.alarm);
     EXPECT_FALSE(end.alarm->isTriggerAbsolute());
@@ -55,24 +78,24 @@ TEST(Alarm, TriggerForms) {
     EXPECT_EQ(120, repeat.alarm->getRepeatInterval().getTotalSeconds());
 }
 
-TEST(Alarm, ActionKindsAndData) {
+TEST(Alarm, TheActionPicksTheKindOfDataAndNoActionMeansDisplay) {
     struct Case {
         const char* lines;
         int32_t action, dataKind;
     };
     const Case cases[] = {
-        {"ACTION:AUDIO\r\nX-MULBERRY-SPEAK-TEXT:Wake up\r\n", 0, 0},
-        {"ACTION:DISPLAY\r\nDESCRIPTION:Look\r\n", 1, 1},
-        {"ACTION:EMAIL\r\n", 2, 2},
-        {"ACTION:PROCEDURE\r\n", 3, 4},
-        {"ACTION:display\r\nDESCRIPTION:Look\r\n", 4, 4},
-        {"DESCRIPTION:Look\r\n", 1, 1},
+        {"ACTION:AUDIO\r\nX-MULBERRY-SPEAK-TEXT:Wake up\r\n", CICalendarVAlarm::kAudio, CICalendarVAlarm::kAudio},
+        {"ACTION:DISPLAY\r\nDESCRIPTION:Look\r\n", CICalendarVAlarm::kDisplay, CICalendarVAlarm::kDisplay},
+        {"ACTION:EMAIL\r\n", CICalendarVAlarm::kEmail, CICalendarVAlarm::kEmail},
+        {"ACTION:PROCEDURE\r\n", CICalendarVAlarm::kProcedure, CICalendarVAlarm::kUnknown},
+        {"ACTION:display\r\nDESCRIPTION:Look\r\n", CICalendarVAlarm::kUnknown, CICalendarVAlarm::kUnknown},
+        {"DESCRIPTION:Look\r\n", CICalendarVAlarm::kDisplay, CICalendarVAlarm::kDisplay},
     };
     for (const Case& c : cases) {
         ReadAlarm read(c.lines);
         ASSERT_NE(nullptr, read.alarm) << c.lines;
-        EXPECT_EQ(c.action, read.alarm->getAction()) << c.lines;
-        EXPECT_EQ(c.dataKind, read.alarm->getActionData().getKind()) << c.lines;
+        EXPECT_EQ(actionName(c.action), actionName(read.alarm->getAction())) << c.lines;
+        EXPECT_EQ(actionName(c.dataKind), actionName(read.alarm->getActionData().getKind())) << c.lines;
     }
     ReadAlarm audio(cases[0].lines);
     EXPECT_EQ(
@@ -83,7 +106,7 @@ TEST(Alarm, ActionKindsAndData) {
                           .getDescription());
 }
 
-TEST(Alarm, EmailAttendeesInOrderOnlyCalAddresses) {
+TEST(Alarm, AnEmailAlarmKeepsOnlyItsAddressAttendeesInOrder) {
     ReadAlarm read(
         "ACTION:EMAIL\r\nSUMMARY:Sub\r\nDESCRIPTION:Body\r\nATTENDEE:mailto:a@x.org\r\n"
         "ATTENDEE;VALUE=TEXT:not an address\r\nATTENDEE;CN=\"B, C\":mailto:b@x.org\r\n");
@@ -93,12 +116,15 @@ TEST(Alarm, EmailAttendeesInOrderOnlyCalAddresses) {
     EXPECT_EQ((std::vector<std::string>{"mailto:a@x.org", "mailto:b@x.org"}), email.getAttendees());
 }
 
-TEST(Alarm, StatusExtensionsReadAndWrittenBackUnchanged) {
-    const std::pair<const char*, int32_t> cases[] = {{"PENDING", 0}, {"COMPLETED", 1}, {"DISABLED", 2}, {"other", 0}};
+TEST(Alarm, StatusExtensionsAreReadAndWrittenBackUnchanged) {
+    const std::pair<const char*, int32_t> cases[] = {{"PENDING", CICalendarVAlarm::kPending},
+                                                     {"COMPLETED", CICalendarVAlarm::kCompleted},
+                                                     {"DISABLED", CICalendarVAlarm::kDisabled},
+                                                     {"other", CICalendarVAlarm::kPending}};
     for (const auto& c : cases) {
         ReadAlarm read(std::string("X-MULBERRY-ALARM-STATUS:") + c.first + "\r\n" +
                        "X-MULBERRY-LAST-TRIGGER:20240101T080000Z\r\n");
-        EXPECT_EQ(c.second, read.alarm->getAlarmStatus()) << c.first;
+        EXPECT_EQ(statusName(c.second), statusName(read.alarm->getAlarmStatus())) << c.first;
         EXPECT_EQ("20240101T080000Z", read.alarm->getLastTrigger().getText());
         EXPECT_NE(std::string::npos,
                   icaltest::written(read.calendar).find(std::string("X-MULBERRY-ALARM-STATUS:") + c.first + "\r\n"));

@@ -74,7 +74,7 @@ TEST(CalendarParse, IncompleteTextIsAFailureKeepingWhatWasRead) {
     EXPECT_TRUE(parseInto(complete, head + "END:VCALENDAR"));  // no final line end
 }
 
-TEST(CalendarParse, FixedPropertiesAndLinesThatAreNotComponents) {
+TEST(CalendarParse, TheProductIdIsOursAndABeginThatNamesNoComponentIsKeptAsAProperty) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(
         calendar, crlf({"BEGIN:VCALENDAR", "PRODID:-//Other//EN", "VERSION:2.0", "CALSCALE:GREGORIAN",
@@ -114,7 +114,7 @@ TEST(CalendarParse, SeveralCalendarsReadIntoOne) {
     EXPECT_EQ(2u, calendar.getVEventDB().size());
 }
 
-TEST(CalendarWrite, OrderOfPropertiesAndStoresWithCrlf) {
+TEST(CalendarWrite, PropertiesComeInNameOrderThenEventsTodosJournalsAndFreeBusyWithCrlf) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(
         calendar, calendarText({"X-B:b", "BEGIN:VFREEBUSY", "UID:fb", "END:VFREEBUSY", "BEGIN:VJOURNAL", "UID:j",
@@ -136,7 +136,7 @@ TEST(CalendarWrite, OrderOfPropertiesAndStoresWithCrlf) {
 
 // Properties come out by name in byte order, those of one name in the order read or added, and
 // parameters likewise, however many there are and in whatever order they were read.
-TEST(CalendarWrite, PropertiesAndParametersOfAnyCountInNameOrder) {
+TEST(CalendarWrite, PropertiesAndParametersOfAnyCountAreWrittenInNameOrder) {
     for (int count : {3, 40, 300}) {
         std::string event = "BEGIN:VEVENT\r\nUID:u\r\n";
         std::string expected;
@@ -180,7 +180,7 @@ TEST(CalendarWrite, PropertiesAndParametersOfAnyCountInNameOrder) {
     }
 }
 
-TEST(CalendarWrite, OneComponentWithItsInstances) {
+TEST(CalendarWrite, OneComponentIsWrittenAsACalendarWithItsInstancesAndWithoutPrivateValues) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VEVENT", "UID:m", "X-MULBERRY-PRIVATE-ETAG:e", "END:VEVENT",
                                                   "BEGIN:VEVENT", "UID:m", "RECURRENCE-ID:20240101T000000",
@@ -193,7 +193,7 @@ TEST(CalendarWrite, OneComponentWithItsInstances) {
         out.str());
 }
 
-TEST(CalendarEditing, AddFindRemoveAndRecords) {
+TEST(CalendarEditing, AnAddedEventIsFoundByItsKeyAndItsRemovalIsRecorded) {
     CICalendar calendar;
     auto made = CICalendarVEvent::create(calendar.getRef());
     made->setUidDomain("example.org");

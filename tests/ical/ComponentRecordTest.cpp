@@ -1,22 +1,57 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ical/CICalendarComponentRecord.hpp"
 
 using iCal::CICalendarComponentRecord;
 
-TEST(ComponentRecordMerge, TableOfHeldAndIncomingActions) {
+namespace {
+
+// The enumerator's name, so a failing case reads like its row of the table.
+std::string actionName(int32_t action) {
+    switch (action) {
+        case CICalendarComponentRecord::kAdded: return "kAdded";
+        case CICalendarComponentRecord::kChanged: return "kChanged";
+        case CICalendarComponentRecord::kRemoved: return "kRemoved";
+        case CICalendarComponentRecord::kRemovedAdded: return "kRemovedAdded";
+    }
+    return std::to_string(action);
+}
+
+}  // namespace
+
+TEST(ComponentRecordMerge, AHeldAndAnIncomingActionMergeIntoOne) {
+    constexpr int32_t kAdded = CICalendarComponentRecord::kAdded;
+    constexpr int32_t kChanged = CICalendarComponentRecord::kChanged;
+    constexpr int32_t kRemoved = CICalendarComponentRecord::kRemoved;
+    constexpr int32_t kRemovedAdded = CICalendarComponentRecord::kRemovedAdded;
     struct Case {
         int32_t held, incoming;
         bool overriddenInstance;
         int32_t expected;
     };
     const Case cases[] = {
-        {1, 1, false, 1}, {1, 2, false, 1}, {1, 4, false, 8}, {1, 4, true, 8}, {2, 1, false, 2}, {2, 2, false, 2},
-        {2, 4, false, 4}, {2, 4, true, 4},  {4, 1, false, 4}, {4, 1, true, 2}, {4, 2, true, 4},  {4, 4, true, 4},
-        {8, 1, false, 8}, {8, 1, true, 1},  {8, 2, true, 8},  {8, 4, true, 8},
+        {kAdded, kAdded, false, kAdded},
+        {kAdded, kChanged, false, kAdded},
+        {kAdded, kRemoved, false, kRemovedAdded},
+        {kAdded, kRemoved, true, kRemovedAdded},
+        {kChanged, kAdded, false, kChanged},
+        {kChanged, kChanged, false, kChanged},
+        {kChanged, kRemoved, false, kRemoved},
+        {kChanged, kRemoved, true, kRemoved},
+        {kRemoved, kAdded, false, kRemoved},
+        {kRemoved, kAdded, true, kChanged},
+        {kRemoved, kChanged, true, kRemoved},
+        {kRemoved, kRemoved, true, kRemoved},
+        {kRemovedAdded, kAdded, false, kRemovedAdded},
+        {kRemovedAdded, kAdded, true, kAdded},
+        {kRemovedAdded, kChanged, true, kRemovedAdded},
+        {kRemovedAdded, kRemoved, true, kRemovedAdded},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, CICalendarComponentRecord::mergeAction(c.held, c.incoming, c.overriddenInstance))
-            << c.held << " + " << c.incoming << (c.overriddenInstance ? " (instance)" : "");
+        EXPECT_EQ(actionName(c.expected),
+                  actionName(CICalendarComponentRecord::mergeAction(c.held, c.incoming, c.overriddenInstance)))
+            << actionName(c.held) << " + " << actionName(c.incoming) << (c.overriddenInstance ? " (instance)" : "");
     }
 }

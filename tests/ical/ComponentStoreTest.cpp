@@ -243,7 +243,7 @@ std::string storeView(CICalendar& calendar) {
 
 // A calendar read whole holds what it held when its components went into the store one at a
 // time as read: which of one key stays, the order instances are listed in, and the links.
-TEST(ComponentStore, ReadWholeAsAddedOneByOne) {
+TEST(ComponentStore, ACalendarReadWholeStoresWhatReadingItsEventsOneByOneStores) {
     struct Case {
         const char* name;
         std::vector<std::string> events;

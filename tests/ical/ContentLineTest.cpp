@@ -97,7 +97,7 @@ TEST(ContentLineWrite, InvalidUTF8StillFolds) {
     EXPECT_EQ((Lines{line}), readAll(folded(line)));
 }
 
-TEST(TextEscape, RoundTrip) {
+TEST(TextEscape, EscapedTextReadsBackUnchanged) {
     const std::string texts[] = {"a;b,c", "back\\slash", "line\nbreak\r",  "\\n literal",
                                  "",      "plain",       "\xE3\x81\x82\\;"};
     for (const auto& text : texts) EXPECT_EQ(text, iCal::unescapeText(escaped(text))) << text;
@@ -111,7 +111,7 @@ TEST(TextEscape, EveryBackslashIsDoubled) {
 }
 
 // "\N" lost both bytes, and so did every unknown escape.
-TEST(TextEscape, UnescapeRules) {
+TEST(TextEscape, UnescapingMakesLineBreaksOfNAndRAndKeepsAnyOtherEscapedCharacter) {
     const std::pair<const char*, const char*> cases[] = {
         {"a\\nb", "a\nb"},  {"a\\Nb", "a\nb"}, {"a\\rb", "a\rb"}, {"a\\,b\\;c", "a,b;c"},
         {"a\\\\b", "a\\b"}, {"a\\xb", "axb"},  {"a\\:b", "a:b"},  {"end\\", "end"},
@@ -119,7 +119,7 @@ TEST(TextEscape, UnescapeRules) {
     for (const auto& c : cases) EXPECT_EQ(c.second, iCal::unescapeText(c.first)) << c.first;
 }
 
-TEST(Tokens, NextToken) {
+TEST(Tokens, ATokenEndsAtItsSeparatorOutsideQuotesAndAnOpenQuoteFails) {
     std::string token;
     std::string::size_type cursor = 0;
     const std::string text = "  \"a,b:c\\d\";e=f";

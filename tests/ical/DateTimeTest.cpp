@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ical/CICalendarDateTime.hpp"
@@ -44,6 +45,20 @@ int64_t timegmOf(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
     parts.tm_min = mi;
     parts.tm_sec = s;
     return timegm(&parts);
+}
+
+// The enumerator's name, so a failing case reads like its row of the table.
+std::string unitName(int unit) {
+    switch (unit) {
+        case CICalendarDateTime::kSeconds: return "kSeconds";
+        case CICalendarDateTime::kMinutes: return "kMinutes";
+        case CICalendarDateTime::kHours: return "kHours";
+        case CICalendarDateTime::kDays: return "kDays";
+        case CICalendarDateTime::kWeeks: return "kWeeks";
+        case CICalendarDateTime::kMonths: return "kMonths";
+        case CICalendarDateTime::kYears: return "kYears";
+    }
+    return std::to_string(unit);
 }
 
 }  // namespace
@@ -103,7 +118,7 @@ TEST(DateTimeText, YearsBelowOneThousandHaveLeadingZeros) {
     EXPECT_EQ(987, parsed("09870301").getYear());
 }
 
-TEST(DateTimeText, FormsByDateOnlyAndZone) {
+TEST(DateTimeText, OnlyDatesAndUtcTimesChangeTheFormOfTheText) {
     EXPECT_EQ("20130405", date(2013, 4, 5).getText());
     EXPECT_EQ("20130405T090807", dt(2013, 4, 5, 9, 8, 7).getText());
     EXPECT_EQ("20130405T090807", dt(2013, 4, 5, 9, 8, 7, &kTokyo).getText());
@@ -144,7 +159,7 @@ TEST(DateTimeCompare, FloatingComparesFieldsAndZonesByEpochSeconds) {
     EXPECT_EQ(0, dt(2013, 4, 5, 9, 0, 0, &kTokyo).compare(dt(2013, 4, 5, 0, 0, 0, &kUTC)));
 }
 
-TEST(DateTimeArithmetic, OffsetByUnit) {
+TEST(DateTimeArithmetic, AnOffsetMovesByItsUnitAndMonthStepsSkipMonthsWithoutTheDay) {
     struct Case {
         CICalendarDateTime start;
         int unit;
@@ -168,7 +183,7 @@ TEST(DateTimeArithmetic, OffsetByUnit) {
     for (const auto& c : cases) {
         CICalendarDateTime v = c.start;
         v.offsetByUnit(c.unit, c.amount);
-        EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " unit " << c.unit << " by " << c.amount;
+        EXPECT_EQ(c.expected, v.getText()) << c.start.getText() << " " << unitName(c.unit) << " by " << c.amount;
     }
 }
 
@@ -232,7 +247,7 @@ TEST(DateTimeArithmetic, DifferenceOfFloatingValuesCountsAsUTC) {
     EXPECT_EQ(86400 * 366, dt(2013, 1, 1).difference(dt(2012, 1, 1)).getTotalSeconds());
 }
 
-TEST(CalendarTables, LeapYearRule) {
+TEST(CalendarTables, LeapYearsAreJulianUntil1752AndGregorianAfterwards) {
     const std::pair<int, bool> cases[] = {{1700, true}, {1752, true}, {1800, false}, {1900, false},
                                           {2000, true}, {2012, true}, {2013, false}, {2100, false},
                                           {0, true},    {-4, true},   {-1, false}};
@@ -287,7 +302,7 @@ TEST(DateTimeEpoch, CacheFollowsTheFields) {
     EXPECT_EQ(before + 3600 + 86400, v.getEpochSeconds());
 }
 
-TEST(DateTimeZone, AdjustToUTCOfFloatingAndUnknownZones) {
+TEST(DateTimeZone, FloatingAndUnknownZonesCountAsUtcWhenAdjustedToUtc) {
     CICalendarDateTime floating = dt(2013, 4, 5, 9);
     floating.adjustToUTC();
     EXPECT_EQ("20130405T090000Z", floating.getText());
@@ -320,7 +335,7 @@ TEST(DateTimeZone, NowIsUTC) {
     EXPECT_LE(std::llabs(now.getEpochSeconds() - static_cast<int64_t>(std::time(nullptr))), 5);
 }
 
-TEST(DateTimeWeekdays, PositionsInMonthAndYear) {
+TEST(DateTimeWeekdays, TheNthWeekdayIsFoundInTheMonthOrYearFromEitherEnd) {
     struct Case {
         bool inYear;
         int nth, weekday;
@@ -373,7 +388,7 @@ TEST(DateTimeWeekdays, WeekNumbersAgreeBothWays) {
 
 // compare() is no strict weak ordering (a date equals every time of its day), so sorted
 // containers use the total order.
-TEST(DateTimeOrder, TotalOrderForContainers) {
+TEST(DateTimeOrder, ContainersGetATotalOrderThatAgreesWithCompare) {
     std::vector<CICalendarDateTime> values = {dt(2013, 4, 5, 10),
                                               dt(2013, 4, 5, 9, 0, 0, &kTokyo),
                                               date(2013, 4, 5),
@@ -408,7 +423,7 @@ TEST(DateTimeOrder, TotalOrderForContainers) {
 
 // 29 February of a Julian century year stepped by 400 years only meets common years: the month
 // search never ended.
-TEST(DateTimeArithmetic, MonthStepThatFindsNoMonthEnds) {
+TEST(DateTimeArithmetic, AMonthStepFromALeapDayStepsOnToALeapYearOrKeepsTheFirstStep) {
     struct Case {
         CICalendarDateTime start;
         int amount;

@@ -19,7 +19,7 @@ CICalendarDuration parsed(const std::string& text) {
 
 }  // namespace
 
-TEST(DurationParse, FieldsAndTotals) {
+TEST(DurationParse, SignFieldsAndTotalAreReadUntilAPartDoesNotFit) {
     struct Case {
         const char* text;
         bool forward;
@@ -65,7 +65,7 @@ TEST(DurationText, ZeroIsWrittenPT0S) {
     EXPECT_EQ(0, parsed(parsed("P").getText()).getTotalSeconds());
 }
 
-TEST(DurationText, WrittenFromSeconds) {
+TEST(DurationText, SecondsAreWrittenAsADurationThatReadsBackToThem) {
     const std::pair<int64_t, const char*> cases[] = {
         {-3600, "-PT1H"},      {1209600, "P2W"},         {691200, "P8D"}, {90061, "P1DT1H1M1S"},
         {3605, "PT1H0M5S"},    {5400, "PT1H30M"},        {59, "PT59S"},   {-604800, "-P1W"},
@@ -90,7 +90,7 @@ TEST(DurationText, ExtremeSecondsAreHeldAtTheLimit) {
     EXPECT_EQ(INT_MAX, d.getWeeks());
 }
 
-TEST(Period, WithDurationAndWithEnd) {
+TEST(Period, APeriodIsWrittenInTheFormItWasReadIn) {
     CICalendarPeriod byDuration;
     byDuration.parse("19970101T180000Z/PT5H30M");
     EXPECT_TRUE(byDuration.isUseDuration());

@@ -173,7 +173,7 @@ bool readZonesAndEvents(CICalendar& calendar, Maker& maker, int count) {
     return icaltest::parseInto(calendar, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n");
 }
 
-TEST(ExpansionNear, SameInstancesAsVisitingEveryComponent) {
+TEST(ExpansionNear, FindsTheSameInstancesAsVisitingEveryComponent) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
         Maker maker{std::mt19937(seed)};
@@ -289,7 +289,7 @@ TEST(ExpansionNear, PeriodEndingBeforeItStartsFindsWhatEveryComponentFinds) {
     }
 }
 
-TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
+TEST(ExpansionNear, FindsTheSameInstancesAfterTheCalendarChanged) {
     Maker maker{std::mt19937(7)};
     CICalendar calendar;
     ASSERT_TRUE(readZonesAndEvents(calendar, maker, 80));
@@ -337,7 +337,7 @@ TEST(ExpansionNear, SameInstancesAfterTheCalendarChanged) {
 
 // Events come, and then they and others move and take another's times, all between two searches:
 // each is found at its latest times once, however many changed since the index was last walked.
-TEST(ExpansionNear, SameInstancesAfterManyChangesBetweenSearches) {
+TEST(ExpansionNear, FindsTheSameInstancesAfterManyChangesBetweenSearches) {
     Maker maker{std::mt19937(11)};
     CICalendar calendar;
     ASSERT_TRUE(readZonesAndEvents(calendar, maker, 60));

@@ -36,7 +36,7 @@ std::string instances(CICalendar& calendar, const CICalendarPeriod& p) {
     return text;
 }
 
-TEST(InstanceExpansion, WeeklySeriesWithOneOverriddenInstance) {
+TEST(InstanceExpansion, AnOverriddenInstanceReplacesItsOccurrenceOfAWeeklySeries) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(
         calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:w", "SUMMARY:weekly", "DTSTART:20130401T100000",
@@ -110,7 +110,7 @@ TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
 
 // Exclusions match by compare, which is not transitive across date-only and timed values: a DATE
 // EXDATE must not be dropped as a duplicate of a timed EXDATE of its day, whatever their order.
-TEST(InstanceExpansion, DateExclusionBesideTimedOneOfItsDay) {
+TEST(InstanceExpansion, ExclusionsOfTheSameDayRemoveItsOccurrenceInEitherOrder) {
     struct Case {
         const char* start;
         std::vector<const char*> exdates;
@@ -135,7 +135,7 @@ TEST(InstanceExpansion, DateExclusionBesideTimedOneOfItsDay) {
     }
 }
 
-TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
+TEST(InstanceExpansion, AnEventTouchingAnEdgeOfThePeriodIsOutsideAndAllDayEventsComeFirst) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(
         calendar,
@@ -151,7 +151,7 @@ TEST(InstanceExpansion, SingleEventPeriodBoundsAndOrder) {
 
 // Timed instances: the earlier start; on equal starts the later end; on equal ends the earlier
 // DTSTAMP. All-day instances come before them, by date.
-TEST(InstanceExpansion, InstanceOrder) {
+TEST(InstanceExpansion, InstancesComeAllDayFirstThenByStartLongerFirstThenByStamp) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, icaltest::calendarText({"BEGIN:VEVENT",
                                                                       "UID:a",

@@ -13,7 +13,7 @@ using icaltest::calendarText;
 using icaltest::find;
 using icaltest::parseInto;
 
-TEST(VToDo, DueDurationStatusAndCompletion) {
+TEST(VToDo, ATodoEndsAtItsDueOrAfterItsDurationAndKnowsOnlyUpperCaseStatuses) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VTODO",
                                                   "UID:t1",
@@ -58,7 +58,7 @@ TEST(VToDo, DueDurationStatusAndCompletion) {
     EXPECT_FALSE(open->hasCompleted());
 }
 
-TEST(VToDo, HigherSequenceKeptUnderMasterKey) {
+TEST(VToDo, TheHigherSequenceIsKeptUnderTheMasterKey) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(calendar, calendarText({"BEGIN:VTODO", "UID:t", "SEQUENCE:1", "SUMMARY:one", "END:VTODO",
                                                   "BEGIN:VTODO", "UID:t", "SEQUENCE:2", "SUMMARY:two", "END:VTODO",

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "ical/CICalendarDateTimeValue.hpp"
 #include "ical/CICalendarDurationValue.hpp"
@@ -45,9 +46,31 @@ const T& valueOf(const CICalendarProperty& property) {
     return *value;
 }
 
+// The enumerator's name, so a failing case reads like its row of the table.
+std::string typeName(int32_t type) {
+    switch (type) {
+        case CICalendarValue::kBinary: return "kBinary";
+        case CICalendarValue::kBoolean: return "kBoolean";
+        case CICalendarValue::kCalAddress: return "kCalAddress";
+        case CICalendarValue::kDate: return "kDate";
+        case CICalendarValue::kDateTime: return "kDateTime";
+        case CICalendarValue::kDuration: return "kDuration";
+        case CICalendarValue::kFloat: return "kFloat";
+        case CICalendarValue::kGeo: return "kGeo";
+        case CICalendarValue::kInteger: return "kInteger";
+        case CICalendarValue::kPeriod: return "kPeriod";
+        case CICalendarValue::kRecur: return "kRecur";
+        case CICalendarValue::kText: return "kText";
+        case CICalendarValue::kTime: return "kTime";
+        case CICalendarValue::kUri: return "kUri";
+        case CICalendarValue::kUtcOffset: return "kUtcOffset";
+    }
+    return std::to_string(type);
+}
+
 }  // namespace
 
-TEST(PropertyParse, NameParametersAndValue) {
+TEST(PropertyParse, ALineIsReadAsNameParametersAndValueHonouringQuotes) {
     const CICalendarProperty p = read("ATTENDEE;CN=\"Doe, John\";ROLE=REQ-PARTICIPANT;MEMBER=a,\"b:c\":mailto:j@x.org");
     EXPECT_EQ("ATTENDEE", p.getName());
     EXPECT_EQ("Doe, John", p.getParameterValue("CN"));
@@ -89,7 +112,7 @@ TEST(PropertyParse, MalformedLinesFail) {
     }
 }
 
-TEST(PropertyValue, DateAndDateTime) {
+TEST(PropertyValue, DatesAndDateTimesAreWrittenWithTheValueParameterOnlyWhereNeeded) {
     const CICalendarProperty date = read("DTSTART:20130405");
     EXPECT_EQ(CICalendarValue::kDate, date.getValue()->getType());
     EXPECT_EQ("DTSTART;VALUE=DATE:20130405", rewritten("DTSTART:20130405"));
@@ -103,7 +126,7 @@ TEST(PropertyValue, DateAndDateTime) {
     EXPECT_EQ("DTSTART;TZID=Asia/Tokyo:20130405T090000", rewritten("DTSTART;TZID=Asia/Tokyo:20130405T090000"));
 }
 
-TEST(PropertyValue, TriggerAsDurationOrDateTime) {
+TEST(PropertyValue, ATriggerIsADurationUnlessItsValueParameterSaysDateTime) {
     const CICalendarProperty absolute = read("TRIGGER;VALUE=DATE-TIME:19980101T050000Z");
     EXPECT_TRUE(valueOf<iCal::CICalendarDateTimeValue>(absolute).getValue().isUTC());
     EXPECT_EQ("TRIGGER;VALUE=DATE-TIME:19980101T050000Z", rewritten("TRIGGER;VALUE=DATE-TIME:19980101T050000Z"));
@@ -150,7 +173,7 @@ TEST(PropertyValue, MultiValuesSplitOnlyAtUnescapedCommas) {
 }
 
 // Minutes or seconds above 59 gave 0, so a VTIMEZONE written back moved its zone to UTC.
-TEST(PropertyValue, UTCOffsets) {
+TEST(PropertyValue, UtcOffsetsReadAndWriteHoursMinutesAndOptionalSeconds) {
     const std::pair<const char*, int> reads[] = {
         {"+0900", 32400}, {"-0130", -5400}, {"+0000", 0},        {"+093015", 34215}, {"+090", 0},
         {"+09000", 0},    {"+0960", 36000}, {"-090060", -32460}, {"+09a0", 0},       {"x0100", -3600}};
@@ -164,7 +187,7 @@ TEST(PropertyValue, UTCOffsets) {
     for (const auto& c : writes) EXPECT_EQ(c.second, iCal::CICalendarUTCOffsetValue(c.first).getText()) << c.first;
 }
 
-TEST(PropertyValue, Integers) {
+TEST(PropertyValue, IntegersReadTheLeadingNumberAndSaturate) {
     const std::pair<const char*, int> cases[] = {{"3", 3},
                                                  {" -12abc", -12},
                                                  {"+7", 7},
@@ -177,7 +200,7 @@ TEST(PropertyValue, Integers) {
     }
 }
 
-TEST(PropertyBuild, Constructors) {
+TEST(PropertyBuild, BuiltPropertiesWriteTheirValuesAndACopyKeepsItsOwn) {
     CICalendarProperty text("CLASS", "PRIVATE", CICalendarValue::kText);
     EXPECT_EQ("CLASS:PRIVATE\r\n", written(text));
     CICalendarProperty integer("PRIORITY", "5", CICalendarValue::kInteger);
@@ -204,7 +227,7 @@ TEST(PropertyBuild, Constructors) {
 }
 
 // write -> read -> write gives the same bytes.
-TEST(PropertyRoundTrip, TrickyProperties) {
+TEST(PropertyRoundTrip, TrickyPropertiesReadBackToTheSameTextInLinesOfAtMost75Bytes) {
     const std::string longJapanese = [] {
         std::string s = "DESCRIPTION:";
         for (int i = 0; i < 40; ++i) s += "\xE6\x97\xA5\xE6\x9C\xAC";
@@ -258,33 +281,34 @@ TEST(PropertyRoundTrip, TrickyProperties) {
     }
 }
 
-TEST(PropertyValue, CreatedByType) {
+TEST(PropertyValue, AValueMadeForATypeHasItsDefaultTextAndADateIsMadeAsADateTime) {
+    using Value = CICalendarValue;
     struct Case {
-        int type;
-        int madeType;
+        int32_t type;
+        int32_t madeType;
         const char* text;
     };
-    const Case cases[] = {{0, 0, ""},
-                          {1, 1, ""},
-                          {2, 2, ""},
-                          {3, 4, "19700101T000000"},
-                          {4, 4, "19700101T000000"},
-                          {5, 5, "PT0S"},
-                          {6, 6, ""},
-                          {7, 7, ""},
-                          {8, 8, "0"},
-                          {9, 9, "19700101T000000/19700101T000000"},
-                          {10, 10, "FREQ=YEARLY"},
-                          {11, 11, ""},
-                          {12, 12, ""},
-                          {13, 13, ""},
-                          {14, 14, "+0000"},
-                          {99, 99, ""}};
+    const Case cases[] = {{Value::kBinary, Value::kBinary, ""},
+                          {Value::kBoolean, Value::kBoolean, ""},
+                          {Value::kCalAddress, Value::kCalAddress, ""},
+                          {Value::kDate, Value::kDateTime, "19700101T000000"},
+                          {Value::kDateTime, Value::kDateTime, "19700101T000000"},
+                          {Value::kDuration, Value::kDuration, "PT0S"},
+                          {Value::kFloat, Value::kFloat, ""},
+                          {Value::kGeo, Value::kGeo, ""},
+                          {Value::kInteger, Value::kInteger, "0"},
+                          {Value::kPeriod, Value::kPeriod, "19700101T000000/19700101T000000"},
+                          {Value::kRecur, Value::kRecur, "FREQ=YEARLY"},
+                          {Value::kText, Value::kText, ""},
+                          {Value::kTime, Value::kTime, ""},
+                          {Value::kUri, Value::kUri, ""},
+                          {Value::kUtcOffset, Value::kUtcOffset, "+0000"},
+                          {99, 99, ""}};  // a type the model does not know
     for (const auto& c : cases) {
         const auto value = CICalendarValue::createValue(static_cast<CICalendarValue::ValueType>(c.type));
-        EXPECT_EQ(c.madeType, value->getType()) << c.type;
-        EXPECT_EQ(c.text, value->getText()) << c.type;
-        EXPECT_EQ(c.madeType, value->clone()->getType()) << c.type;
+        EXPECT_EQ(typeName(c.madeType), typeName(value->getType())) << typeName(c.type);
+        EXPECT_EQ(c.text, value->getText()) << typeName(c.type);
+        EXPECT_EQ(typeName(c.madeType), typeName(value->clone()->getType())) << typeName(c.type);
     }
     // RECUR reads and writes the rule.
     EXPECT_EQ("RRULE:FREQ=DAILY;COUNT=3", rewritten("RRULE:FREQ=DAILY;COUNT=3"));

@@ -122,7 +122,7 @@ struct Example {
     const char* expected;  // days at 09:00 as YYYYMMDD, other times in full
 };
 
-TEST_F(RecurrenceRfcExamples, ListedInstances) {
+TEST_F(RecurrenceRfcExamples, EachExampleGivesItsListedInstances) {
     const Example examples[] = {
         {"19970902T090000", "FREQ=DAILY;COUNT=10", nullptr,
          "19970902,19970903,19970904,19970905,19970906,19970907,19970908,19970909,19970910,19970911"},
@@ -202,7 +202,7 @@ TEST_F(RecurrenceRfcExamples, ListedInstances) {
     }
 }
 
-TEST_F(RecurrenceRfcExamples, EveryTwentyMinutesBetweenNineAndFive) {
+TEST_F(RecurrenceRfcExamples, BothRulesForEveryTwentyMinutesFromNineToFiveGiveTheSameDay) {
     std::vector<std::string> day;
     for (int h = 9; h <= 16; ++h) {
         for (int m = 0; m < 60; m += 20) {
@@ -219,7 +219,7 @@ TEST_F(RecurrenceRfcExamples, EveryTwentyMinutesBetweenNineAndFive) {
 }
 
 // UNTIL in UTC against New York local times on both sides of the change of offset.
-TEST_F(RecurrenceRfcExamples, UntilInUTCAcrossTheChangeOfOffset) {
+TEST_F(RecurrenceRfcExamples, AUtcUntilEndsTheSeriesAtItsLastInstanceAcrossAnOffsetChange) {
     const auto daily = expand("19970902T090000", "FREQ=DAILY;UNTIL=19971224T000000Z");
     ASSERT_EQ(daily.size(), 113u);
     EXPECT_EQ(daily.back(), "19971223");
@@ -237,7 +237,7 @@ TEST_F(RecurrenceRfcExamples, UntilInUTCAcrossTheChangeOfOffset) {
 }
 
 // Friday the 13th, DTSTART excluded through EXDATE.
-TEST_F(RecurrenceRfcExamples, FridayThe13th) {
+TEST_F(RecurrenceRfcExamples, EveryFridayThe13thComesWithoutTheExcludedStart) {
     CICalendarRecurrenceSet set;
     set.getRules().emplace_back();
     set.getRules().back().parse("FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13");

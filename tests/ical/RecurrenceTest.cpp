@@ -45,7 +45,7 @@ struct ExpandCase {
     const char* expected;
 };
 
-TEST(RecurrenceExpand, Cases) {
+TEST(RecurrenceExpand, TheStartIsTheFirstInstanceAndTheWindowCountAndUntilBoundTheRest) {
     const ExpandCase cases[] = {
         // window boundaries: start inclusive, end exclusive
         {"FREQ=DAILY;COUNT=3", "20130401T090000", "20130101T000000", "20140101T000000",
@@ -286,7 +286,7 @@ TEST(RecurrenceCache, LaterExpansionReturnsEachInstanceOnce) {
 }
 
 // Two starts that compare equal across zones are different starts for the cache.
-TEST(RecurrenceCache, KeyedByTheExactStart) {
+TEST(RecurrenceCache, EachFormOfAStartGetsItsOwnExpansion) {
     CICalendarRecurrence rule;
     rule.parse("FREQ=DAILY;COUNT=2");
     CICalendarDateTime utc = at("20130401T000000Z");
@@ -332,7 +332,7 @@ TEST(RecurrenceParse, ReadsAndWritesBack) {
 
 // RFC 5545: the parts come in any order and in any case; unknown parts (X- names, RSCALE) are
 // passed over. Reading such a rule as FREQ=YEARLY would corrupt the client's data.
-TEST(RecurrenceParse, FreqAnywhereAnyCaseAndUnknownPartsSkipped) {
+TEST(RecurrenceParse, FreqIsReadAnywhereInAnyCaseAndUnknownPartsAreSkipped) {
     const ParseCase cases[] = {
         {"COUNT=5;FREQ=DAILY", "FREQ=DAILY;COUNT=5"},
         {"freq=weekly;byday=mo,we;wkst=su", "FREQ=WEEKLY;BYDAY=MO,WE;WKST=SU"},

@@ -43,7 +43,7 @@ int32_t offsetAt(const std::string& tzid, const char* local) {
     return CICalendarTimezoneStore::getTimezoneOffset(tzid, t);
 }
 
-TEST(Timezone, DaylightSavingZone) {
+TEST(Timezone, ADaylightSavingZoneGivesTheOffsetOfTheObservanceInEffect) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(calendar, zoneText("Test/Eastern", "-0500", "-0400")));
     EXPECT_EQ(offsetAt("Test/Eastern", "20130715T120000"), -4 * 3600);
@@ -68,7 +68,7 @@ TEST(Timezone, SecondVTimezoneForTheSameTZIDIsIgnored) {
     EXPECT_EQ(offsetAt("Test/Once", "20130715T120000"), 3600);
 }
 
-TEST(Timezone, ObservancesOnlyInAVTimezone) {
+TEST(Timezone, ObservancesAreReadOnlyInsideAVTimezone) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(
         calendar,

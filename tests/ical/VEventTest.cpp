@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CalendarTestText.hpp"
 #include "ical/CICalendarVAlarm.hpp"
 #include "ical/CICalendarVEvent.hpp"
@@ -27,9 +29,20 @@ struct ReadEvent {
     CICalendarVEvent* event = nullptr;
 };
 
+// The enumerator's name, so a failing case reads like its row of the table.
+std::string statusName(int32_t status) {
+    switch (status) {
+        case CICalendarVEvent::kStatusNone: return "kStatusNone";
+        case CICalendarVEvent::kConfirmed: return "kConfirmed";
+        case CICalendarVEvent::kTentative: return "kTentative";
+        case CICalendarVEvent::kCancelled: return "kCancelled";
+    }
+    return std::to_string(status);
+}
+
 }  // namespace
 
-TEST(VEventEnd, EndRulesOnLoading) {
+TEST(VEventEnd, TheEndIsMadeUsableOnLoadingAndDtendWinsOverDuration) {
     struct Case {
         const char* lines;
         const char* end;
@@ -61,7 +74,7 @@ TEST(VEventEnd, EndRulesOnLoading) {
     EXPECT_EQ("20240110T090000", property.getText());
 }
 
-TEST(VEventRecurrenceId, KeyAndRangeFlags) {
+TEST(VEventRecurrenceId, AnInstanceIsKeyedByItsRecurrenceIdAndReadsItsRange) {
     struct Case {
         const char* line;
         const char* key;
@@ -85,18 +98,19 @@ TEST(VEventRecurrenceId, KeyAndRangeFlags) {
     }
 }
 
-TEST(VEventStatus, ExactUpperCaseOnly) {
+TEST(VEventStatus, OnlyTheExactUpperCaseStatusTextsAreRead) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"STATUS:CONFIRMED\r\n", 1}, {"STATUS:TENTATIVE\r\n", 2}, {"STATUS:CANCELLED\r\n", 3},
-        {"STATUS:confirmed\r\n", 0}, {"STATUS:DONE\r\n", 0},      {"", 0},
+        {"STATUS:CONFIRMED\r\n", CICalendarVEvent::kConfirmed}, {"STATUS:TENTATIVE\r\n", CICalendarVEvent::kTentative},
+        {"STATUS:CANCELLED\r\n", CICalendarVEvent::kCancelled}, {"STATUS:confirmed\r\n", CICalendarVEvent::kStatusNone},
+        {"STATUS:DONE\r\n", CICalendarVEvent::kStatusNone},     {"", CICalendarVEvent::kStatusNone},
     };
     for (const auto& c : cases) {
         ReadEvent read(c.first);
-        EXPECT_EQ(c.second, read.event->getStatus()) << c.first;
+        EXPECT_EQ(statusName(c.second), statusName(read.event->getStatus())) << c.first;
     }
 }
 
-TEST(VEventEditing, SummaryDescriptionLocationAndTiming) {
+TEST(VEventEditing, EmptyTextsRemoveTheirPropertiesAndTimingReplacesTheDuration) {
     CICalendarVEvent event(0);
     event.setSummary("Plan");
     event.setDescriptionAndLocation("Long text", "");
@@ -123,7 +137,7 @@ TEST(VEventEditing, SummaryDescriptionLocationAndTiming) {
     EXPECT_EQ("20240301T093000", written.getText());  // the property carries the argument
 }
 
-TEST(VEventEmbedded, AlarmInsideEventAndAtCalendarLevel) {
+TEST(VEventEmbedded, AnAlarmBelongsToItsEventAndIsKeptWholeAtCalendarLevel) {
     CICalendar calendar;
     ASSERT_TRUE(
         parseInto(calendar, icaltest::calendarText({"BEGIN:VALARM", "ACTION:AUDIO", "END:VALARM", "BEGIN:VEVENT",
@@ -249,7 +263,7 @@ TEST(VEventRecurrence, PeriodValuesKeepTheirEnd) {
     EXPECT_EQ("20240210T130000", reread->getRecurrenceSet()->getDatePeriods()[1].getEnd().getText());
 }
 
-TEST(CalendarExpansion, AllDayFirstAndOutputNotCleared) {
+TEST(CalendarExpansion, NewInstancesAreSortedAllDayFirstWithThoseAlreadyInTheOutput) {
     CICalendar calendar;
     ASSERT_TRUE(parseInto(
         calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:w", "DTSTART:20240101T090000", "DTEND:20240101T100000",

@@ -89,7 +89,7 @@ TEST_P(LauncherFlow, ShowsTheBoxesAndRunsThePackagesInOrder) {
     EXPECT_EQ(0, host.openManagers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherFlow, testing::ValuesIn(kFlowCases),
+INSTANTIATE_TEST_SUITE_P(Outcomes, LauncherFlow, testing::ValuesIn(kFlowCases),
                          [](const testing::TestParamInfo<FlowCase>& c) { return std::string(c.param.name); });
 
 TEST(LauncherFlow, ServiceManagerThatCannotBeOpenedCountsAsNoService) {
@@ -153,7 +153,7 @@ TEST_P(ServiceLookup, FindsTheServiceByItsExactNameAndClosesTheManager) {
     EXPECT_EQ(0, host.openManagers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServiceLookup, testing::ValuesIn(kServiceCases),
+INSTANTIATE_TEST_SUITE_P(ServiceLists, ServiceLookup, testing::ValuesIn(kServiceCases),
                          [](const testing::TestParamInfo<ServiceCase>& c) { return std::string(c.param.name); });
 
 TEST(ServiceLookup, WritesEveryEntryUpToTheFoundOneToTheDebugger) {

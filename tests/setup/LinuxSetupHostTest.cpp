@@ -17,6 +17,20 @@ namespace platform {
 bool operator==(const ServiceEntry& a, const ServiceEntry& b) {
     return a.serviceName == b.serviceName && a.displayName == b.displayName;
 }
+
+// Failures show the entries' texts and the status's name instead of raw bytes.
+void PrintTo(const ServiceEntry& entry, std::ostream* os) {
+    *os << testing::PrintToString(entry.serviceName) << " " << testing::PrintToString(entry.displayName);
+}
+
+void PrintTo(ServiceEnumeration::Status status, std::ostream* os) {
+    switch (status) {
+        case ServiceEnumeration::Status::kComplete: *os << "kComplete"; return;
+        case ServiceEnumeration::Status::kMoreData: *os << "kMoreData"; return;
+        case ServiceEnumeration::Status::kFailed: *os << "kFailed"; return;
+    }
+    *os << "Status(" << static_cast<int>(status) << ")";
+}
 }  // namespace platform
 
 namespace {
@@ -62,7 +76,7 @@ TEST_P(ServiceListFile, ReadsOneServiceALine) {
     EXPECT_EQ(GetParam().entries, result.entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServiceListFile, testing::ValuesIn(kListCases),
+INSTANTIATE_TEST_SUITE_P(ListFiles, ServiceListFile, testing::ValuesIn(kListCases),
                          [](const testing::TestParamInfo<ListCase>& c) { return std::string(c.param.name); });
 
 TEST(LinuxSetupHost, ServiceManagerOpensOnlyOnAReadableListFile) {

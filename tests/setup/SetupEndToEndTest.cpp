@@ -126,7 +126,7 @@ TEST_P(SetupEndToEnd, RunsThePackagesBesideTheProgramAndPrintsTheBoxes) {
               readFile(folder / "err"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetupEndToEnd, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Installs, SetupEndToEnd, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EndToEndCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

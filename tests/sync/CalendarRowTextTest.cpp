@@ -15,7 +15,7 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 }  // namespace
 
-TEST(RecordActionText, BothDirections) {
+TEST(RecordActionText, EachActionHasItsTextAndAnyOtherTextReadsAsRemovedAdded) {
     EXPECT_EQ("added", Orvy::recordActionToText(1));
     EXPECT_EQ("changed", Orvy::recordActionToText(2));
     EXPECT_EQ("removed", Orvy::recordActionToText(4));
@@ -33,7 +33,7 @@ TEST(RecordXml, EmptyMapWritesSelfClosingList) {
     EXPECT_EQ(kDeclaration + "<calendarCache><recordList/></calendarCache>", Orvy::writeRecordXml({}));
 }
 
-TEST(RecordXml, RecordsInKeyOrderWithAttributesInFixedOrder) {
+TEST(RecordXml, RecordsAreWrittenInKeyOrderWithAttributesInFixedOrder) {
     CICalendarComponentRecordMap records;
     records.emplace("u:B", CICalendarComponentRecord(4, "B", 12, "", "http://h/c/B.ics", "\"e&1\""));
     records.emplace("r:A20240105T100000", CICalendarComponentRecord(3, "A", 3, "old", "", ""));

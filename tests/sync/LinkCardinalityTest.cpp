@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sync/LinkCardinality.hpp"
+#include "sync/support/DecisionPrinters.hpp"
 #include "sync/support/PairDivisions.hpp"
 
 using Orvy::LinkCardinality;
@@ -41,10 +42,10 @@ TEST(LinkCardinality, CountsAndDivisionGiveTheShape) {
         {1, 1, kMonthEnd, true, LinkCardinality::kManyToOne},
     };
     for (const Case& c : cases) {
-        const std::string label = std::to_string(c.keys) + ":" + std::to_string(c.sids) + " division " +
-                                  std::to_string(static_cast<int>(c.division));
+        const std::string label =
+            std::to_string(c.keys) + ":" + std::to_string(c.sids) + " " + ::testing::PrintToString(c.division);
         EXPECT_EQ(Orvy::isSinglePair(c.keys, c.sids), c.single) << label;
-        EXPECT_EQ(static_cast<int>(Orvy::pairShape(c.keys, c.sids, c.division)), static_cast<int>(c.shape)) << label;
+        EXPECT_EQ(Orvy::pairShape(c.keys, c.sids, c.division), c.shape) << label;
     }
 }
 
@@ -67,9 +68,8 @@ TEST(LinkCardinality, AGoneEventsSidsAndTheKeysOfItsOneSidGiveTheShape) {
         {5, 2, kNone, LinkCardinality::kAnyToMany},
     };
     for (const Case& c : cases) {
-        const std::string label = std::to_string(c.sids) + " sids, " + std::to_string(c.keysOfSid) +
-                                  " keys, division " + std::to_string(static_cast<int>(c.division));
-        EXPECT_EQ(static_cast<int>(Orvy::goneEventShape(c.sids, c.keysOfSid, c.division)), static_cast<int>(c.shape))
-            << label;
+        const std::string label = std::to_string(c.sids) + " sids, " + std::to_string(c.keysOfSid) + " keys, " +
+                                  ::testing::PrintToString(c.division);
+        EXPECT_EQ(Orvy::goneEventShape(c.sids, c.keysOfSid, c.division), c.shape) << label;
     }
 }

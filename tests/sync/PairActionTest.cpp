@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sync/PairAction.hpp"
+#include "sync/support/DecisionPrinters.hpp"
 #include "sync/support/PairDivisions.hpp"
 
 using Orvy::LinkCardinality;
@@ -78,14 +79,13 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
          PairUnlink::kNone},
     };
     for (const Case& c : cases) {
-        const std::string label = "step " + std::to_string(static_cast<int>(c.step)) + " " + std::to_string(c.keys) +
-                                  ":" + std::to_string(c.sids) + " division " +
-                                  std::to_string(static_cast<int>(c.division));
+        const std::string label = ::testing::PrintToString(c.step) + " " + std::to_string(c.keys) + ":" +
+                                  std::to_string(c.sids) + " " + ::testing::PrintToString(c.division);
         const PairAction action = Orvy::decidePair(c.step, {c.keys, c.sids, c.division});
-        EXPECT_EQ(static_cast<int>(c.shape), static_cast<int>(action.shape)) << label;
-        EXPECT_EQ(static_cast<int>(c.verb), static_cast<int>(action.verb)) << label;
-        EXPECT_EQ(static_cast<int>(c.side), static_cast<int>(action.side)) << label;
-        EXPECT_EQ(static_cast<int>(c.unlink), static_cast<int>(action.unlink)) << label;
+        EXPECT_EQ(c.shape, action.shape) << label;
+        EXPECT_EQ(c.verb, action.verb) << label;
+        EXPECT_EQ(c.side, action.side) << label;
+        EXPECT_EQ(c.unlink, action.unlink) << label;
         if (c.step != PairStep::kUnchanged) {
             EXPECT_EQ(c.verb == PairVerb::kUnlink, Orvy::invalidShapeText(action.shape) != nullptr) << label;
         }
@@ -125,10 +125,9 @@ TEST(PairAction, AChangeGoesIntoThePairByItsShapeAndWhatTheExecutorFound) {
         {LinkCardinality::kManyToOne, Side::kCybozu, tentative, ChangePlan::kRelinkAndRemake},
     };
     for (const Case& c : cases) {
-        const std::string label = "shape " + std::to_string(static_cast<int>(c.shape)) + " side " +
-                                  std::to_string(static_cast<int>(c.side)) + " present " +
-                                  std::to_string(c.facts.present) + " divided " + std::to_string(c.facts.divided) +
-                                  " temporary " + std::to_string(c.facts.temporary);
-        EXPECT_EQ(static_cast<int>(c.plan), static_cast<int>(Orvy::changePlan(c.shape, c.side, c.facts))) << label;
+        const std::string label = ::testing::PrintToString(c.shape) + " " + ::testing::PrintToString(c.side) +
+                                  " present " + std::to_string(c.facts.present) + " divided " +
+                                  std::to_string(c.facts.divided) + " temporary " + std::to_string(c.facts.temporary);
+        EXPECT_EQ(c.plan, Orvy::changePlan(c.shape, c.side, c.facts)) << label;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ical/CICalendarDateTime.hpp"
 #include "sync/UpdateDirection.hpp"
+#include "sync/support/DecisionPrinters.hpp"
 
 using Orvy::UpdateDirection;
 
@@ -48,7 +49,7 @@ TEST(UpdateDirection, TheChangedSideGoesAndTheLaterOneWhenBothChanged) {
     for (const Case& c : cases) {
         const UpdateDirection direction =
             Orvy::updateDirection(at(c.calendar), at(c.calendarLink), at(c.cybozu), at(c.cybozuLink));
-        EXPECT_EQ(static_cast<int>(direction), static_cast<int>(c.direction))
+        EXPECT_EQ(direction, c.direction)
             << c.calendar << " / " << c.calendarLink << " | " << c.cybozu << " / " << c.cybozuLink;
     }
 }

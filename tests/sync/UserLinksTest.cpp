@@ -5,6 +5,7 @@
 #include "db/LinkKinds.hpp"
 #include "support/HomeTreeFixture.hpp"
 #include "sync/UserLinks.hpp"
+#include "sync/support/DecisionPrinters.hpp"
 
 using Orvy::LinkSide;
 using Orvy::PearKind;
@@ -85,7 +86,9 @@ TEST_F(UserLinksFile, AnItemIsUnlinkedOnlyWhenNoRowKeepsOrNamesIt) {
         {LinkSide::kCalendar, "S", true},
         {LinkSide::kCalendar, "X", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.unlinked, links.isUnlinked(c.side, c.id)) << c.id;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.unlinked, links.isUnlinked(c.side, c.id)) << ::testing::PrintToString(c.side) << " " << c.id;
+    }
     // Another user's rows link nothing of this user's.
     save(UserLinks(6), LinkSide::kCybozu, "T", "E", PearKind::kSingleToSingle);
     EXPECT_TRUE(links.isUnlinked(LinkSide::kCybozu, "T"));
