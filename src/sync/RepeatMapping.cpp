@@ -115,7 +115,7 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
 
 }  // namespace
 
-RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition) {
+RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay) {
     using Entity::RepeatType;
     RepeatRule out;
     iCal::CICalendarDateTime start = OrvyDTO::toDateTime(condition.getStartDate() + condition.getStartTime());
@@ -186,7 +186,16 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         start.normalise();
         takeDay(start);
     }
-    if (!condition.end_date.empty()) {
+    if (condition.end_date.empty()) {
+        // No end.
+    } else if (allDay || (start.isDateOnly() && end.isDateOnly())) {
+        // UNTIL takes the value type of DTSTART (RFC 5545 3.3.10): a series of dates ends on the
+        // repeat's last day, which a time at midnight UTC would leave out.
+        iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate());
+        until.setDateOnly(true);
+        until.setTimezoneID(std::string());
+        rule.setUntil(until);
+    } else {
         iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate() + condition.getEndTime());
         until.setDateOnly(false);
         if (!start.isDateOnly() && end.isDateOnly())

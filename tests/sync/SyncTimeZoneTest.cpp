@@ -179,6 +179,9 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         {"UNTIL before that day's start", ";TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
          ";TZID=Asia/Tokyo:" + compactDay(1) + "T200000", compactDay(29) + "T000000Z", isoDay(22)},
         {"date-only UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2), compactDay(29), isoDay(29)},
+        // other clients write a date-time UNTIL for a series of dates: its day is the last
+        {"date series with a UTC UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2),
+         compactDay(29) + "T000000Z", isoDay(29)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
