@@ -130,7 +130,9 @@ void CICalendarComponentRecur::finishLoading() {
     hasDTSTAMP_ = loadDateTime(kDTStamp, dtstamp_);
     hasStart_ = loadDateTime(kDTStart, start_);
     lengthIsDuration_ = false;
-    if (loadDateTime(kDTEnd, end_)) {
+    // An overridden instance's own DURATION comes before its master's DTEND.
+    const bool ownDurationOnly = !hasProperty(kDTEnd) && hasProperty(kDuration);
+    if (!ownDurationOnly && loadDateTime(kDTEnd, end_)) {
         hasEnd_ = true;
         endFromDuration_ = false;
     } else if (loadDuration(kDuration, duration_)) {
