@@ -12,6 +12,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "api/DnNLocalSession.hpp"
+#include "app/Clock.hpp"
 #include "app/Logger.hpp"
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
@@ -180,7 +181,11 @@ void CybozuAPIClient::setProxy(const std::string& host, int port, const std::str
 }
 
 iCal::CICalendarDateTime CybozuAPIClient::getSyncPeriodDate(const std::string& which) const {
-    return getSyncPeriodDate(which, iCal::CICalendarDateTime::getNowUTC());
+    // Today as the program's clock has it, so that a run can be given another day.
+    const std::tm now = Clock::utcNow();
+    const iCal::CICalendarTimezone utc(true, std::string());
+    return getSyncPeriodDate(which, iCal::CICalendarDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+                                                             now.tm_hour, now.tm_min, now.tm_sec, &utc));
 }
 
 iCal::CICalendarDateTime CybozuAPIClient::getSyncPeriodDate(const std::string& which,

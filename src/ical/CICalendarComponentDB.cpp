@@ -68,9 +68,8 @@ bool seriesBounds(CICalendarComponentRecur& series, CICalendarComponentDB::TimeB
     latest.parse("99991231");
     std::vector<CICalendarDateTime> starts;
     if (!set->expand(series.getStart(), CICalendarPeriod(earliest, latest), starts) || starts.empty()) return false;
-    const CICalendarDuration length = series.getEnd().difference(series.getStart());
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const CICalendarDateTime end = starts[i].plusDuration(length);
+        const CICalendarDateTime end = series.instanceEndAt(starts[i]);
         if (end.compare(starts[i]) <= 0) return false;
         const Bound startBound = boundOf(starts[i]);
         const Bound endBound = boundOf(end);

@@ -35,6 +35,8 @@ CICalendarComponentRecur::CICalendarComponentRecur(const CICalendarComponentRecu
       end_(other.end_),
       hasEnd_(other.hasEnd_),
       endFromDuration_(other.endFromDuration_),
+      lengthIsDuration_(other.lengthIsDuration_),
+      duration_(other.duration_),
       isOverride_(other.isOverride_),
       rangeThisAndFuture_(other.rangeThisAndFuture_),
       rangeThisAndPrior_(other.rangeThisAndPrior_),
@@ -55,6 +57,8 @@ CICalendarComponentRecur& CICalendarComponentRecur::operator=(const CICalendarCo
     end_ = other.end_;
     hasEnd_ = other.hasEnd_;
     endFromDuration_ = other.endFromDuration_;
+    lengthIsDuration_ = other.lengthIsDuration_;
+    duration_ = other.duration_;
     isOverride_ = other.isOverride_;
     rangeThisAndFuture_ = other.rangeThisAndFuture_;
     rangeThisAndPrior_ = other.rangeThisAndPrior_;
@@ -125,17 +129,20 @@ void CICalendarComponentRecur::finishLoading() {
     CICalendarComponent::finishLoading();
     hasDTSTAMP_ = loadDateTime(kDTStamp, dtstamp_);
     hasStart_ = loadDateTime(kDTStart, start_);
-    CICalendarDuration duration;
-    if (loadDateTime(kDTEnd, end_)) {
+    lengthIsDuration_ = false;
+    // An overridden instance's own DURATION comes before its master's DTEND.
+    const bool ownDurationOnly = !hasProperty(kDTEnd) && hasProperty(kDuration);
+    if (!ownDurationOnly && loadDateTime(kDTEnd, end_)) {
         hasEnd_ = true;
         endFromDuration_ = false;
-    } else if (loadDuration(kDuration, duration)) {
-        end_ = start_.plusDuration(duration);
+    } else if (loadDuration(kDuration, duration_)) {
+        end_ = start_.plusDuration(duration_);
         endFromDuration_ = true;
+        lengthIsDuration_ = true;
     } else {
         end_ = start_;
     }
-    if (hasStart_) applyEndRule(start_, end_, endFromDuration_, false);
+    if (hasStart_ && applyEndRule(start_, end_, endFromDuration_, false)) lengthIsDuration_ = false;
     loadText(kSummary, summary_);
     isOverride_ = loadDateTime(kRecurrenceId, recurrenceId_) || hasUnusableValue(kRecurrenceId);
     if (isOverride_) {
@@ -197,6 +204,7 @@ void CICalendarComponentRecur::setTimingMembers(const CICalendarDateTime& start,
     start_ = start;
     end_ = end;
     endFromDuration_ = false;
+    lengthIsDuration_ = false;
     applyEndRule(start_, end_, endFromDuration_, false);
     timingChanged();
 }
@@ -212,10 +220,10 @@ void CICalendarComponentRecur::initFromMaster() {
     const bool ownDuration = hasProperty(kDuration);
     if (!ownStart) start_ = recurrenceId_;
     if (!hasProperty(kDTEnd) && !ownDuration) {
-        end_ = start_.plusDuration(master_->end_.difference(master_->start_));
-    } else if (ownDuration && !ownStart) {
-        CICalendarDuration duration;
-        if (loadDuration(kDuration, duration)) end_ = start_.plusDuration(duration);
+        end_ = master_->instanceEndAt(start_);
+    } else if (ownDuration && !ownStart && loadDuration(kDuration, duration_)) {
+        end_ = start_.plusDuration(duration_);
+        lengthIsDuration_ = true;
     }
     timingChanged();
 }
@@ -286,8 +294,12 @@ bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
     return !expansionCut_;
 }
 
+CICalendarDateTime CICalendarComponentRecur::instanceEndAt(const CICalendarDateTime& t) const {
+    if (lengthIsDuration_) return t.plusDuration(duration_);
+    return t.plusExactSeconds(end_.difference(start_).getTotalSeconds());
+}
+
 void CICalendarComponentRecur::initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const {
-    const CICalendarDuration length = end_.difference(start_);
     if (t == nullptr) {
         instance.instanceStart_ = start_;
         instance.instanceEnd_ = end_;
@@ -297,14 +309,14 @@ void CICalendarComponentRecur::initInstance(CICalendarComponentExpanded& instanc
     instance.recurring_ = true;
     if (!isOverride_) {
         instance.instanceStart_ = *t;
-        instance.instanceEnd_ = t->plusDuration(length);
+        instance.instanceEnd_ = instanceEndAt(*t);
     } else if (t->compare(recurrenceId_) == 0) {
         instance.instanceStart_ = start_;
         instance.instanceEnd_ = end_;
     } else {
         // An instance governed through RANGE moves as the override moved its own instance.
         instance.instanceStart_ = t->plusDuration(start_.difference(recurrenceId_));
-        instance.instanceEnd_ = instance.instanceStart_.plusDuration(length);
+        instance.instanceEnd_ = instanceEndAt(instance.instanceStart_);
     }
 }
 

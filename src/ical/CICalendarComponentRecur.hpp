@@ -11,6 +11,7 @@
 #include "ical/CICalendarComponent.hpp"
 #include "ical/CICalendarComponentExpanded.hpp"
 #include "ical/CICalendarDateTime.hpp"
+#include "ical/CICalendarDuration.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 
 namespace iCal {
@@ -85,6 +86,10 @@ public:
     bool isWithinPeriod(const CICalendarPeriod& period);
     // Sets the start and end of an instance of this component at t (its own times when t is null).
     void initInstance(CICalendarComponentExpanded& instance, const CICalendarDateTime* t) const;
+    // The end of an instance starting at t: t plus the DURATION its end was made from, or else
+    // plus the exact time from DTSTART to DTEND (RFC 5545 3.8.5.3), which a change of daylight
+    // saving between them does not alter.
+    CICalendarDateTime instanceEndAt(const CICalendarDateTime& t) const;
     // a before b: all-day instances first (by start); then the earlier start, the later end,
     // the earlier DTSTAMP.
     static bool compareExpanded(const CICalendarComponentExpandedShared& a, const CICalendarComponentExpandedShared& b);
@@ -127,6 +132,9 @@ private:
     CICalendarDateTime end_;
     bool hasEnd_ = false;
     bool endFromDuration_ = false;
+    // The DURATION the end was made from, when it was.
+    bool lengthIsDuration_ = false;
+    CICalendarDuration duration_;
     bool isOverride_ = false;
     bool rangeThisAndFuture_ = false;
     bool rangeThisAndPrior_ = false;

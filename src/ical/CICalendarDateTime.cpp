@@ -116,8 +116,34 @@ CICalendarDuration CICalendarDateTime::difference(const CICalendarDateTime& othe
 }
 
 CICalendarDateTime CICalendarDateTime::plusDuration(const CICalendarDuration& duration) const {
+    const int64_t sign = duration.isForward() ? 1 : -1;
     CICalendarDateTime result(*this);
-    result.assignNormalised(year_, month_, day_, hours_, minutes_, int64_t{seconds_} + duration.getTotalSeconds());
+    result.assignNormalised(year_, month_,
+                            day_ + sign * (int64_t{7} * duration.getWeeks() + int64_t{duration.getDays()}), hours_,
+                            minutes_, seconds_);
+    return result.plusExactSeconds(
+        sign * (int64_t{3600} * duration.getHours() + int64_t{60} * duration.getMinutes() + duration.getSeconds()));
+}
+
+CICalendarDateTime CICalendarDateTime::plusExactSeconds(int64_t seconds) const {
+    CICalendarDateTime result(*this);
+    if (seconds == 0 || dateOnly_ || timezone_.isUTC() || !timezone_.hasTimezoneID()) {
+        result.assignNormalised(year_, month_, day_, hours_, minutes_, int64_t{seconds_} + seconds);
+        return result;
+    }
+    const int64_t instant = getEpochSeconds() + seconds;
+    // The local time of the instant is the instant plus the offset in force there: tried with the
+    // start's offset, then with the offset each guess finds at its local time.
+    int32_t offset = zoneOffset();
+    for (int guess = 0; guess < 3; ++guess) {
+        result.assignNormalised(1970, 1, 1, 0, 0, instant + offset);
+        const int32_t found = result.zoneOffset();
+        if (found == offset) return result;
+        offset = found;
+    }
+    // No local time names the instant: given in UTC, it keeps its place in time.
+    result.timezone_ = CICalendarTimezone(true, std::string());
+    result.assignNormalised(1970, 1, 1, 0, 0, instant);
     return result;
 }
 

@@ -40,7 +40,14 @@ public:
     bool isSameDay(const CICalendarDateTime& other) const;
     // this minus other; a floating side is read in the other side's zone, two floating as UTC.
     CICalendarDuration difference(const CICalendarDateTime& other) const;
+    // Weeks and days move the date and keep the time of day; hours, minutes and seconds pass as
+    // plusExactSeconds has them (RFC 5545 3.3.6).
     CICalendarDateTime plusDuration(const CICalendarDuration& duration) const;
+    // The value that many seconds later in time. A value of a zone named by TZID passes them as
+    // instants, so that across a daylight-saving change its wall clock moves by more or less,
+    // and stays in its zone when a local time names the instant; one that none names (the second
+    // pass of a repeated hour) is given in UTC. Other values move their fields.
+    CICalendarDateTime plusExactSeconds(int64_t seconds) const;
     void offsetByUnit(int32_t unit, int32_t amount);
     void normalise();
 

@@ -13,10 +13,13 @@ void CICalendarDateTimeValue::parse(const std::string& text) {
     // Blanks after the value (some producers pad their lines) leave its time known; the text is
     // still written back as it was read.
     const std::string::size_type end = text.find_last_not_of(" \t") + 1;
-    const std::string form(text, 0, end);
+    // A date with a "Z" after it (as some exporters write RDATEs) is that date, as other readers
+    // take it; it too is written back as read.
+    const bool dateWithZ = end == 9 && text[8] == 'Z';
+    const std::string form(text, 0, dateWithZ ? 8 : end);
     if (!isDateTimeText(form) || !value_.parse(form)) {
         markUnusable(text);
-    } else if (end != text.size()) {
+    } else if (end != text.size() || dateWithZ) {
         keepTextAsRead(text);
     }
 }

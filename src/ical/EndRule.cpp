@@ -2,9 +2,9 @@
 
 namespace iCal {
 
-void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration, bool moveEqualEnd) {
+bool applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration, bool moveEqualEnd) {
     const int order = end.compare(start);
-    if (order > 0 || (order == 0 && !moveEqualEnd)) return;
+    if (order > 0 || (order == 0 && !moveEqualEnd)) return false;
     end = start;
     endFromDuration = false;
     end.offsetByUnit(CICalendarDateTime::kDays, 1);
@@ -13,6 +13,7 @@ void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool
     } else if (end.getHours() != 0 || end.getMinutes() != 0 || end.getSeconds() != 0) {
         end.setTime(0, 0, 0);
     }
+    return true;
 }
 
 }  // namespace iCal

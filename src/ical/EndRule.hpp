@@ -5,7 +5,8 @@
 
 namespace iCal {
 
-// Applies when end is earlier than start, or also when equal if moveEqualEnd is set.
-void applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration, bool moveEqualEnd);
+// Applies when end is earlier than start, or also when equal if moveEqualEnd is set; true when
+// it moved the end.
+bool applyEndRule(const CICalendarDateTime& start, CICalendarDateTime& end, bool& endFromDuration, bool moveEqualEnd);
 
 }  // namespace iCal

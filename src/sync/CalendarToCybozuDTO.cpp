@@ -24,8 +24,10 @@ void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
 void toLocalWallTime(iCal::CICalendarDateTime& value) { value = Entity::toTokyoWallTime(value); }
 
 // UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
-// does not start after it, which need not be UNTIL's own day in UTC.
+// does not start after it, which need not be UNTIL's own day in UTC. A series of dates ends on
+// UNTIL's day, whatever its form: its days are the groupware's days.
 std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
+    if (start.isDateOnly()) return Entity::cybozuDateText(rule.getUntil());
     iCal::CICalendarDateTime last;
     if (!OrvyDTO::lastStartUpTo(rule, start, last)) last = rule.getUntil();
     return Entity::cybozuDateText(Entity::toTokyoWallTime(last));

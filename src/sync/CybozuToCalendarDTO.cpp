@@ -136,7 +136,7 @@ void CybozuToCalendarDTO::copyRepeat() {
         else
             trace("... is monthly.");
     }
-    const RepeatRule mapped = toRepeatRule(*info.condition);
+    const RepeatRule mapped = toRepeatRule(*info.condition, schedule->allday);
     const iCal::CICalendarDateTime& start = mapped.start;
     iCal::CICalendarRecurrence rule = mapped.rule;
     iCal::CICalendarRecurrenceSet set;

@@ -25,7 +25,10 @@ bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::
     from.offsetByUnit(iCal::CICalendarDateTime::kDays, -366);
     from.normalise();
     iCal::CICalendarDateTime to = until;
-    to.offsetByUnit(until.isDateOnly() ? iCal::CICalendarDateTime::kDays : iCal::CICalendarDateTime::kSeconds, 1);
+    // Dates count by day: a date UNTIL, or any UNTIL of a series of dates, takes in its whole day.
+    const bool byDay = until.isDateOnly() || start.isDateOnly();
+    to.setDateOnly(byDay);
+    to.offsetByUnit(byDay ? iCal::CICalendarDateTime::kDays : iCal::CICalendarDateTime::kSeconds, 1);
     to.normalise();
     iCal::CICalendarRecurrence expanded = rule;
     std::vector<iCal::CICalendarDateTime> starts;

@@ -113,9 +113,31 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
     return out;
 }
 
+// The UNTIL of a repeat with an end date. It takes the value type of DTSTART (RFC 5545 3.3.10):
+// a series of dates ends with the repeat's last day as a date, which a time at midnight UTC would
+// leave out; a timed one at the end time of that day, in UTC.
+iCal::CICalendarDateTime untilOf(const Entity::CybozuSchedule::RepeatInfo::Condition& condition,
+                                 const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end,
+                                 bool allDay) {
+    if (allDay || (start.isDateOnly() && end.isDateOnly())) {
+        iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate());
+        until.setDateOnly(true);
+        until.setTimezoneID(std::string());
+        return until;
+    }
+    iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate() + condition.getEndTime());
+    until.setDateOnly(false);
+    if (!start.isDateOnly() && end.isDateOnly())
+        until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
+    until.setTimezoneID(std::string());
+    until.setUTC(true);
+    if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
+    return until;
+}
+
 }  // namespace
 
-RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition) {
+RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay) {
     using Entity::RepeatType;
     RepeatRule out;
     iCal::CICalendarDateTime start = OrvyDTO::toDateTime(condition.getStartDate() + condition.getStartTime());
@@ -186,16 +208,7 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         start.normalise();
         takeDay(start);
     }
-    if (!condition.end_date.empty()) {
-        iCal::CICalendarDateTime until = OrvyDTO::toDateTime(condition.getEndDate() + condition.getEndTime());
-        until.setDateOnly(false);
-        if (!start.isDateOnly() && end.isDateOnly())
-            until.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
-        until.setTimezoneID(std::string());
-        until.setUTC(true);
-        if (!condition.end_time.empty()) Entity::shiftTokyoToUtc(until);
-        rule.setUntil(until);
-    }
+    if (!condition.end_date.empty()) rule.setUntil(untilOf(condition, start, end, allDay));
     rule.setInterval(1);
     out.start = start;
     out.end = end;

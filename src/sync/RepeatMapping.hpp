@@ -15,13 +15,14 @@ namespace Orvy {
 struct RepeatRule {
     bool known = false;  // false for a type the groupware does not define: the rule stays empty
     Entity::RepeatType type = Entity::RepeatType::kDay;
-    iCal::CICalendarRecurrence rule;  // FREQ, BYDAY, UNTIL (UTC) and INTERVAL 1
+    iCal::CICalendarRecurrence rule;  // FREQ, BYDAY, UNTIL (UTC; a date for a series of dates) and INTERVAL 1
     iCal::CICalendarDateTime start;   // the first occurrence on or after the condition's start
     iCal::CICalendarDateTime end;     // its end, on the same day
 };
 
-// A "week" or "day" value that is no integer throws the cast's bad_lexical_cast.
-RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition);
+// A "week" or "day" value that is no integer throws the cast's bad_lexical_cast. The repeat of an
+// all-day schedule, or one without times, makes a series of dates.
+RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay = false);
 
 // Rule -> condition, or not expressible: divide.
 struct TokyoRepeat {

@@ -10,6 +10,7 @@
 #include "api/DnNLocalSession.hpp"
 #include "api/support/ApiTestHome.hpp"
 #include "api/support/ClientFixtures.hpp"
+#include "app/Clock.hpp"
 
 using Orvy::API::CybozuAPIClient;
 
@@ -175,6 +176,19 @@ TEST(CybozuAPIClientSetup, ThePeriodIsTodayMovedByTheMonthsTheSettingsName) {
         EXPECT_NE(std::string::npos, home.log().find("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_BEGIN: " +
                                                      std::to_string(client.periodBeginDate)));
     }
+}
+
+TEST(CybozuAPIClientSetup, PeriodFollowsTheProgramClock) {
+    apitest::ApiTestHome home;
+    std::tm day{};
+    day.tm_year = 2027 - 1900;
+    day.tm_mon = 1;
+    day.tm_mday = 20;
+    day.tm_hour = 3;
+    const Orvy::ScopedClock clock(timegm(&day));  // 2027-02-20 12:00 in Tokyo
+    CybozuAPIClient client;
+    EXPECT_EQ(20270120, client.periodBeginDate);
+    EXPECT_EQ(20270520, client.periodEndDate);
 }
 
 TEST(CybozuAPIClientSetup, PeriodThatIsNoNumberFailsConstruction) {

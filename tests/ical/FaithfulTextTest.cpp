@@ -10,6 +10,8 @@
 
 #include "CalendarTestText.hpp"
 #include "ical/CICalendar.hpp"
+#include "ical/CICalendarDateTimeValue.hpp"
+#include "ical/CICalendarMultiValue.hpp"
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarVEvent.hpp"
 
@@ -117,6 +119,47 @@ TEST(FaithfulValues, TextThatDoesNotReadIsWrittenAsRead) {
     EXPECT_TRUE(usable);
     EXPECT_EQ("DURATION:PT1H", rewritten("DURATION:PT1H0M", usable));
     EXPECT_TRUE(usable);
+}
+
+// A date with a "Z" after it, as some exporters write RDATEs: each item was taken as unusable, so
+// the dates were missing from the series. It is that date, written back as read.
+TEST(FaithfulValues, ADateWithATrailingZIsThatDateWrittenAsRead) {
+    for (const char* line : {"RDATE:20131210Z", "RDATE:20131210Z,20121210T090000Z", "EXDATE:20131210Z",
+                             "DTSTART:20131210Z", "DTEND;VALUE=DATE:20131210Z", "RECURRENCE-ID:20131210Z"}) {
+        CICalendarProperty property;
+        ASSERT_TRUE(property.parse(line)) << line;
+        const iCal::CICalendarValue* value = property.getValue();
+        if (const auto* list = dynamic_cast<const iCal::CICalendarMultiValue*>(value))
+            value = list->getValues().front().get();
+        const auto* date = dynamic_cast<const iCal::CICalendarDateTimeValue*>(value);
+        ASSERT_NE(nullptr, date) << line;
+        EXPECT_TRUE(date->isUsable()) << line;
+        EXPECT_TRUE(date->getValue().isDateOnly()) << line;
+        EXPECT_EQ("20131210", date->getValue().getText()) << line;
+        bool usable = false;
+        EXPECT_EQ(line, rewritten(line, usable));
+        EXPECT_TRUE(usable) << line;
+    }
+    bool usable = true;
+    EXPECT_EQ("RDATE:20131210ZZ", rewritten("RDATE:20131210ZZ", usable));
+    EXPECT_FALSE(usable);
+
+    CICalendar calendar;
+    ASSERT_TRUE(parseInto(
+        calendar, calendarText({"BEGIN:VEVENT", "UID:birthday", "SUMMARY:Birthday", "DTSTART;VALUE=DATE:20141210",
+                                "DTEND;VALUE=DATE:20141211", "RRULE:FREQ=YEARLY;COUNT=1", "RDATE:20131210Z",
+                                "RDATE:20121210Z", "EXDATE:20121210Z", "END:VEVENT", "BEGIN:VEVENT", "UID:birthday",
+                                "SUMMARY:Party", "RECURRENCE-ID:20131210Z", "DTSTART;VALUE=DATE:20131211",
+                                "DTEND;VALUE=DATE:20131212", "END:VEVENT"})));
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(period("20100101T000000Z", "20200101T000000Z"), out);
+    std::vector<std::string> seen;
+    for (const auto& instance : out)
+        seen.push_back(instance->getComponent()->getSummary() + "@" + instance->getInstanceStart().getText());
+    EXPECT_EQ((std::vector<std::string>{"Party@20131211", "Birthday@20141210"}), seen);
+    const std::string text = written(calendar);
+    for (const char* line : {"RDATE:20131210Z", "RDATE:20121210Z", "EXDATE:20121210Z", "RECURRENCE-ID:20131210Z"})
+        EXPECT_NE(std::string::npos, text.find(std::string("\r\n") + line + "\r\n")) << line;
 }
 
 TEST(FaithfulValues, UnusableTimesAreNotLoadedAndTheEventSaysSo) {

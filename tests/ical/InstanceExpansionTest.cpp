@@ -81,6 +81,21 @@ TEST(InstanceExpansion, ThisAndPriorMovesTheEarlierInstances) {
               "20130404T100000-20130404T110000 daily\n");
 }
 
+// An overridden instance with a DURATION of its own took its master's DTEND instead, which lay
+// before its start and so moved its end to the next midnight.
+TEST(InstanceExpansion, AnOverriddenInstanceLastsItsOwnDuration) {
+    CICalendar calendar;
+    ASSERT_TRUE(icaltest::parseInto(
+        calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:d", "SUMMARY:daily", "DTSTART:20130401T100000",
+                                          "DTEND:20130401T110000", "RRULE:FREQ=DAILY;COUNT=3", "END:VEVENT",
+                                          "BEGIN:VEVENT", "UID:d", "SUMMARY:short", "RECURRENCE-ID:20130402T100000",
+                                          "DTSTART:20130402T120000", "DURATION:PT30M", "END:VEVENT"})));
+    EXPECT_EQ(instances(calendar, period("20130401T000000", "20130410T000000")),
+              "20130401T100000-20130401T110000 daily\n"
+              "20130402T120000-20130402T123000 short\n"
+              "20130403T100000-20130403T110000 daily\n");
+}
+
 TEST(InstanceExpansion, RecurrenceSetMergesDatesAndExclusions) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(

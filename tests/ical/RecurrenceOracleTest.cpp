@@ -15,6 +15,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarRecurrence.hpp"
 #include "support/TempFolder.hpp"
+#include "support/ZoneTexts.hpp"
 
 using iCal::CICalendarDateTime;
 using iCal::CICalendarPeriod;
@@ -87,13 +88,13 @@ TEST(RecurrenceOracle, AgreesWithDateutilOnSeededRules) {
     std::printf("recurrence oracle: %d rules, %d instances expected, %d differences\n", cases, instances, differences);
 }
 
-// One "start/end" line per instance starting in 2024 or 2025: zoned and UTC times in UTC,
-// floating times and dates as they are.
-std::vector<std::string> ourInstances(const std::string& path) {
+// One "start/end" line per instance starting in the years (2024 and 2025 unless told): zoned and
+// UTC times in UTC, floating times and dates as they are.
+std::vector<std::string> ourInstances(const std::string& path, int firstYear = 2024, int lastYear = 2025) {
     std::istringstream file(frametest::readFile(path));
     iCal::CICalendar calendar;
     calendar.parse(file);
-    CICalendarDateTime from(2024, 1, 1, 0, 0, 0), to(2026, 1, 1, 0, 0, 0);
+    CICalendarDateTime from(firstYear, 1, 1, 0, 0, 0), to(lastYear + 1, 1, 1, 0, 0, 0);
     from.setUTC(true);
     to.setUTC(true);
     std::vector<iCal::CICalendarComponentExpandedShared> instances;
@@ -131,5 +132,65 @@ TEST(RecurrenceOracle, CalendarInstantsAgreeWithDateutil) {
         EXPECT_EQ(ourInstances(path), wanted);
     }
 }
+
+// Where the zones' offsets come from: the calendar's own VTIMEZONEs, or the system's zone data
+// for a TZID alone.
+struct ZoneSource {
+    const char* name;
+    bool ownZones;
+};
+
+void PrintTo(const ZoneSource& source, std::ostream* out) { *out << source.name; }
+
+class DaylightChangeLength : public ::testing::TestWithParam<ZoneSource> {};
+
+// Daily series in New York and Berlin across the changes of 2027, with occurrences in the hour
+// a change skips or repeats, or spanning it: each instance lasts the exact time from DTSTART to
+// DTEND, or its DURATION (days on the wall clock, the rest exact).
+TEST_P(DaylightChangeLength, EveryInstanceLastsItsExactLengthAsDateutilSays) {
+    struct Change {
+        const char* tzid;
+        const char* first;  // two days before the change
+        const char* at;     // a local time the change skips or repeats
+        const char* later;  // an hour after it on the wall clock
+    };
+    const Change changes[] = {
+        {"America/New_York", "20270312", "023000", "033000"},
+        {"Europe/Berlin", "20270326", "023000", "033000"},
+        {"America/New_York", "20271105", "013000", "023000"},
+        {"Europe/Berlin", "20271029", "023000", "033000"},
+    };
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    if (GetParam().ownZones) text += std::string(testsupport::kBerlin) + testsupport::kNewYork;
+    int uid = 0;
+    for (const Change& c : changes) {
+        const std::string zoned = std::string(";TZID=") + c.tzid + ":" + c.first + "T";
+        const std::string lengths[] = {
+            "DTSTART" + zoned + c.at + "\r\nDTEND" + zoned + c.later, "DTSTART" + zoned + c.at + "\r\nDURATION:PT1H",
+            "DTSTART" + zoned + c.at + "\r\nDURATION:P1DT1H",
+            "DTSTART" + zoned + "003000\r\nDTEND" + zoned + "043000",  // across the change
+        };
+        for (const std::string& timing : lengths)
+            text += "BEGIN:VEVENT\r\nUID:" + std::to_string(++uid) + "\r\n" + timing +
+                    "\r\nRRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n";
+    }
+    text += "END:VCALENDAR\r\n";
+    frametest::TempFolder folder;
+    const std::string path = folder.write("changes.ics", text);
+    std::string output;
+    const std::string command = "python3 '" + besideThisFile("recurrence_oracle.py") + "' --calendar '" + path +
+                                "' --from 20270101T000000 --to 20280101T000000";
+    const int status = runOracle(command, output);
+    if (status == 77) GTEST_SKIP() << "python3-dateutil is not installed";
+    ASSERT_EQ(status, 0) << command;
+    std::vector<std::string> expected = split(output, '\n');
+    if (!expected.empty() && expected.back().empty()) expected.pop_back();
+    ASSERT_EQ(expected.size(), 80u);
+    EXPECT_EQ(ourInstances(path, 2027, 2027), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecurrenceOracle, DaylightChangeLength,
+                         ::testing::Values(ZoneSource{"OwnVTimezones", true}, ZoneSource{"SystemZoneData", false}),
+                         [](const ::testing::TestParamInfo<ZoneSource>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -74,6 +74,11 @@ TEST(RecurrenceExpand, TheStartIsTheFirstInstanceAndTheWindowCountAndUntilBoundT
          "20130401T090000,20130401T170000,20130402T010000,20130402T090000,20130402T170000"},
         // all-day instances
         {"FREQ=WEEKLY;COUNT=3", "20130401", "20130101T000000", "20140101T000000", "20130401,20130408,20130415"},
+        // a series of dates whose UNTIL is a date-time (as some clients write it) takes in UNTIL's day
+        {"FREQ=DAILY;UNTIL=20130403T000000Z", "20130401", "20130101T000000", "20140101T000000",
+         "20130401,20130402,20130403"},
+        {"FREQ=WEEKLY;UNTIL=20130415T070000Z", "20130401", "20130101T000000", "20140101T000000",
+         "20130401,20130408,20130415"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expand(c.rule, c.start, c.from, c.to), c.expected) << c.rule << " from " << c.start;

@@ -11,7 +11,9 @@ its VEVENTs whose start lies in [--from, --to) (UTC texts): "start/end", zoned a
 UTC ("...Z"), floating times and dates as written. Zones: the file's VTIMEZONEs (dateutil's
 tzical), else the system's zone data by name (Windows names through WINDOWS_ZONES), else UTC.
 A local time skipped by a DST change takes the offset before it (RFC 5545 3.3.5; dateutil
-gives the later one). An overridden instance replaces the occurrence at its RECURRENCE-ID
+gives the later one), a repeated one its first occurrence. An instance lasts the exact time from
+DTSTART to DTEND, or its DURATION: weeks and days on the wall clock, the rest exact (RFC 5545
+3.3.6, 3.8.5.3). An overridden instance replaces the occurrence at its RECURRENCE-ID
 instant; without DTEND or DURATION it keeps its master's length; with RANGE=THISANDFUTURE the
 later occurrences move as it moved and take its length. VEVENTs without UID stand alone; other
 components are skipped whole. One rule of ours, not RFC 5545's: an event of a date without
@@ -384,33 +386,54 @@ def parse_time(value, params, zones):
     if value.endswith("Z"):
         return t.replace(tzinfo=tz.UTC), "zoned"
     if "TZID" in params:
-        zone = zones.get(params["TZID"])
-        t = t.replace(tzinfo=zone)
-        if not tz.datetime_exists(t):
-            # the offset before the gap
-            before = (t - dt.timedelta(days=1)).utcoffset()
-            t = (t.replace(tzinfo=None) - before).replace(tzinfo=tz.UTC)
-        return t, "zoned"
+        return t.replace(tzinfo=zones.get(params["TZID"])), "zoned"
     return t, "floating"
 
 
+def settle(t):
+    """A zoned local time as an instant in UTC; one that a DST change skips takes the offset
+    before it."""
+    if tz.datetime_exists(t):
+        return t.astimezone(tz.UTC)
+    before = (t - dt.timedelta(days=1)).utcoffset()
+    return (t.replace(tzinfo=None) - before).replace(tzinfo=tz.UTC)
+
+
+def exact(end, start, kind):
+    """(days on the wall clock, exact seconds) from start to end."""
+    if kind == "zoned":
+        end, start = settle(end), settle(start)
+    return 0, (end - start).total_seconds()
+
+
+def plus(t, length, kind):
+    """The end of an instance starting at t: an instant in UTC for a zoned t."""
+    days, seconds = length
+    t = t + dt.timedelta(days=days)
+    if kind == "zoned":
+        t = settle(t)
+    return t + dt.timedelta(seconds=seconds)
+
+
 def parse_duration(text):
+    """(days on the wall clock, exact seconds)."""
     text = text.rstrip(" \t")
     if not re.fullmatch(r"[+-]?P(\d+W|\d+D(T(?=\d)(\d+H)?(\d+M)?(\d+S)?)?|T(?=\d)(\d+H)?(\d+M)?(\d+S)?)", text):
         raise ValueError(text)
     sign = -1 if text.startswith("-") else 1
     text = text.lstrip("+-")[1:]
-    total, number, in_time = 0, "", False
-    units = {"W": 604800, "D": 86400, "H": 3600, "M": 60, "S": 1}
+    days, seconds, number = 0, 0, ""
+    units = {"H": 3600, "M": 60, "S": 1}
     for c in text:
-        if c == "T":
-            in_time = True
-        elif c.isdigit():
+        if c.isdigit():
             number += c
-        else:
-            total += int(number or 0) * units[c]
+        elif c in "WD":
+            days += int(number or 0) * (7 if c == "W" else 1)
             number = ""
-    return dt.timedelta(seconds=sign * total)
+        elif c != "T":
+            seconds += int(number or 0) * units[c]
+            number = ""
+    return sign * days, sign * seconds
 
 
 def show(t, kind):
@@ -418,7 +441,7 @@ def show(t, kind):
         return t.strftime("%Y%m%d")
     if kind == "floating":
         return fmt(t, False)
-    return fmt(t.astimezone(tz.UTC).replace(tzinfo=None), False) + "Z"
+    return fmt(settle(t).replace(tzinfo=None), False) + "Z"
 
 
 def usable_rule(text):
@@ -448,23 +471,26 @@ def calendar_instances(path, window_start, window_end):
             masters[uid] = (props, first)
 
     def timing(first, master_length=None):
-        """ValueError when the DTSTART, DTEND or DURATION does not parse."""
+        """(start, end, kind, length); ValueError when the DTSTART, DTEND or DURATION does not
+        parse."""
         start, kind = parse_time(first["DTSTART"][1], first["DTSTART"][0], zones)
         if "DTEND" in first:
             end = parse_time(first["DTEND"][1], first["DTEND"][0], zones)[0]
             if "DURATION" in first:
                 parse_duration(first["DURATION"][1])
-            return start, end, kind
-        if "DURATION" in first:
-            return start, start + parse_duration(first["DURATION"][1]), kind
-        return start, start + (master_length or dt.timedelta(0)), kind
+            length = exact(end, start, kind)
+        elif "DURATION" in first:
+            length = parse_duration(first["DURATION"][1])
+        else:
+            length = master_length or (0, 0)
+        return start, plus(start, length, kind), kind, length
 
     def key(t, kind):
-        return t.astimezone(tz.UTC) if kind == "zoned" else t
+        return settle(t) if kind == "zoned" else t
 
     def inside(t, kind):
         if kind == "zoned":
-            t = t.astimezone(tz.UTC).replace(tzinfo=None)
+            t = settle(t).replace(tzinfo=None)
         return window_start <= t < window_end
 
     out = []
@@ -479,24 +505,22 @@ def calendar_instances(path, window_start, window_end):
         length = None
         if uid in masters:
             try:
-                m_start, m_end, _ = timing(masters[uid][1])
-                length = m_end - m_start
+                length = timing(masters[uid][1])[3]
             except ValueError:
                 pass
         try:
-            start, end, kind = timing(first, length)
+            start, end, kind, length = timing(first, length)
         except ValueError:  # it still stands for its occurrence, at times not known
             continue
         if first["RECURRENCE-ID"][0].get("RANGE", "").upper() == "THISANDFUTURE":
-            future.setdefault(uid, []).append((key(rid, rid_kind), start - rid, end - start))
+            future.setdefault(uid, []).append((key(rid, rid_kind), start - rid, length))
         if inside(start, kind):
             out.append(show(start, kind) + "/" + show(end, kind))
     for uid, (props, first) in masters.items():
         try:
-            start, end, kind = timing(first)
+            start, end, kind, length = timing(first)
         except ValueError:
             continue
-        length = end - start
         starts = [start]
         if "RRULE" in first or "RDATE" in first:
             rules = rruleset()
@@ -529,7 +553,7 @@ def calendar_instances(path, window_start, window_end):
             if moves:
                 t, t_length = t + moves[-1][1], moves[-1][2]
             if inside(t, kind):
-                out.append(show(t, kind) + "/" + show(t + t_length, kind))
+                out.append(show(t, kind) + "/" + show(plus(t, t_length, kind), kind))
     return sorted(out)
 
 

@@ -99,6 +99,27 @@ TEST(RepeatMapping, EachConditionTypeBecomesOneRuleFromItsFirstOccurrence) {
     EXPECT_THROW(Orvy::toRepeatRule(condition("week", "", "x", "")), boost::bad_lexical_cast);
 }
 
+// A repeat without times, or of an all-day schedule, is a series of dates: it ends with its last
+// day as a date, which UNTIL at midnight UTC left out of the series.
+TEST(RepeatMapping, ARepeatOfDatesEndsOnItsLastDay) {
+    struct Case {
+        const char* startTime;
+        const char* endTime;
+        bool allDay;
+        const char* rule;
+    } cases[] = {
+        {"", "", false, "FREQ=DAILY;UNTIL=20270131"},
+        {"10:00:00", "11:00:00", true, "FREQ=DAILY;UNTIL=20270131"},
+        {"10:00:00", "11:00:00", false, "FREQ=DAILY;UNTIL=20270131T020000Z"},
+    };
+    for (const auto& c : cases) {
+        auto value = condition("day", "1", "", "2027-01-31");
+        value.start_time = c.startTime;
+        value.end_time = c.endTime;
+        EXPECT_EQ(Orvy::toRepeatRule(value, c.allDay).rule.getText(), c.rule) << c.startTime << c.allDay;
+    }
+}
+
 TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
     struct Case {
         const char* rule;

@@ -7,25 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/ZoneTexts.hpp"
 #include "sync/support/CalendarEdits.hpp"
 #include "sync/support/SyncHome.hpp"
 
 namespace synctest {
 namespace {
 
-const char* const kBerlin =
-    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\nDTSTART:19700329T020000\r\n"
-    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19701025T030000\r\n"
-    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
-
-const char* const kNewYork =
-    "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
-    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\nDTSTART:20070311T020000\r\n"
-    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
-    "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nDTSTART:20071104T020000\r\n"
-    "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+using testsupport::kBerlin;
+using testsupport::kNewYork;
 
 // Day of month of the nth (n < 0: last) Sunday of a month.
 int sunday(int year, int month, int n) {
@@ -189,6 +179,9 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         {"UNTIL before that day's start", ";TZID=Asia/Tokyo:" + compactDay(1) + "T190000",
          ";TZID=Asia/Tokyo:" + compactDay(1) + "T200000", compactDay(29) + "T000000Z", isoDay(22)},
         {"date-only UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2), compactDay(29), isoDay(29)},
+        // other clients write a date-time UNTIL for a series of dates: its day is the last
+        {"date series with a UTC UNTIL", ";VALUE=DATE:" + compactDay(1), ";VALUE=DATE:" + compactDay(2),
+         compactDay(29) + "T000000Z", isoDay(29)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
