@@ -138,6 +138,10 @@ private:
     // without it raises DamagedFileException, and one of another table notes that it was found
     // without it.
     void openAndEnsureTable();
+    // Makes a missing file whole, its table in it, under a name of its own and moves it into
+    // place: no other process ever finds the file there without its table, which is damage for a
+    // required one. Leaves the path missing when the folder takes no new file.
+    void placeNewFile();
     void warnRetryStarts(const sqlitepp::SqliteException& failure) const;
     // Undoes the innermost savepoint's work; the enclosing transaction stays open.
     void rollbackSavepoint();

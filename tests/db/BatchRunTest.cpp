@@ -194,6 +194,53 @@ TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothin
     }
 }
 
+// Runs started together on a new home make its users file at the same moment: every user is
+// simply not found, none is told of damage.
+TEST_F(BatchRun, RunsStartedTogetherOnANewHomeAllMakeItsUsersFile) {
+    constexpr int kRuns = 12;
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        boost::filesystem::remove_all(file("data"));
+        boost::filesystem::remove(file("bin/vesk_dn.log"));
+        std::vector<std::vector<std::string>> commands;
+        for (int id = 1; id <= kRuns; ++id)
+            commands.push_back({frametest::veskDnPath(), "-h", home, "-u", std::to_string(id)});
+        std::vector<frametest::StartedProgram> runs = frametest::startTogether(commands, home + "/vesk/bin");
+        for (int id = 1; id <= kRuns; ++id) {
+            const frametest::ProgramResult result = frametest::finishProgram(runs[id - 1]);
+            EXPECT_EQ(0, result.exitCode) << result.err;
+            EXPECT_TRUE(hasLine("USERSID[" + std::to_string(id) + "] USER NOT FOUND ")) << log();
+        }
+        EXPECT_EQ(std::string::npos, log().find("[E]")) << log();
+        for (boost::filesystem::directory_iterator it(file("data/users")), end; it != end; ++it)
+            EXPECT_EQ(std::string::npos, it->path().filename().string().find(".new-")) << "a file left half made";
+        if (HasFailure()) break;
+    }
+}
+
+// Failures of runs that meet while the month's system log gets its table each keep their row: the
+// runs wait for another program that holds the (empty) file's write lock, and then all go on at once.
+TEST_F(BatchRun, RunsThatMeetWhileTheLogTableIsMadeEachKeepTheirRow) {
+    constexpr int kRuns = 6;
+    month = monthOf(std::time(nullptr));
+    const std::string systemLog = file("data/log/" + month + "/system");
+    boost::filesystem::create_directories(file("data/log/" + month));
+    frametest::writeFile(systemLog, "");
+    {
+        dbtest::RawDb holder(systemLog);
+        holder.exec("BEGIN IMMEDIATE");
+        std::vector<frametest::StartedProgram> runs = frametest::startTogether(
+            std::vector<std::vector<std::string>>(kRuns, {frametest::veskDnPath(), "-h", home, "-u", "0"}),
+            home + "/vesk/bin");
+        EXPECT_TRUE(frametest::waitForText(file("bin/vesk_dn.log"), "DATABASE RETRY FILE[" + systemLog + "]", kRuns));
+        holder.exec("COMMIT");
+        for (auto& started : runs) EXPECT_EQ(255, frametest::finishProgram(started).exitCode);
+    }
+    EXPECT_EQ(std::string::npos, log().find("LOG TABLE ERROR")) << log();
+    dbtest::RawDb raw(systemLog);
+    EXPECT_EQ(kRuns, raw.count("SELECT count(*) FROM log WHERE message='ID IS NULL'")) << log();
+}
+
 TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
     // A folder where the month's system log file belongs: the row cannot be written.
     month = monthOf(std::time(nullptr));
