@@ -5,8 +5,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "platform/RenameFile.hpp"
 #include "platform/Sleeper.hpp"
 
@@ -124,7 +124,7 @@ void AbstractBaseDAO::raisePermanent(const sqlitepp::SqliteException& failure, b
 }
 
 void AbstractBaseDAO::warnRetryStarts(const sqlitepp::SqliteException& failure) const {
-    Logger::warn(format("DATABASE RETRY FILE[%s] MESSAGE[%s]", path_, failure.what()));
+    UserLog::forRun().warn(format("DATABASE RETRY FILE[%s] MESSAGE[%s]", path_, failure.what()));
 }
 
 void AbstractBaseDAO::placeNewFile() {

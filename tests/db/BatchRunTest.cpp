@@ -13,6 +13,12 @@
 
 namespace {
 
+int countOf(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
 std::string monthOf(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
@@ -49,7 +55,6 @@ protected:
     std::string log() { return frametest::readFile(home + "/vesk/bin/vesk_dn.log"); }
     std::string file(const std::string& relative) { return home + "/vesk/" + relative; }
     bool hasLine(const std::string& line) { return log().find("] - " + line + "\r\n") != std::string::npos; }
-
     // A users row and, as asked, the user's status-10 row and credentials.
     void addUser(int status, const std::string& url, bool withUserRow, bool withCredentials) {
         boost::filesystem::create_directories(file("data/users/5"));
@@ -155,11 +160,12 @@ TEST_F(BatchRun, CalendarFileThatIsNotADatabaseEndsTheUserAtOnceWithALineAndARow
     frametest::writeFile(file("data/users/5/calendar"), std::string(4096, 'x'));
     EXPECT_EQ(255, run({"-u", "5", "-h", home}));
     const std::string named = "file is not a database FILE[" + file("data/users/5/calendar") + "]";
-    EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[SqliteConnection::createStatement() : " + named))
+    EXPECT_NE(std::string::npos,
+              log().find("[E][vesk_dn.exe] - USERSID[5] ERROR[SqliteConnection::createStatement() : " + named))
         << log();
     EXPECT_EQ(std::string::npos, log().find("DATABASE RETRY")) << "waited on a failure that cannot pass";
-    dbtest::RawDb raw(file("data/log/" + month + "/system"));
-    EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|<null>|50",
+    dbtest::RawDb raw(file("data/log/" + month + "/5"));
+    EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|5|50",
               raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||level FROM log"));
 }
 
@@ -180,10 +186,13 @@ TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothin
                 dbtest::RawDb(damaged).exec("CREATE TABLE other(x)");
             EXPECT_EQ(255, run({"-u", "5", "-h", home}));
             const std::string named = "DAMAGED FILE[" + damaged + "]";
-            EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[" + named)) << log();
-            dbtest::RawDb raw(file("data/log/" + month + "/system"));
-            EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code='11101000' AND level=50 AND message LIKE '" +
+            // The user is named before the user's own step, in the line and in the row.
+            EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - USERSID[5] ERROR[" + named)) << log();
+            dbtest::RawDb raw(file("data/log/" + month + "/5"));
+            EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code='11101000' AND level=50 AND user_id=5 AND "
+                                   "message LIKE '" +
                                    named + "%'"));
+            EXPECT_FALSE(frametest::exists(file("data/log/" + month + "/system")));
             if (std::string(name) != "users") {
                 EXPECT_EQ(20, usersStatus()) << "the user was switched off for a damaged file";
             }
@@ -192,6 +201,26 @@ TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothin
             EXPECT_EQ(zeroLength ? 0 : 1, left.count("SELECT count(*) FROM sqlite_master"));
         }
     }
+}
+
+// The users file held by another program for a moment: the run waits with one WARN line, which
+// names the run's user as every line about the run does.
+TEST_F(BatchRun, TheRetryLineOfAUsersFileHeldByAnotherProgramNamesTheUser) {
+    addUser(20, "http://cal", true, false);  // the run goes on to store status 11 (no credentials)
+    {
+        dbtest::RawDb holder(file("data/users/users"));
+        holder.exec("BEGIN EXCLUSIVE");
+        frametest::StartedProgram started =
+            frametest::startProgram({frametest::veskDnPath(), "-u", "5", "-h", home}, home + "/vesk/bin");
+        EXPECT_TRUE(frametest::waitForText(file("bin/vesk_dn.log"), "DATABASE RETRY", 1));
+        holder.exec("COMMIT");
+        EXPECT_EQ(0, frametest::finishProgram(started).exitCode);
+    }
+    EXPECT_NE(std::string::npos, log().find("[W][vesk_dn.exe] - USERSID[5] DATABASE RETRY FILE[" +
+                                            file("data/users/users") + "] MESSAGE["))
+        << log();
+    EXPECT_EQ(1, countOf(log(), "DATABASE RETRY")) << log();
+    EXPECT_EQ(11, usersStatus());
 }
 
 // Runs started together on a new home make its users file at the same moment: every user is
@@ -297,7 +326,7 @@ TEST_F(BatchRun, ARunInAReadOnlyHomeSaysWhyOnStandardError) {
             << result.err;
         EXPECT_NE(std::string::npos, result.err.find("[D][vesk_dn.exe] - ▼メイン処理処理開始\n")) << result.err;
         // The ERROR line says why: the folder of the system table, or the lock file, may not be made.
-        const auto error = result.err.find("[E][vesk_dn.exe] - ERROR[");
+        const auto error = result.err.find("[E][vesk_dn.exe] - USERSID[5] ERROR[");
         ASSERT_NE(std::string::npos, error) << result.err;
         const std::string line = result.err.substr(error, result.err.find('\n', error) - error);
         EXPECT_NE(std::string::npos, line.find("Permission denied")) << line;
