@@ -37,8 +37,7 @@ void AbstractBaseDAO::openAndEnsureTable() {
         throw sqlitepp::ConnectionException(format("%s FILE[%s]", failure.what(), path_));
     }
     if (initialised_) return;
-    foundWithoutTable_ = existed && !tableExists(tableName());
-    if (foundWithoutTable_ && tableRequired()) {
+    if (existed && tableRequired() && !tableExists(tableName())) {
         // Closed again, so every later access meets the same verdict instead of a missing table.
         connection_.close();
         throw DamagedFileException(format("DAMAGED FILE[%s]: NO TABLE %s", path_, tableName()));
