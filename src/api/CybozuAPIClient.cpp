@@ -16,6 +16,7 @@
 #include "app/Logger.hpp"
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
 
@@ -39,7 +40,7 @@ Poco::Net::Context::Ptr httpsContext(const std::string& settingsPath) {
     params.verificationDepth = 9;
     params.cipherList = kCipherList;
     if (boost::iequals(getIniValue(settingsPath, SettingsKey::SECTION, kHttpsVerify), "false")) {
-        Logger::warn(
+        UserLog::forRun().warn(
             "vesk.ini [SETTINGS]HTTPS_VERIFY is false: the server's certificate and host name are not "
             "checked, so the groupware password goes to whoever answers.");
         params.verificationMode = Poco::Net::Context::VERIFY_NONE;
@@ -129,7 +130,7 @@ bool CybozuAPIClient::setupSession(const std::string& settingsPath) {
             session =
                 new Poco::Net::HTTPSClientSession(hostUri.getHost(), hostUri.getPort(), httpsContext(settingsPath));
         } else {
-            Logger::error("vesk.ini [SETTINGS]HOST_URI is invalid.: " + value);
+            UserLog::forRun().error("vesk.ini [SETTINGS]HOST_URI is invalid.: " + value);
             return false;
         }
     }

@@ -23,6 +23,7 @@
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "db/ServiceManager.hpp"
 #include "platform/ChildProcess.hpp"
 
@@ -170,15 +171,15 @@ void DnNLocalSession::runCgi() {
             if (!finished) child->endGroup();
         }
         if (!finished) {
-            Logger::error(format("error: the CGI program did not end within %d seconds: %s",
-                                 static_cast<int>(getTimeout().totalSeconds()), path));
+            UserLog::forRun().error(format("error: the CGI program did not end within %d seconds: %s",
+                                           static_cast<int>(getTimeout().totalSeconds()), path));
             throw Poco::TimeoutException("the CGI program did not end in time", path);
         }
         Logger::debug("response message: " + output);
-        if (!errors.empty()) Logger::warn("error message: " + errors);
+        if (!errors.empty()) UserLog::forRun().warn("error message: " + errors);
         parseCgiResponse(output);
     } catch (const Poco::SystemException& e) {
-        Logger::error("error: " + e.message());
+        UserLog::forRun().error("error: " + e.message());
     }
 }
 
@@ -186,7 +187,7 @@ std::string DnNLocalSession::getCgiName(const std::string& uri) {
     const std::string path = uri.substr(0, uri.find('?'));
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
-        Logger::error(apiTexts().cgiNameMissing);
+        UserLog::forRun().error(apiTexts().cgiNameMissing);
         throw OrvyException(apiTexts().cgiNameMissing);
     }
     return path.substr(slash + 1);
@@ -208,7 +209,7 @@ void DnNLocalSession::parseCgiResponse(const std::string& output) {
         lineEnd = output.find('\n', lineEnd + 1);
     }
     if (bodyAt == std::string::npos) {
-        Logger::error(apiTexts().cgiResponseMissing);
+        UserLog::forRun().error(apiTexts().cgiResponseMissing);
         throw OrvyException(apiTexts().cgiResponseMissing);
     }
     const std::string header = output.substr(0, lineEnd + 1);

@@ -87,11 +87,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         }
     } abandon{userService};
     if (afterEarlyEnd) userLog.warn("PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED");
-    // Without its table the link file holds no pair: both sides are matched as on a first run.
-    const std::string linkFile = userService.linkFileFoundWithoutTable(id);
-    if (!linkFile.empty())
-        userLog.warn(format("LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[%s]", linkFile));
-    run.setMatching(ResyncMatching::forRun(afterEarlyEnd || !linkFile.empty()));
+    run.setMatching(ResyncMatching::forRun(afterEarlyEnd));
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
     try {

@@ -57,6 +57,9 @@ void failureLine(const std::string& line) {
         writeStandardError(Orvy::sjisToConsole("vesk_dn: " + line + "\n"));
 }
 
+// The user of a row about the run: the month's system log takes the rows of runs without one.
+int rowUserId(int usersId) { return usersId >= 1 ? usersId : 0; }
+
 int runLockWaitSeconds() {
     const std::string text = Orvy::readIniValue(Orvy::DB::Path::getPath(Orvy::DB::kPathSettingsFile),
                                                 Orvy::SettingsKey::SECTION, Orvy::SettingsKey::RUN_LOCK_WAIT, "");
@@ -88,7 +91,7 @@ std::unique_ptr<platform::NamedMutex> lockUserRun(int usersId) {
         Service::serviceManager.getLogService().warning(Service::LogService::kEntryPointCode, message, usersId,
                                                         Service::LogService::kBatchType);
     } catch (const std::exception& e) {
-        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+        userLog.error(format("LOG TABLE ERROR[%s]", e.what()));
     }
     return nullptr;
 }
@@ -154,13 +157,16 @@ int main(int argc, char* argv[]) {
         return -1;
     }
 
-    // Processing: the batch for the user of the command line.
+    // Processing: the batch for the user of the command line. Every failure line and row of it
+    // names that user.
+    int usersId = 0;
     try {
         const AppTexts& texts = appTexts();
         Logger::debug(kRule);
         Logger::debug(texts.mainStart);
         Logger::debug(kRule);
-        const int usersId = options["USERS-ID"].as<int>();
+        usersId = options["USERS-ID"].as<int>();
+        UserLog::setRunUser(usersId);
         Logger::debug(format("USERS-ID[%d]", usersId));
         Logger::debug(format("HOME[%s]", options["HOME"].as<std::string>()));
 
@@ -177,14 +183,14 @@ int main(int argc, char* argv[]) {
         Logger::debug(kRule);
         return code;
     } catch (const std::exception& e) {
-        failureLine(format("ERROR[%s]", e.what()));
-        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, e.what(), 0,
-                                                             Service::LogService::kBatchType);
+        failureLine(UserLog::forRun().named(format("ERROR[%s]", e.what())));
+        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, e.what(),
+                                                             rowUserId(usersId), Service::LogService::kBatchType);
         return -1;
     } catch (...) {
-        failureLine("ERROR[SYSTEM ERROR]");
-        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, "SYSTEM ERROR", 0,
-                                                             Service::LogService::kBatchType);
+        failureLine(UserLog::forRun().named("ERROR[SYSTEM ERROR]"));
+        Service::serviceManager.getLogService().errorNoThrow(Service::LogService::kEntryPointCode, "SYSTEM ERROR",
+                                                             rowUserId(usersId), Service::LogService::kBatchType);
         return -1;
     }
 }

@@ -1,11 +1,13 @@
 #include "db/AbstractBaseDAO.hpp"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
 
-#include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
+#include "platform/RenameFile.hpp"
 #include "platform/Sleeper.hpp"
 
 namespace Orvy {
@@ -28,14 +30,14 @@ sqlitepp::SqliteConnection& AbstractBaseDAO::getConnection() {
 void AbstractBaseDAO::openAndEnsureTable() {
     boost::system::error_code unknown;
     const bool existed = boost::filesystem::exists(path_, unknown);
+    if (!existed) placeNewFile();
     try {
         connection_.open(path_);
     } catch (const sqlitepp::ConnectionException& failure) {
         throw sqlitepp::ConnectionException(format("%s FILE[%s]", failure.what(), path_));
     }
     if (initialised_) return;
-    foundWithoutTable_ = existed && !tableExists(tableName());
-    if (foundWithoutTable_ && tableRequired()) {
+    if (existed && tableRequired() && !tableExists(tableName())) {
         // Closed again, so every later access meets the same verdict instead of a missing table.
         connection_.close();
         throw DamagedFileException(format("DAMAGED FILE[%s]: NO TABLE %s", path_, tableName()));
@@ -121,11 +123,44 @@ void AbstractBaseDAO::raisePermanent(const sqlitepp::SqliteException& failure, b
 }
 
 void AbstractBaseDAO::warnRetryStarts(const sqlitepp::SqliteException& failure) const {
-    Logger::warn(format("DATABASE RETRY FILE[%s] MESSAGE[%s]", path_, failure.what()));
+    UserLog::forRun().warn(format("DATABASE RETRY FILE[%s] MESSAGE[%s]", path_, failure.what()));
+}
+
+void AbstractBaseDAO::placeNewFile() {
+    const std::string made = format("%s.new-%d", path_, static_cast<int>(::getpid()));
+    boost::system::error_code ignored;
+    const auto discard = [&] {
+        boost::filesystem::remove(made, ignored);
+        boost::filesystem::remove(made + "-journal", ignored);
+    };
+    discard();
+    try {
+        sqlitepp::SqliteConnection connection;
+        connection.open(made);
+        connection.executeStatement("BEGIN TRANSACTION");
+        connection.executeStatement(createTableSql());
+        connection.executeStatement("END TRANSACTION");
+    } catch (const sqlitepp::SqliteException&) {
+        // Opening the path itself then says what is wrong with the folder.
+        discard();
+        return;
+    }
+    // Refused when another process placed its file first: that one holds the table just the same.
+    if (!platform::renameNoReplace(made, path_)) discard();
 }
 
 void AbstractBaseDAO::ensureTable() {
-    if (!tableExists(tableName())) inTransaction([&] { executeSql(createTableSql()); });
+    if (!tableExists(tableName())) {
+        // Another process may make the table meanwhile: it is looked for again under the write lock.
+        executeSql("BEGIN IMMEDIATE TRANSACTION");
+        try {
+            if (!tableExists(tableName())) executeSql(createTableSql());
+            endTransaction();
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
     ensureIndexes();
 }
 

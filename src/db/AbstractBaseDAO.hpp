@@ -36,9 +36,6 @@ public:
     virtual std::vector<std::string> createIndexSqls() const { return {}; }
 
     const std::string& getPath() const { return path_; }
-    // Whether the last opening found a file that was there already without the table (emptied,
-    // or replaced by another database) and made the table anew.
-    bool foundWithoutTable() const { return foundWithoutTable_; }
     // The connection as it is, not opened when closed.
     sqlitepp::SqliteConnection& currentConnection() { return connection_; }
 
@@ -134,16 +131,19 @@ protected:
 
 private:
     [[noreturn]] void raisePermanent(const sqlitepp::SqliteException& failure, bool transactionLost) const;
-    // Opens the current path; a new file gets its table, an existing one of a required table
-    // without it raises DamagedFileException, and one of another table notes that it was found
-    // without it.
+    // Opens the current path; a new file gets its table, so does an existing one of a table that
+    // is not required, and an existing one of a required table without it raises
+    // DamagedFileException.
     void openAndEnsureTable();
+    // Makes a missing file whole, its table in it, under a name of its own and moves it into
+    // place: no other process ever finds the file there without its table, which is damage for a
+    // required one. Leaves the path missing when the folder takes no new file.
+    void placeNewFile();
     void warnRetryStarts(const sqlitepp::SqliteException& failure) const;
     // Undoes the innermost savepoint's work; the enclosing transaction stays open.
     void rollbackSavepoint();
 
     bool initialised_ = false;
-    bool foundWithoutTable_ = false;
     std::string path_;
     sqlitepp::SqliteConnection connection_;
 };

@@ -15,6 +15,10 @@ public:
     std::string createTableSql() const override;
     // The pair lookups go by link_id and by pear_id; without these every lookup reads the whole table.
     std::vector<std::string> createIndexSqls() const override;
+    // Set by the owner before the file is opened: once the user's calendar row is stored, the
+    // file holds that calendar's pairs, and without its table it lost them (damage, not a first run).
+    void requireTable(bool required) { required_ = required; }
+    bool tableRequired() const override { return required_; }
 
     void insert(const CalendarLink& link);
     // Raises UpdateException when the id is 0 or has no row.
@@ -46,6 +50,8 @@ private:
     std::unique_ptr<sqlitepp::SqliteStatement> selectByColumn(const char* column, int usersId, const std::string& type,
                                                               const std::string& id);
     void bindLinkColumns(sqlitepp::SqliteStatement& statement, const CalendarLink& link);
+
+    bool required_ = false;
 };
 
 }  // namespace DB

@@ -4,8 +4,8 @@
 
 #include "app/Clock.hpp"
 #include "app/DateTime.hpp"
-#include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "db/Path.hpp"
 #include "db/ServiceManager.hpp"
 
@@ -32,9 +32,9 @@ void LogService::errorNoThrow(const std::string& code, const std::string& messag
     try {
         error(code, message, userId, type);
     } catch (const std::exception& e) {
-        Logger::error(format("LOG TABLE ERROR[%s]", e.what()));
+        UserLog::forRun().error(format("LOG TABLE ERROR[%s]", e.what()));
     } catch (...) {
-        Logger::error("LOG TABLE ERROR[SYSTEM ERROR]");
+        UserLog::forRun().error("LOG TABLE ERROR[SYSTEM ERROR]");
     }
 }
 

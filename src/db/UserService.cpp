@@ -83,12 +83,6 @@ void UserService::saveCalendar(const DB::Calendar& calendar) {
     });
 }
 
-std::string UserService::linkFileFoundWithoutTable(int usersId) {
-    clx::unique_lock lock(getMutex());
-    DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
-    return dao.foundWithoutTable() ? dao.getPath() : std::string();
-}
-
 bool UserService::beginRun(int usersId) {
     clx::unique_lock lock(getMutex());
     getCalendarDAO(usersId).getConnection();  // the calendar file exists and has its table
@@ -286,11 +280,12 @@ DB::DesknetsUserDAO& UserService::getDesknetsUserDAO(int usersId) {
     return desknetsUserDAO_;
 }
 
-template <class Dao>
-Dao& UserService::pointAt(Dao& dao, PathMemo& memo, int code, int usersId) {
+template <class Dao, class Prepare>
+Dao& UserService::pointAt(Dao& dao, PathMemo& memo, int code, int usersId, Prepare prepare) {
     std::string home = DB::Path::getHomePath();
     if (dao.currentConnection().isOpen() && memo.usersId == usersId && memo.home == home && dao.getPath() == memo.path)
         return dao;
+    prepare();
     memo.path = userPath(code, usersId);
     memo.home = std::move(home);
     memo.usersId = usersId;
@@ -299,11 +294,18 @@ Dao& UserService::pointAt(Dao& dao, PathMemo& memo, int code, int usersId) {
 }
 
 DB::CalendarDAO& UserService::getCalendarDAO(int usersId) {
-    return pointAt(calendarDAO_, calendarPath_, DB::kPathCalendarDb, usersId);
+    return pointAt(calendarDAO_, calendarPath_, DB::kPathCalendarDb, usersId, [] {});
 }
 
 DB::CalendarLinkDAO& UserService::getCalendarLinkDAO(int usersId) {
-    return pointAt(calendarLinkDAO_, calendarLinkPath_, DB::kPathCalendarLinkDb, usersId);
+    return pointAt(calendarLinkDAO_, calendarLinkPath_, DB::kPathCalendarLinkDb, usersId,
+                   [&] { calendarLinkDAO_.requireTable(calendarStored(usersId)); });
+}
+
+bool UserService::calendarStored(int usersId) {
+    boost::system::error_code unknown;
+    if (!boost::filesystem::exists(userPath(DB::kPathCalendarDb, usersId), unknown)) return false;
+    return getCalendarDAO(usersId).existsWhere(format("users_id=%d", usersId), "calendar");
 }
 
 }  // namespace Service

@@ -40,9 +40,6 @@ public:
     // the start and cleared by the final commit tells the next run; beginRun returns true when
     // the user's previous run ended early.
     bool beginRun(int usersId);
-    // The user's link file was there without its table (emptied or replaced): every pair it held
-    // is forgotten, and the run starts as a first one. Names the file, empty when it was sound.
-    std::string linkFileFoundWithoutTable(int usersId);
     // Stores the calendar row in the run's transaction and commits the run.
     void commitRun(const DB::Calendar& calendar);
     // Undoes the run's link-row writes when its calendar row cannot be stored; never raises.
@@ -101,8 +98,11 @@ private:
         int usersId = 0;
         std::string path;
     };
-    template <class Dao>
-    Dao& pointAt(Dao& dao, PathMemo& memo, int code, int usersId);
+    // `prepare` runs before the object is pointed at the file anew.
+    template <class Dao, class Prepare>
+    Dao& pointAt(Dao& dao, PathMemo& memo, int code, int usersId, Prepare prepare);
+    // Whether the user's calendar row is stored; a missing calendar file is not made for asking.
+    bool calendarStored(int usersId);
     void detachRunCalendar();
 
     DB::CalendarLinkDAO* runIntentDAO(int usersId, bool create);

@@ -7,6 +7,7 @@
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
+#include "app/UserLog.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
@@ -224,9 +225,8 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
     }
     // The rule needs more work than one expansion may take: occurrences of the period are missing.
     if (event.wasExpansionCut())
-        Logger::warn(format("EXPAND OCCURRENCES CUT SHORT MAPKEY[%s] COUNT[%d]", event.getMapKey(),
-                            static_cast<int>(out.size())),
-                     std::string(), 0);
+        UserLog::forRun().warn(format("EXPAND OCCURRENCES CUT SHORT MAPKEY[%s] COUNT[%d]", event.getMapKey(),
+                                      static_cast<int>(out.size())));
 }
 
 bool hasByList(const iCal::CICalendarRecurrence& rule) {

@@ -13,6 +13,12 @@
 
 namespace {
 
+int countOf(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
 std::string monthOf(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
@@ -49,7 +55,6 @@ protected:
     std::string log() { return frametest::readFile(home + "/vesk/bin/vesk_dn.log"); }
     std::string file(const std::string& relative) { return home + "/vesk/" + relative; }
     bool hasLine(const std::string& line) { return log().find("] - " + line + "\r\n") != std::string::npos; }
-
     // A users row and, as asked, the user's status-10 row and credentials.
     void addUser(int status, const std::string& url, bool withUserRow, bool withCredentials) {
         boost::filesystem::create_directories(file("data/users/5"));
@@ -155,11 +160,12 @@ TEST_F(BatchRun, CalendarFileThatIsNotADatabaseEndsTheUserAtOnceWithALineAndARow
     frametest::writeFile(file("data/users/5/calendar"), std::string(4096, 'x'));
     EXPECT_EQ(255, run({"-u", "5", "-h", home}));
     const std::string named = "file is not a database FILE[" + file("data/users/5/calendar") + "]";
-    EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[SqliteConnection::createStatement() : " + named))
+    EXPECT_NE(std::string::npos,
+              log().find("[E][vesk_dn.exe] - USERSID[5] ERROR[SqliteConnection::createStatement() : " + named))
         << log();
     EXPECT_EQ(std::string::npos, log().find("DATABASE RETRY")) << "waited on a failure that cannot pass";
-    dbtest::RawDb raw(file("data/log/" + month + "/system"));
-    EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|<null>|50",
+    dbtest::RawDb raw(file("data/log/" + month + "/5"));
+    EXPECT_EQ("11101000|SqliteConnection::createStatement() : " + named + "|5|50",
               raw.text("SELECT code||'|'||message||'|'||ifnull(user_id,'<null>')||'|'||level FROM log"));
 }
 
@@ -180,10 +186,13 @@ TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothin
                 dbtest::RawDb(damaged).exec("CREATE TABLE other(x)");
             EXPECT_EQ(255, run({"-u", "5", "-h", home}));
             const std::string named = "DAMAGED FILE[" + damaged + "]";
-            EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - ERROR[" + named)) << log();
-            dbtest::RawDb raw(file("data/log/" + month + "/system"));
-            EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code='11101000' AND level=50 AND message LIKE '" +
+            // The user is named before the user's own step, in the line and in the row.
+            EXPECT_NE(std::string::npos, log().find("[E][vesk_dn.exe] - USERSID[5] ERROR[" + named)) << log();
+            dbtest::RawDb raw(file("data/log/" + month + "/5"));
+            EXPECT_EQ(1, raw.count("SELECT count(*) FROM log WHERE code='11101000' AND level=50 AND user_id=5 AND "
+                                   "message LIKE '" +
                                    named + "%'"));
+            EXPECT_FALSE(frametest::exists(file("data/log/" + month + "/system")));
             if (std::string(name) != "users") {
                 EXPECT_EQ(20, usersStatus()) << "the user was switched off for a damaged file";
             }
@@ -192,6 +201,73 @@ TEST_F(BatchRun, ZeroLengthOrTablelessUserFileEndsTheRunNamingItAndChangesNothin
             EXPECT_EQ(zeroLength ? 0 : 1, left.count("SELECT count(*) FROM sqlite_master"));
         }
     }
+}
+
+// The users file held by another program for a moment: the run waits with one WARN line, which
+// names the run's user as every line about the run does.
+TEST_F(BatchRun, TheRetryLineOfAUsersFileHeldByAnotherProgramNamesTheUser) {
+    addUser(20, "http://cal", true, false);  // the run goes on to store status 11 (no credentials)
+    {
+        dbtest::RawDb holder(file("data/users/users"));
+        holder.exec("BEGIN EXCLUSIVE");
+        frametest::StartedProgram started =
+            frametest::startProgram({frametest::veskDnPath(), "-u", "5", "-h", home}, home + "/vesk/bin");
+        EXPECT_TRUE(frametest::waitForText(file("bin/vesk_dn.log"), "DATABASE RETRY", 1));
+        holder.exec("COMMIT");
+        EXPECT_EQ(0, frametest::finishProgram(started).exitCode);
+    }
+    EXPECT_NE(std::string::npos, log().find("[W][vesk_dn.exe] - USERSID[5] DATABASE RETRY FILE[" +
+                                            file("data/users/users") + "] MESSAGE["))
+        << log();
+    EXPECT_EQ(1, countOf(log(), "DATABASE RETRY")) << log();
+    EXPECT_EQ(11, usersStatus());
+}
+
+// Runs started together on a new home make its users file at the same moment: every user is
+// simply not found, none is told of damage.
+TEST_F(BatchRun, RunsStartedTogetherOnANewHomeAllMakeItsUsersFile) {
+    constexpr int kRuns = 12;
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        boost::filesystem::remove_all(file("data"));
+        boost::filesystem::remove(file("bin/vesk_dn.log"));
+        std::vector<std::vector<std::string>> commands;
+        for (int id = 1; id <= kRuns; ++id)
+            commands.push_back({frametest::veskDnPath(), "-h", home, "-u", std::to_string(id)});
+        std::vector<frametest::StartedProgram> runs = frametest::startTogether(commands, home + "/vesk/bin");
+        for (int id = 1; id <= kRuns; ++id) {
+            const frametest::ProgramResult result = frametest::finishProgram(runs[id - 1]);
+            EXPECT_EQ(0, result.exitCode) << result.err;
+            EXPECT_TRUE(hasLine("USERSID[" + std::to_string(id) + "] USER NOT FOUND ")) << log();
+        }
+        EXPECT_EQ(std::string::npos, log().find("[E]")) << log();
+        for (boost::filesystem::directory_iterator it(file("data/users")), end; it != end; ++it)
+            EXPECT_EQ(std::string::npos, it->path().filename().string().find(".new-")) << "a file left half made";
+        if (HasFailure()) break;
+    }
+}
+
+// Failures of runs that meet while the month's system log gets its table each keep their row: the
+// runs wait for another program that holds the (empty) file's write lock, and then all go on at once.
+TEST_F(BatchRun, RunsThatMeetWhileTheLogTableIsMadeEachKeepTheirRow) {
+    constexpr int kRuns = 6;
+    month = monthOf(std::time(nullptr));
+    const std::string systemLog = file("data/log/" + month + "/system");
+    boost::filesystem::create_directories(file("data/log/" + month));
+    frametest::writeFile(systemLog, "");
+    {
+        dbtest::RawDb holder(systemLog);
+        holder.exec("BEGIN IMMEDIATE");
+        std::vector<frametest::StartedProgram> runs = frametest::startTogether(
+            std::vector<std::vector<std::string>>(kRuns, {frametest::veskDnPath(), "-h", home, "-u", "0"}),
+            home + "/vesk/bin");
+        EXPECT_TRUE(frametest::waitForText(file("bin/vesk_dn.log"), "DATABASE RETRY FILE[" + systemLog + "]", kRuns));
+        holder.exec("COMMIT");
+        for (auto& started : runs) EXPECT_EQ(255, frametest::finishProgram(started).exitCode);
+    }
+    EXPECT_EQ(std::string::npos, log().find("LOG TABLE ERROR")) << log();
+    dbtest::RawDb raw(systemLog);
+    EXPECT_EQ(kRuns, raw.count("SELECT count(*) FROM log WHERE message='ID IS NULL'")) << log();
 }
 
 TEST_F(BatchRun, FailedLogRowInTheEntryPointsHandlerCostsAnErrorLineOnly) {
@@ -250,7 +326,7 @@ TEST_F(BatchRun, ARunInAReadOnlyHomeSaysWhyOnStandardError) {
             << result.err;
         EXPECT_NE(std::string::npos, result.err.find("[D][vesk_dn.exe] - ▼メイン処理処理開始\n")) << result.err;
         // The ERROR line says why: the folder of the system table, or the lock file, may not be made.
-        const auto error = result.err.find("[E][vesk_dn.exe] - ERROR[");
+        const auto error = result.err.find("[E][vesk_dn.exe] - USERSID[5] ERROR[");
         ASSERT_NE(std::string::npos, error) << result.err;
         const std::string line = result.err.substr(error, result.err.find('\n', error) - error);
         EXPECT_NE(std::string::npos, line.find("Permission denied")) << line;

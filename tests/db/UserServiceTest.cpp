@@ -55,6 +55,30 @@ TEST_F(UserServiceCalls, PerUserFilesLieInTheUsersFolder) {
     }
 }
 
+// Once the user's calendar row is stored, the link file holds its pairs: an emptied one lost them
+// and is damage. Before that, a link file without its table is only a first run's new file.
+TEST_F(UserServiceCalls, AnEmptiedLinkFileIsDamageOnlyOnceTheCalendarRowIsStored) {
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "calendar row stored" : "no calendar row");
+        const int usersId = stored ? 6 : 7;
+        if (stored) {
+            DB::Calendar calendar;
+            calendar.users_id = usersId;
+            calendar.status = 1;
+            service.saveCalendar(calendar);
+        }
+        const std::string linkFile = veskFile("data/users/" + std::to_string(usersId) + "/calendar_link");
+        std::filesystem::create_directories(std::filesystem::path(linkFile).parent_path());
+        frametest::writeFile(linkFile, "");
+        if (stored) {
+            EXPECT_THROW(service.getCalendarLinkByLinkId(usersId, "ICALENDAR", "k"), DB::DamagedFileException);
+            EXPECT_EQ(0u, frametest::readFile(linkFile).size()) << "left as found";
+        } else {
+            EXPECT_EQ(0, service.getCalendarLinkByLinkId(usersId, "ICALENDAR", "k")->id);
+        }
+    }
+}
+
 TEST_F(UserServiceCalls, MissingCredentialsGiveIdZeroWithTheAskedUsersId) {
     auto user = service.getDesknetsUser(5);
     EXPECT_EQ(0, user->id);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <thread>
 
 namespace frametest {
 
@@ -30,8 +32,9 @@ ScopedTimeZone::~ScopedTimeZone() {
     ::tzset();
 }
 
-StartedProgram startProgram(const std::vector<std::string>& arguments, const std::string& workDir,
-                            const std::vector<std::string>& environment) {
+// Forks the program; a child given a gate waits until the gate's write end is closed everywhere.
+StartedProgram forkProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                           const std::vector<std::string>& environment, const int* gate) {
     StartedProgram started;
     started.capture_ = std::make_shared<TempFolder>();
     const std::string outPath = *started.capture_ / "out";
@@ -46,6 +49,13 @@ StartedProgram startProgram(const std::vector<std::string>& arguments, const std
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        if (gate != nullptr) {
+            ::close(gate[1]);
+            char byte = 0;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::close(gate[0]);
+        }
         for (const auto& entry : environment) {
             const auto equals = entry.find('=');
             if (equals == std::string::npos) {
@@ -68,6 +78,28 @@ StartedProgram startProgram(const std::vector<std::string>& arguments, const std
     return started;
 }
 
+StartedProgram startProgram(const std::vector<std::string>& arguments, const std::string& workDir,
+                            const std::vector<std::string>& environment) {
+    return forkProgram(arguments, workDir, environment, nullptr);
+}
+
+std::vector<StartedProgram> startTogether(const std::vector<std::vector<std::string>>& commands,
+                                          const std::string& workDir) {
+    int gate[2];
+    if (::pipe(gate) != 0) throw std::runtime_error("pipe failed");
+    std::vector<StartedProgram> started;
+    try {
+        for (const auto& arguments : commands) started.push_back(forkProgram(arguments, workDir, {}, gate));
+    } catch (...) {
+        ::close(gate[0]);
+        ::close(gate[1]);
+        throw;
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    return started;
+}
+
 ProgramResult finishProgram(StartedProgram& program) {
     int status = 0;
     while (::waitpid(program.pid_, &status, 0) < 0 && errno == EINTR) {
@@ -84,6 +116,18 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::s
                          const std::vector<std::string>& environment) {
     StartedProgram started = startProgram(arguments, workDir, environment);
     return finishProgram(started);
+}
+
+bool waitForText(const std::string& path, const std::string& text, int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        const std::string bytes = readFile(path);
+        int found = 0;
+        for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++found;
+        if (found >= count) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string veskDnPath() {

@@ -42,15 +42,23 @@ public:
     StartedProgram& operator=(StartedProgram&&) = default;
 
 private:
-    friend StartedProgram startProgram(const std::vector<std::string>&, const std::string&,
-                                       const std::vector<std::string>&);
+    friend StartedProgram forkProgram(const std::vector<std::string>&, const std::string&,
+                                      const std::vector<std::string>&, const int*);
     friend ProgramResult finishProgram(StartedProgram&);
     int pid_ = -1;
     std::shared_ptr<TempFolder> capture_;
 };
 StartedProgram startProgram(const std::vector<std::string>& arguments, const std::string& workDir,
                             const std::vector<std::string>& environment = {});
+// Starts every command at the same moment: the children are made first and held at a gate that
+// opens for all of them at once.
+std::vector<StartedProgram> startTogether(const std::vector<std::vector<std::string>>& commands,
+                                          const std::string& workDir);
 ProgramResult finishProgram(StartedProgram& program);
+
+// Waits until the file holds the text `count` times (a log that running programs write to); false
+// when a minute passed first.
+bool waitForText(const std::string& path, const std::string& text, int count);
 
 // The built vesk_dn executable of this build tree.
 std::string veskDnPath();

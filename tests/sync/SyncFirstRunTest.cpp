@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarDateTime.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "support/DbTempFolder.hpp"
 #include "sync/support/SyncHome.hpp"
 
 namespace synctest {
@@ -57,15 +59,22 @@ std::vector<std::string> calendarLines(const SyncHome& home) {
     return lines;
 }
 
-// Each linked event's summary with the detail of the schedule it is linked to.
+// Each linked event's summary with the detail of the schedule it is linked to. The link file is
+// read as it stands now: the operator may have replaced it since this process last opened it.
 std::multimap<std::string, std::string> pairedTexts(const SyncHome& home) {
     auto calendar = home.calendar();
     std::multimap<std::string, std::string> pairs;
-    for (const auto& row : home.links()) {
-        if (row->link_type != "ICALENDAR") continue;
-        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar->findComponent(row->link_id));
-        if (event != nullptr) pairs.emplace(event->getSummary(), home.storedSchedule(row->pear_id).detail);
+    dbtest::RawDb links(home.path() + "/vesk/data/users/" + std::to_string(home.usersId()) + "/calendar_link");
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(links.handle(), "SELECT link_id, pear_id FROM calendar_link WHERE link_type='ICALENDAR'", -1,
+                       &rows, nullptr);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        const std::string sid = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+        auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar->findComponent(key));
+        if (event != nullptr) pairs.emplace(event->getSummary(), home.storedSchedule(sid).detail);
     }
+    sqlite3_finalize(rows);
     return pairs;
 }
 
@@ -78,42 +87,6 @@ int runProgram(const SyncHome& home) {
 
 std::string userFile(const SyncHome& home, const std::string& name) {
     return home.path() + "/vesk/data/users/" + std::to_string(home.usersId()) + "/" + name;
-}
-
-TEST(SyncFirstRun, AnEmptiedLinkFileAdoptsTheDemoItemsOnBothSidesInsteadOfDoublingThem) {
-    SyncHome home;
-    home.emulator({"seed-demo", "--id", std::to_string(SyncHome::kGroupwareId), "--login", SyncHome::kLogin,
-                   "--password", SyncHome::kPassword});
-    home.putCalendarEvents(demoCalendar());
-    home.sync();
-    const std::vector<std::string> schedules = home.liveSchedules();
-    const std::vector<std::string> calendar = calendarLines(home);
-    ASSERT_EQ(1, std::count_if(schedules.begin(), schedules.end(),
-                               [](const std::string& line) { return line.rfind("Dentist|", 0) == 0; }));
-
-    std::ofstream(userFile(home, "calendar_link"), std::ios::trunc).close();
-    home.clearLog();
-    // A process of its own, as the file is met by a run that starts after it was emptied.
-    ASSERT_EQ(0, runProgram(home));
-
-    EXPECT_EQ(schedules, home.liveSchedules());
-    EXPECT_EQ(calendar, calendarLines(home));
-    EXPECT_NE(std::string::npos, home.log().find("USERSID[" + std::to_string(home.usersId()) +
-                                                 "] LINK FILE WITHOUT ITS TABLE: EQUAL ITEMS ARE ADOPTED FILE[" +
-                                                 userFile(home, "calendar_link") + "]\r\n"));
-    // Two items at 15:00 on the same day, each paired with its own counterpart.
-    const auto pairs = pairedTexts(home);
-    const auto dentist = pairs.equal_range("Dentist");
-    ASSERT_EQ(1, std::distance(dentist.first, dentist.second));
-    EXPECT_EQ("Dentist", dentist.first->second);
-    const auto call = pairs.equal_range(u8"電話をかける");
-    ASSERT_EQ(1, std::distance(call.first, call.second));
-    EXPECT_EQ(u8"電話をかける", call.first->second);
-
-    // And the run after it changes nothing.
-    ASSERT_EQ(0, runProgram(home));
-    EXPECT_EQ(schedules, home.liveSchedules());
-    EXPECT_EQ(calendar, calendarLines(home));
 }
 
 std::string timedSchedule(const std::string& detail, int day, const std::string& from, const std::string& to) {
@@ -138,6 +111,58 @@ std::vector<std::string> sidsOf(const SyncHome& home, const std::string& key) {
         if (row->link_type == "CYBOZU" && row->pear_id == key) sids.push_back(row->link_id);
     std::sort(sids.begin(), sids.end());
     return sids;
+}
+
+// An emptied link file lost the user's pairs: read as a first run it would double every item edited
+// since the last run. The run stops, naming it; removed (no copy left), the next run is a first run.
+TEST(SyncFirstRun, AnEmptiedLinkFileStopsTheRunAndARemovedOneAdoptsTheDemoItemsOnBothSides) {
+    SyncHome home;
+    home.emulator({"seed-demo", "--id", std::to_string(SyncHome::kGroupwareId), "--login", SyncHome::kLogin,
+                   "--password", SyncHome::kPassword});
+    home.putCalendarEvents(demoCalendar());
+    home.sync();
+    const std::vector<std::string> schedules = home.liveSchedules();
+    const std::string stored = home.calendarRow()->data;
+    const std::vector<std::string> calendar = calendarLines(home);
+    ASSERT_EQ(1, std::count_if(schedules.begin(), schedules.end(),
+                               [](const std::string& line) { return line.rfind("Dentist|", 0) == 0; }));
+
+    const std::string linkFile = userFile(home, "calendar_link");
+    std::ofstream(linkFile, std::ios::trunc).close();
+    home.clearLog();
+    home.emulator({"log", "--clear"});
+    // A process of its own, as the file is met by a run that starts after it was emptied.
+    EXPECT_EQ(255, runProgram(home));
+    EXPECT_NE(std::string::npos, home.log().find("[E][vesk_dn.exe] - USERSID[" + std::to_string(home.usersId()) +
+                                                 "] ERROR[DAMAGED FILE[" + linkFile + "]: NO TABLE calendar_link]"))
+        << home.log();
+    EXPECT_EQ("0", run({"python3", "-c",
+                        "import json,sys; print(sum(1 for e in json.load(sys.stdin) "
+                        "if not e['action'].startswith(('ScheduleGet', 'Base'))), end='')"},
+                       home.emulator({"log"})))
+        << "a request that changes the groupware";
+    EXPECT_EQ(schedules, home.liveSchedules());
+    EXPECT_EQ(stored, home.calendarRow()->data);
+    EXPECT_EQ(0u, frametest::readFile(linkFile).size()) << "left as found, for the operator";
+
+    std::remove(linkFile.c_str());
+    home.clearLog();
+    ASSERT_EQ(0, runProgram(home)) << home.log();
+    EXPECT_EQ(schedules, home.liveSchedules());
+    EXPECT_EQ(calendar, calendarLines(home));
+    // Two items at 15:00 on the same day, each paired with its own counterpart.
+    const auto pairs = pairedTexts(home);
+    const auto dentist = pairs.equal_range("Dentist");
+    ASSERT_EQ(1, std::distance(dentist.first, dentist.second));
+    EXPECT_EQ("Dentist", dentist.first->second);
+    const auto call = pairs.equal_range(u8"電話をかける");
+    ASSERT_EQ(1, std::distance(call.first, call.second));
+    EXPECT_EQ(u8"電話をかける", call.first->second);
+
+    // And the run after it changes nothing.
+    ASSERT_EQ(0, runProgram(home));
+    EXPECT_EQ(schedules, home.liveSchedules());
+    EXPECT_EQ(calendar, calendarLines(home));
 }
 
 // Which schedules a first run adopts for the events it sends: the first unlinked equal one in the
