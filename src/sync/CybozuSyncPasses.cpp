@@ -2,6 +2,7 @@
 // additions to the groupware. They decide; CybozuOperation carries the decisions out.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,18 +64,42 @@ bool sendsAsHeld(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event,
     return sent && sent->condition && sameRepeat(held, *sent->condition, minuteUnit);
 }
 
+// Whether the event holds the times and the rule the groupware's repeat makes of it: it was made
+// from the repeat or written from it. A repeat that makes no rule tells nothing.
+bool isMadeFrom(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
+                const Entity::CybozuSchedulePtr& schedule) {
+    const std::unique_ptr<iCal::CICalendarComponent> owned = iCal::CICalendarVEvent::create(calendar.getRef());
+    auto* image = static_cast<iCal::CICalendarVEvent*>(owned.get());
+    try {
+        CybozuToCalendarDTO(ConversionMode::kModifySingle, &calendar, schedule, image).copyRepeat();
+    } catch (const std::exception&) {
+        return true;
+    }
+    auto same = [](const iCal::CICalendarDateTime& a, const iCal::CICalendarDateTime& b) {
+        return a.getText() == b.getText() && a.getTimezoneID() == b.getTimezoneID();
+    };
+    auto rules = [](const iCal::CICalendarVEvent& e) {
+        std::vector<std::string> texts;
+        if (const auto* set = e.getRecurrenceSet())
+            for (const auto& rule : set->getRules()) texts.push_back(rule.getText());
+        return texts;
+    };
+    return same(image->getStart(), event.getStart()) && same(image->getEnd(), event.getEnd()) &&
+           rules(*image) == rules(event);
+}
+
 // How a pair of the event stands against today's mapping of it: the division its link kind
 // says it was stored in, and whether that is outdated. `schedule` is null when it left the
 // groupware; `changed` tells whether the groupware changed it since the pair was stored.
 StoredShape storedShapeOf(iCal::CICalendar& calendar, const UserLinks& links, CybozuOperation& operation,
-                          iCal::CICalendarVEvent& event, const std::string& sid, const Entity::CybozuSchedule* schedule,
-                          bool changed) {
+                          iCal::CICalendarVEvent& event, const std::string& sid,
+                          const Entity::CybozuSchedulePtr& schedule, bool changed) {
     StoredShapeFacts facts;
     facts.eventRecurs = OrvyDTO::hasRecurrenceSet(event);
     if (!facts.eventRecurs) return storedShape(facts);
     const DB::CalendarLinkPtr row = links.row(LinkSide::kCybozu, sid);
     if (row->pear_type == DB::pearTypeText(PearKind::kSingleToMulti)) facts.kind = PearKind::kSingleToMulti;
-    if (schedule == nullptr) return storedShape(facts);
+    if (!schedule) return storedShape(facts);
     facts.eventDivided = isDividedSeries(calendar, event);
     facts.scheduleChanged = changed;
     facts.retimed = row->start_tz != OrvyDTO::getScheduleStart(*schedule).getText() ||
@@ -84,6 +109,8 @@ StoredShape storedShapeOf(iCal::CICalendar& calendar, const UserLinks& links, Cy
     if (!facts.scheduleRepeats) return storedShape(facts);
     const auto& held = *info->condition;
     if (!facts.eventDivided) facts.sameRepeat = sendsAsHeld(calendar, event, held, operation.minuteUnit());
+    // Asked only where the answer counts: a conversion for every repeat of every run costs.
+    if (facts.eventDivided || !facts.sameRepeat) facts.madeFromSchedule = isMadeFrom(calendar, event, schedule);
     const auto& rules = event.getRecurrenceSet()->getRules();
     facts.ownZoneDays =
         rules.size() == 1 && namesDays(held, ownZoneDays(rules.front(), Entity::toTokyoWallTime(event.getStart())));
@@ -394,7 +421,7 @@ void CybozuSyncProcApplication::operateModify(PairStep step, iCal::CICalendarVEv
         PairFacts facts{keys.size(), sids.size()};
         if (toCalendar) {
             const StoredShape stored =
-                storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule.get(), true);
+                storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule, true);
             facts.division = stored.division;
             facts.outdated = stored.outdated;
         } else {
@@ -419,8 +446,7 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
         CybozuOperation operation(getContext());
         // A divided series with one schedule so far still gets its later occurrences sent; a pair
         // stored as an earlier mapping sent its event is sent again as today's does.
-        const StoredShape stored =
-            storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule.get(), false);
+        const StoredShape stored = storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule, false);
         operation.carryOut(
             decidePair(PairStep::kUnchanged, {keys.size(), sids.size(), stored.division, stored.outdated}),
             {key, schedule->id, keys, sids, &event, schedule});

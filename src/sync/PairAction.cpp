@@ -54,7 +54,8 @@ StoredShape storedShape(const StoredShapeFacts& facts) {
         shape.outdated = !facts.eventDivided && !facts.scheduleChanged;
         return shape;
     }
-    if (!facts.scheduleRepeats) return shape;
+    // A repeat the event was made from is its source, whatever today's mapping would send for it.
+    if (!facts.scheduleRepeats || facts.madeFromSchedule) return shape;
     const bool behind = facts.eventDivided || !facts.sameRepeat;
     // A user's edit is told from an earlier mapping's repeat by what that mapping wrote: the start
     // and end stored with the pair, and the days of the event's own zone. An edit that moved

@@ -60,10 +60,12 @@ struct StoredShapeFacts {
     bool eventRecurs = false;
     bool eventDivided = false;
     // The schedule is one groupware repeat: on the days and at the times today's mapping gives the
-    // event; on the days the event's own zone names (an earlier mapping's, ownZoneDays).
+    // event; on the days the event's own zone names (an earlier mapping's, ownZoneDays); the one the
+    // event was made from, as the event holds the times and the rule the repeat makes.
     bool scheduleRepeats = false;
     bool sameRepeat = false;
     bool ownZoneDays = false;
+    bool madeFromSchedule = false;
     // The groupware changed the schedule since the pair was stored; and moved its start or end.
     bool scheduleChanged = false;
     bool retimed = false;

@@ -160,38 +160,44 @@ TEST(PairAction, APairStoredOtherwiseThanTodaysMappingSendsItsEventIsOutdated) {
         PairDivision division;
         bool outdated;
     };
-    // kind, recurs, divided today, schedule repeats, same repeat, own zone's days, changed, retimed
+    const Kind single = Kind::kSingleToSingle;
+    const Kind multi = Kind::kSingleToMulti;
+    // kind, recurs, divided today, schedule repeats, same repeat, own zone's days, made from the
+    // schedule, changed, retimed
     const Case cases[] = {
-        {"a single event", {Kind::kSingleToSingle, false, false, false, false, false, false, false}, kNone, false},
+        {"a single event", {single, false, false, false, false, false, false, false, false}, kNone, false},
         {"a single event linked divided",
-         {Kind::kSingleToMulti, false, false, false, false, false, false, false},
+         {multi, false, false, false, false, false, false, false, false},
          kNone,
          false},
-        {"a repeat as today's", {Kind::kSingleToSingle, true, false, true, true, false, false, false}, kNone, false},
-        {"a repeat on other days", {Kind::kSingleToSingle, true, false, true, false, true, false, false}, kNone, true},
+        {"a repeat as today's", {single, true, false, true, true, false, false, false, false}, kNone, false},
+        {"a repeat on other days", {single, true, false, true, false, true, false, false, false}, kNone, true},
         {"a repeat of a series divided today",
-         {Kind::kSingleToSingle, true, true, true, false, true, false, false},
+         {single, true, true, true, false, true, false, false, false},
          kNone,
          true},
+        // The repeat is the source of an event made from it, whatever today's mapping would send.
+        {"the repeat an event was made from",
+         {single, true, true, true, false, false, true, false, false},
+         kNone,
+         false},
         {"a plain schedule of a series divided today",
-         {Kind::kSingleToSingle, true, true, false, false, false, false, false},
+         {single, true, true, false, false, false, false, false, false},
          kNone,
          false},
-        {"a divided series", {Kind::kSingleToMulti, true, true, false, false, false, false, false}, kSeries, false},
+        {"a divided series", {multi, true, true, false, false, false, false, false, false}, kSeries, false},
         {"a divided series one repeat today",
-         {Kind::kSingleToMulti, true, false, false, false, false, false, false},
+         {multi, true, false, false, false, false, false, false, false},
          kSeries,
          true},
-        {"a changed occurrence of it",
-         {Kind::kSingleToMulti, true, false, false, false, false, true, false},
-         kSeries,
-         false},
+        {"a changed occurrence of it", {multi, true, false, false, false, false, false, true, false}, kSeries, false},
         // A changed repeat is the earlier mapping's while its times and its own zone's days stand.
-        {"retitled", {Kind::kSingleToSingle, true, true, true, false, true, true, false}, kNone, true},
-        {"retitled on other days", {Kind::kSingleToSingle, true, false, true, false, true, true, false}, kNone, true},
-        {"moved", {Kind::kSingleToSingle, true, true, true, false, true, true, true}, kNone, false},
-        {"put on another weekday", {Kind::kSingleToSingle, true, true, true, false, false, true, false}, kNone, false},
-        {"retitled as today's", {Kind::kSingleToSingle, true, false, true, true, true, true, false}, kNone, false},
+        {"retitled", {single, true, true, true, false, true, false, true, false}, kNone, true},
+        {"retitled on other days", {single, true, false, true, false, true, false, true, false}, kNone, true},
+        {"moved", {single, true, true, true, false, true, false, true, true}, kNone, false},
+        {"put on another weekday", {single, true, true, true, false, false, false, true, false}, kNone, false},
+        {"retitled as today's", {single, true, false, true, true, true, false, true, false}, kNone, false},
+        {"retitled, made in the groupware", {single, true, true, true, false, true, true, true, false}, kNone, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
