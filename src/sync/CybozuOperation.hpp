@@ -95,6 +95,9 @@ public:
     void changeCybozuDeleteDate(iCal::CICalendarVEvent& event);
     void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
+    // An outdated pair's schedule changed in the groupware: its texts and the days it excludes go
+    // into the event; its days and times, an earlier mapping's, do not.
+    void takeScheduleTexts(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);
 
     // Checks before a request for the event: a CalendarObjectException when its times do not
     // read; with requireSendable also a FromCalendarToCybozuException when it is a divided
@@ -118,6 +121,8 @@ public:
     // made get events of their own.
     void addCalendarOccurrences(const Entity::CybozuSchedulePtr& schedule);
     boost::shared_ptr<Entity::CybozuSystemProfile>& getSystemProfile();
+    // The groupware's minute unit (event_reserve_unit); 0 without a system profile.
+    int minuteUnit();
 
     // Link rows of a pair.
     void saveLink(const CalendarToCybozuDTO& conversion, PearKind pearKind);
@@ -177,6 +182,7 @@ private:
     void changeCalendar(LinkCardinality shape, const PairItems& items);
     void changeCybozu(LinkCardinality shape, const PairItems& items);
     void checkPair(LinkCardinality shape, const PairItems& items);
+    void resend(const PairAction& action, const PairItems& items);
     // The schedule of the SID, or, when it is gone, false after the event is added again.
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.
@@ -184,7 +190,6 @@ private:
     void saveLinkRows(const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule, PearKind pearKind,
                       bool fromCybozu);
     iCal::CICalendarVEvent* findEvent(const std::string& mapKey) const;
-    int minuteUnit();
     void info(const std::string& text) const;
     void debug(const std::string& text) const;
     void trace(const std::string& text) const;

@@ -324,6 +324,34 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
     }
 }
 
+void CybozuOperation::takeScheduleTexts(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule) {
+    iCal::CICalendar& calendar = context.calendar;
+    const std::string key = event.getMapKey();
+    info(format("MODIFY BEFORE CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
+    info(format("EXECUTE MODIFY CALENDAR TEXTS [[[ SID[%s] MAPKEY[%s] ]]]", schedule->id, key));
+    CybozuToCalendarDTO(ConversionMode::kModifySingle, &calendar, schedule, &event).copyBasic();
+    // A day the user took out of the repeat is the occurrence of the series that falls on it in Tokyo.
+    std::set<std::string> excluded;
+    if (schedule->repeat_info)
+        for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
+            excluded.insert(exclusion->getStart().substr(0, 8));
+    Occurrences occurrences;
+    if (!excluded.empty())
+        CalendarToCybozuDTO::expandOccurrences(context.periodStart(), context.periodEnd(), calendar, event,
+                                               occurrences);
+    for (const auto& occurrence : occurrences) {
+        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(occurrence.first);
+        if (excluded.count(format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay())) == 0) continue;
+        trace(format(" EXCLUDE OCCURRENCE [[[ MAPKEY[%s] DATE[%s] ]]]", key, occurrence.first.getText()));
+        event.addExcludedDate(occurrence.first);
+    }
+    event.initDTSTAMP();
+    event.updateLastModified();
+    calendar.setChanged(true);
+    calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
+    info(format("MODIFY AFTER CALENDAR [[[ MAPKEY[%s] %s ]]]", key, OrvyDTO::dumpSchedule(event)));
+}
+
 void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     addCybozu(event);
     std::vector<iCal::CICalendarDateTime> dates;

@@ -19,6 +19,7 @@ void CybozuOperation::carryOut(const PairAction& action, const PairItems& items)
             onCalendar ? changeCalendar(action.shape, items) : changeCybozu(action.shape, items);
             return;
         case PairVerb::kCheck: checkPair(action.shape, items); return;
+        case PairVerb::kResend: resend(action, items); return;
     }
 }
 
@@ -94,6 +95,14 @@ void CybozuOperation::checkPair(LinkCardinality shape, const PairItems& items) {
         trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
         if (OrvyDTO::hasRecurrenceSet(event)) changeDesknetsDeleteDate(event);
     }
+}
+
+void CybozuOperation::resend(const PairAction& action, const PairItems& items) {
+    const char* shape = action.shape == LinkCardinality::kOneToOne ? "1:1" : "1:*";
+    info(format("OPERATE RESEND CYBOZU (OUTDATED c:d=%s) SIDS[%s] MAPKEY[%s]", shape, join(items.sids, ","),
+                items.mapKey));
+    if (action.side == LinkSide::kCalendar) takeScheduleTexts(*items.event, items.schedule);
+    modifyCybozu(*items.event, action.shape);
 }
 
 }  // namespace Orvy

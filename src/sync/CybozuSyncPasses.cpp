@@ -2,6 +2,7 @@
 // additions to the groupware. They decide; CybozuOperation carries the decisions out.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
+#include "api/CybozuDateText.hpp"
 #include "app/Exception.hpp"
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
@@ -20,6 +22,7 @@
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 #include "sync/PairAction.hpp"
+#include "sync/RepeatMapping.hpp"
 #include "sync/SyncTexts.hpp"
 #include "sync/UpdateDirection.hpp"
 
@@ -46,11 +49,72 @@ bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) 
         .isDivisionType();
 }
 
-// The division of a pair whose event may be a divided series.
-PairDivision eventDivision(std::size_t keys, std::size_t sids, iCal::CICalendar& calendar,
-                           iCal::CICalendarVEvent& event) {
-    const bool divided = isSinglePair(keys, sids) && isDividedSeries(calendar, event);
-    return divided ? PairDivision::kDividedSeries : PairDivision::kNone;
+// Whether the groupware's repeat is the one today's mapping sends for the event. A mapping that
+// cannot be made (an excluded date without a zone) tells nothing: the pair stays as it is.
+bool sendsAsHeld(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event,
+                 const Entity::CybozuSchedule::RepeatInfo::Condition& held, int minuteUnit) {
+    CalendarToCybozuDTO conversion(ConversionMode::kModifySingle, &calendar, &event,
+                                   boost::make_shared<Entity::CybozuSchedule>(), minuteUnit);
+    try {
+        conversion.copyRepeat();
+    } catch (const OrvyException&) {
+        return true;
+    }
+    const auto& sent = conversion.getTarget()->repeat_info;
+    return sent && sent->condition && sameRepeat(held, *sent->condition, minuteUnit);
+}
+
+// Whether the event holds the times and the rule the groupware's repeat makes of it: it was made
+// from the repeat or written from it. A repeat that makes no rule tells nothing.
+bool isMadeFrom(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
+                const Entity::CybozuSchedulePtr& schedule) {
+    const std::unique_ptr<iCal::CICalendarComponent> owned = iCal::CICalendarVEvent::create(calendar.getRef());
+    auto* image = static_cast<iCal::CICalendarVEvent*>(owned.get());
+    try {
+        CybozuToCalendarDTO(ConversionMode::kModifySingle, &calendar, schedule, image).copyRepeat();
+    } catch (const std::exception&) {
+        return true;
+    }
+    auto same = [](const iCal::CICalendarDateTime& a, const iCal::CICalendarDateTime& b) {
+        return a.getText() == b.getText() && a.getTimezoneID() == b.getTimezoneID();
+    };
+    auto rules = [](const iCal::CICalendarVEvent& e) {
+        std::vector<std::string> texts;
+        if (const auto* set = e.getRecurrenceSet())
+            for (const auto& rule : set->getRules()) texts.push_back(rule.getText());
+        return texts;
+    };
+    return same(image->getStart(), event.getStart()) && same(image->getEnd(), event.getEnd()) &&
+           rules(*image) == rules(event);
+}
+
+// How a pair of the event stands against today's mapping of it: the division its link kind
+// says it was stored in, and whether that is outdated. `schedule` is null when it left the
+// groupware; `changed` tells whether the groupware changed it since the pair was stored.
+StoredShape storedShapeOf(iCal::CICalendar& calendar, const UserLinks& links, CybozuOperation& operation,
+                          iCal::CICalendarVEvent& event, const std::string& sid,
+                          const Entity::CybozuSchedulePtr& schedule, bool changed) {
+    StoredShapeFacts facts;
+    facts.eventRecurs = OrvyDTO::hasRecurrenceSet(event);
+    if (!facts.eventRecurs) return storedShape(facts);
+    const DB::CalendarLinkPtr row = links.row(LinkSide::kCybozu, sid);
+    if (row->pear_type == DB::pearTypeText(PearKind::kSingleToMulti)) facts.kind = PearKind::kSingleToMulti;
+    if (!schedule) return storedShape(facts);
+    facts.eventDivided = isDividedSeries(calendar, event);
+    facts.scheduleChanged = changed;
+    facts.retimed = row->start_tz != OrvyDTO::getScheduleStart(*schedule).getText() ||
+                    row->end_tz != OrvyDTO::getScheduleEnd(*schedule).getText();
+    const auto& info = schedule->repeat_info;
+    facts.scheduleRepeats = schedule->isRepeat() && info && info->condition;
+    if (!facts.scheduleRepeats) return storedShape(facts);
+    const auto& held = *info->condition;
+    if (!facts.eventDivided) facts.sameRepeat = sendsAsHeld(calendar, event, held, operation.minuteUnit());
+    // Asked only where the answer counts: a conversion for every repeat of every run costs.
+    if (facts.eventDivided || !facts.sameRepeat) facts.madeFromSchedule = isMadeFrom(calendar, event, schedule);
+    const auto& rules = event.getRecurrenceSet()->getRules();
+    facts.ownZoneDays =
+        rules.size() == 1 && namesDays(held, ownZoneDays(rules.front(), Entity::toTokyoWallTime(event.getStart())));
+    return storedShape(facts);
 }
 
 // The division of a pair whose schedule may be a month-end repeat.
@@ -230,7 +294,9 @@ void CybozuSyncProcApplication::operateRemoveCalendar(iCal::CICalendarVEvent& ev
         try {
             CybozuOperation::requireUsableTiming(event);
             CybozuOperation operation(getContext());
-            const PairAction action = decidePair(PairStep::kScheduleGone, {c, d, eventDivision(c, d, calendar, event)});
+            const PairDivision division =
+                storedShapeOf(calendar, getLinks(), operation, event, sid, nullptr, false).division;
+            const PairAction action = decidePair(PairStep::kScheduleGone, {c, d, division});
             operation.carryOut(action, {key, sid, keys, sidsOfEvent, &event, schedule});
         } catch (const OrvyException& e) {
             recordFailure(e,
@@ -349,13 +415,19 @@ void CybozuSyncProcApplication::operateModify(PairStep step, iCal::CICalendarVEv
     const std::vector<std::string> keys = getKeysOfSid(schedule->id);
     const bool toCalendar = step == PairStep::kCybozuChanged;
     try {
-        // A schedule change into a divided series replaces it; an event change into a month-end
-        // repeat replaces that.
-        const PairDivision division = toCalendar ? eventDivision(keys.size(), sids.size(), calendar, event)
-                                                 : scheduleDivision(keys.size(), sids.size(), calendar, schedule);
         CybozuOperation operation(getContext());
-        operation.carryOut(decidePair(step, {keys.size(), sids.size(), division}),
-                           {key, schedule->id, keys, sids, &event, schedule});
+        // A schedule change into a divided series replaces the occurrence; an event change into a
+        // month-end repeat replaces that.
+        PairFacts facts{keys.size(), sids.size()};
+        if (toCalendar) {
+            const StoredShape stored =
+                storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule, true);
+            facts.division = stored.division;
+            facts.outdated = stored.outdated;
+        } else {
+            facts.division = scheduleDivision(keys.size(), sids.size(), calendar, schedule);
+        }
+        operation.carryOut(decidePair(step, facts), {key, schedule->id, keys, sids, &event, schedule});
     } catch (const OrvyException& e) {
         recordFailure(e,
                       format(toCalendar ? "MOD CALENDAR EXCEPTION MESSAGE[%s] SIDS[%s] MAPKEYS[%s]"
@@ -372,10 +444,12 @@ void CybozuSyncProcApplication::checkUpdate(iCal::CICalendarVEvent& event, const
     const std::vector<std::string> keys = getKeysOfSid(schedule->id);
     try {
         CybozuOperation operation(getContext());
-        // A divided series with one schedule so far still gets its later occurrences sent.
-        const PairDivision division = eventDivision(keys.size(), sids.size(), calendar, event);
-        operation.carryOut(decidePair(PairStep::kUnchanged, {keys.size(), sids.size(), division}),
-                           {key, schedule->id, keys, sids, &event, schedule});
+        // A divided series with one schedule so far still gets its later occurrences sent; a pair
+        // stored as an earlier mapping sent its event is sent again as today's does.
+        const StoredShape stored = storedShapeOf(calendar, getLinks(), operation, event, schedule->id, schedule, false);
+        operation.carryOut(
+            decidePair(PairStep::kUnchanged, {keys.size(), sids.size(), stored.division, stored.outdated}),
+            {key, schedule->id, keys, sids, &event, schedule});
     } catch (const OrvyException& e) {
         recordFailure(e,
                       format("UPDATE EXCEPTION MESSAGE[%s] MAPKEYS[%s] SIDS[%s]", e.getMessage(), join(keys, ","),

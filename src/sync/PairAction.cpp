@@ -22,7 +22,8 @@ PairAction decidePair(PairStep step, const PairFacts& facts) {
     const bool towardsCalendar = step == PairStep::kScheduleGone || step == PairStep::kCybozuChanged;
     action.side = towardsCalendar ? DB::LinkSide::kCalendar : DB::LinkSide::kCybozu;
     if (step == PairStep::kUnchanged) {
-        action.verb = invalidShapeText(action.shape) == nullptr ? PairVerb::kCheck : PairVerb::kNothing;
+        if (invalidShapeText(action.shape) == nullptr)
+            action.verb = facts.outdated ? PairVerb::kResend : PairVerb::kCheck;
         return action;
     }
     if (invalidShapeText(action.shape) != nullptr) {
@@ -34,9 +35,33 @@ PairAction decidePair(PairStep step, const PairFacts& facts) {
             action.unlink = PairUnlink::kSidsOfKey;
         return action;
     }
+    if (step == PairStep::kCybozuChanged && facts.outdated) {
+        // The earlier mapping's days and times would go into the event with the user's edit.
+        action.verb = PairVerb::kResend;
+        return action;
+    }
     action.verb =
         step == PairStep::kScheduleGone || step == PairStep::kEventGone ? PairVerb::kRemove : PairVerb::kChange;
     return action;
+}
+
+StoredShape storedShape(const StoredShapeFacts& facts) {
+    StoredShape shape;
+    if (!facts.eventRecurs) return shape;
+    if (facts.kind == DB::PearKind::kSingleToMulti) {
+        shape.division = PairDivision::kDividedSeries;
+        // A changed occurrence is taken as a divided series takes it; the series follows later.
+        shape.outdated = !facts.eventDivided && !facts.scheduleChanged;
+        return shape;
+    }
+    // A repeat the event was made from is its source, whatever today's mapping would send for it.
+    if (!facts.scheduleRepeats || facts.madeFromSchedule) return shape;
+    const bool behind = facts.eventDivided || !facts.sameRepeat;
+    // A user's edit is told from an earlier mapping's repeat by what that mapping wrote: the start
+    // and end stored with the pair, and the days of the event's own zone. An edit that moved
+    // either is taken as it stands.
+    shape.outdated = behind && (!facts.scheduleChanged || (!facts.retimed && facts.ownZoneDays));
+    return shape;
 }
 
 ChangePlan changePlan(LinkCardinality shape, DB::LinkSide side, const ChangeFacts& facts) {

@@ -24,6 +24,7 @@ struct PairFacts {
     std::size_t keys = 0;
     std::size_t sids = 0;
     PairDivision division = PairDivision::kNone;
+    bool outdated = false;  // stored otherwise than today's mapping sends the event (storedShape)
 };
 
 enum class PairVerb {
@@ -32,6 +33,8 @@ enum class PairVerb {
     kChange,   // write the other side's change into the side
     kCheck,    // the update check: excluded dates and month ends come into the period
     kUnlink,   // an invalid shape: drop the dangling links, then fail the item
+    kResend,   // an outdated pair: the event replaces its schedules in today's shape; on the calendar
+               // side the changed schedule's texts and excluded days go into the event first
 };
 
 // The links an invalid shape drops.
@@ -49,6 +52,34 @@ struct PairAction {
 };
 
 PairAction decidePair(PairStep step, const PairFacts& facts);
+
+// What a linked pair stores, and how today's mapping sends its event.
+struct StoredShapeFacts {
+    DB::PearKind kind = DB::PearKind::kSingleToSingle;  // the pair's link kind
+    // The event is a series; today's mapping sends it as one schedule per occurrence.
+    bool eventRecurs = false;
+    bool eventDivided = false;
+    // The schedule is one groupware repeat: on the days and at the times today's mapping gives the
+    // event; on the days the event's own zone names (an earlier mapping's, ownZoneDays); the one the
+    // event was made from, as the event holds the times and the rule the repeat makes.
+    bool scheduleRepeats = false;
+    bool sameRepeat = false;
+    bool ownZoneDays = false;
+    bool madeFromSchedule = false;
+    // The groupware changed the schedule since the pair was stored; and moved its start or end.
+    bool scheduleChanged = false;
+    bool retimed = false;
+};
+
+struct StoredShape {
+    PairDivision division = PairDivision::kNone;  // kDividedSeries: the schedule is one occurrence
+    bool outdated = false;                        // stored as an earlier mapping sent the event, not as today's does
+};
+
+// How the pair was stored, and whether that is behind today's mapping of its event. A series sent
+// as one repeat that today's mapping divides or puts on other days is outdated, and so is a series
+// sent divided that it sends as one repeat; their schedules are replaced whole, never added to.
+StoredShape storedShape(const StoredShapeFacts& facts);
 
 // What the executor finds when it looks at the item a change goes into.
 struct ChangeFacts {

@@ -1,6 +1,8 @@
 #include "sync/RepeatMapping.hpp"
 
+#include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include <boost/lexical_cast.hpp>
 
@@ -135,6 +137,26 @@ iCal::CICalendarDateTime untilOf(const Entity::CybozuSchedule::RepeatInfo::Condi
     return until;
 }
 
+// "HHMMSS" with its minutes rounded down to the unit.
+std::string roundedTime(const std::string& hhmmss, int unit) {
+    if (unit <= 0 || hhmmss.size() != 6 || !std::isdigit(static_cast<unsigned char>(hhmmss[2])) ||
+        !std::isdigit(static_cast<unsigned char>(hhmmss[3])))
+        return hhmmss;
+    int minutes = (hhmmss[2] - '0') * 10 + (hhmmss[3] - '0');
+    minutes -= minutes % unit;
+    return hhmmss.substr(0, 2) + format("%02d", minutes) + hhmmss.substr(4);
+}
+
+// The Tokyo days of a condition's first and last occurrence; no last day for a repeat without end.
+std::pair<std::string, std::string> firstAndLastDay(const Entity::CybozuSchedule::RepeatInfo::Condition& condition) {
+    const RepeatRule repeat = toRepeatRule(condition);
+    std::pair<std::string, std::string> days(Entity::cybozuDateText(repeat.start), std::string());
+    iCal::CICalendarDateTime last;
+    if (repeat.rule.getUseUntil())
+        days.second = OrvyDTO::lastStartUpTo(repeat.rule, repeat.start, last) ? Entity::cybozuDateText(last) : "-";
+    return days;
+}
+
 }  // namespace
 
 RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay) {
@@ -258,6 +280,67 @@ bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalend
         if (!sameTokyoSlot(t, shift, first)) return false;
     }
     return true;
+}
+
+TokyoRepeat ownZoneDays(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& tokyoStart) {
+    TokyoRepeat out;
+    const auto& byDay = rule.getByDay();
+    switch (rule.getFreq()) {
+        case iCal::CICalendarRecurrence::kDaily:
+            out.type = Entity::RepeatType::kDay;
+            out.day = Entity::kEveryDayText;
+            break;
+        case iCal::CICalendarRecurrence::kWeekly:
+            if (byDay.size() == Entity::kMondayToFridayDays) {
+                out.type = Entity::RepeatType::kWeekday;
+            } else {
+                out.type = Entity::RepeatType::kWeek;
+                out.week = weekText(byDay.empty() ? tokyoStart.getDayOfWeek() : byDay.front().second);
+            }
+            break;
+        case iCal::CICalendarRecurrence::kMonthly:
+            if (byDay.empty()) {
+                out.type = Entity::RepeatType::kMonth;
+                out.day = toString(tokyoStart.getDay());
+            } else {
+                out.type = Entity::nthWeekType(byDay.front().first);
+                out.week = weekText(byDay.front().second);
+            }
+            break;
+        default: return out;
+    }
+    out.expressible = true;
+    return out;
+}
+
+bool namesDays(const Entity::CybozuSchedule::RepeatInfo::Condition& held, const TokyoRepeat& days) {
+    const auto type = Entity::parseRepeatType(held.type);
+    if (!days.expressible || !type || *type != days.type) return false;
+    if (*type == Entity::RepeatType::kMonth) return held.day == days.day;
+    if (*type == Entity::RepeatType::kDay || *type == Entity::RepeatType::kWeekday) return true;
+    return held.week == days.week;
+}
+
+bool sameRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& held,
+                const Entity::CybozuSchedule::RepeatInfo::Condition& sent, int minuteUnit) {
+    TokyoRepeat days;
+    const auto type = Entity::parseRepeatType(sent.type);
+    if (!type) return false;
+    days.expressible = true;
+    days.type = *type;
+    days.day = sent.day;
+    days.week = sent.week;
+    if (!namesDays(held, days)) return false;
+    const std::string heldStart = roundedTime(held.getStartTime(), minuteUnit);
+    const std::string heldEnd = held.getEndTime().empty() ? heldStart : roundedTime(held.getEndTime(), minuteUnit);
+    const std::string sentEnd = sent.getEndTime().empty() ? sent.getStartTime() : sent.getEndTime();
+    if (heldStart != sent.getStartTime() || heldEnd != sentEnd) return false;
+    if (held.getEndDate().empty() != sent.getEndDate().empty()) return false;
+    if (held.getStartDate() == sent.getStartDate() && held.getEndDate() == sent.getEndDate()) return true;
+    // The same days and times from another start date: the week or month walk finds the first
+    // occurrence, and the last is the last one up to the end date. (The days being equal, so are
+    // the numbers the walk reads.)
+    return firstAndLastDay(held) == firstAndLastDay(sent);
 }
 
 }  // namespace Orvy

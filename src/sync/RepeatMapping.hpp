@@ -44,4 +44,20 @@ TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CI
 // series (daylight saving), which no one repeat time can follow.
 bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start);
 
+// The days of a rule unmoved to Tokyo's: its own weekdays, every day, or the day of the month its
+// first occurrence has in Tokyo, whatever the rule is. Repeats sent before the days were moved
+// named them so.
+TokyoRepeat ownZoneDays(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& tokyoStart);
+
+// Whether the condition repeats on those days: the same type, and the same weekday or day of the
+// month where the type has one.
+bool namesDays(const Entity::CybozuSchedule::RepeatInfo::Condition& held, const TokyoRepeat& days);
+
+// Whether the groupware's condition `held` repeats as `sent`, the condition the event's rule makes,
+// does: on the same days, at the same times (held's rounded down to the minute unit, as sent's
+// are; a repeat without an end time ends at its start) and from the same first to the same last
+// occurrence, whichever dates the two name for them.
+bool sameRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& held,
+                const Entity::CybozuSchedule::RepeatInfo::Condition& sent, int minuteUnit);
+
 }  // namespace Orvy

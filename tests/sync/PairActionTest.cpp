@@ -28,6 +28,7 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
         PairVerb verb;
         Side side;
         PairUnlink unlink;
+        bool outdated = false;
     };
     const Case cases[] = {
         // A schedule gone: its events go.
@@ -77,16 +78,34 @@ TEST(PairAction, StepAndFactsGiveTheAction) {
          PairUnlink::kNone},
         {PairStep::kUnchanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kNothing, Side::kCybozu,
          PairUnlink::kNone},
+        // An outdated pair is sent again as today's mapping sends its event; a schedule changed in
+        // the groupware gives its texts to the event first.
+        {PairStep::kUnchanged, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kResend, Side::kCybozu,
+         PairUnlink::kNone, true},
+        {PairStep::kUnchanged, 1, 3, kNone, LinkCardinality::kOneToMany, PairVerb::kResend, Side::kCybozu,
+         PairUnlink::kNone, true},
+        {PairStep::kCybozuChanged, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kResend, Side::kCalendar,
+         PairUnlink::kNone, true},
+        {PairStep::kUnchanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kNothing, Side::kCybozu,
+         PairUnlink::kNone, true},
+        {PairStep::kCybozuChanged, 0, 1, kNone, LinkCardinality::kNoneToOne, PairVerb::kUnlink, Side::kCalendar,
+         PairUnlink::kSidsOfKey, true},
+        // A calendar change is sent whole anyway; a schedule gone takes what its link kind stood for.
+        {PairStep::kCalendarChanged, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kChange, Side::kCybozu,
+         PairUnlink::kNone, true},
+        {PairStep::kScheduleGone, 1, 1, kNone, LinkCardinality::kOneToOne, PairVerb::kRemove, Side::kCalendar,
+         PairUnlink::kNone, true},
     };
     for (const Case& c : cases) {
         const std::string label = ::testing::PrintToString(c.step) + " " + std::to_string(c.keys) + ":" +
-                                  std::to_string(c.sids) + " " + ::testing::PrintToString(c.division);
-        const PairAction action = Orvy::decidePair(c.step, {c.keys, c.sids, c.division});
+                                  std::to_string(c.sids) + " " + ::testing::PrintToString(c.division) +
+                                  (c.outdated ? " outdated" : "");
+        const PairAction action = Orvy::decidePair(c.step, {c.keys, c.sids, c.division, c.outdated});
         EXPECT_EQ(c.shape, action.shape) << label;
         EXPECT_EQ(c.verb, action.verb) << label;
         EXPECT_EQ(c.side, action.side) << label;
         EXPECT_EQ(c.unlink, action.unlink) << label;
-        if (c.step != PairStep::kUnchanged) {
+        if (c.step != PairStep::kUnchanged && !c.outdated) {
             EXPECT_EQ(c.verb == PairVerb::kUnlink, Orvy::invalidShapeText(action.shape) != nullptr) << label;
         }
     }
@@ -129,5 +148,61 @@ TEST(PairAction, AChangeGoesIntoThePairByItsShapeAndWhatTheExecutorFound) {
                                   " present " + std::to_string(c.facts.present) + " divided " +
                                   std::to_string(c.facts.divided) + " temporary " + std::to_string(c.facts.temporary);
         EXPECT_EQ(c.plan, Orvy::changePlan(c.shape, c.side, c.facts)) << label;
+    }
+}
+
+TEST(PairAction, APairStoredOtherwiseThanTodaysMappingSendsItsEventIsOutdated) {
+    using Orvy::StoredShapeFacts;
+    using Kind = Orvy::DB::PearKind;
+    struct Case {
+        const char* name;
+        StoredShapeFacts facts;
+        PairDivision division;
+        bool outdated;
+    };
+    const Kind single = Kind::kSingleToSingle;
+    const Kind multi = Kind::kSingleToMulti;
+    // kind, recurs, divided today, schedule repeats, same repeat, own zone's days, made from the
+    // schedule, changed, retimed
+    const Case cases[] = {
+        {"a single event", {single, false, false, false, false, false, false, false, false}, kNone, false},
+        {"a single event linked divided",
+         {multi, false, false, false, false, false, false, false, false},
+         kNone,
+         false},
+        {"a repeat as today's", {single, true, false, true, true, false, false, false, false}, kNone, false},
+        {"a repeat on other days", {single, true, false, true, false, true, false, false, false}, kNone, true},
+        {"a repeat of a series divided today",
+         {single, true, true, true, false, true, false, false, false},
+         kNone,
+         true},
+        // The repeat is the source of an event made from it, whatever today's mapping would send.
+        {"the repeat an event was made from",
+         {single, true, true, true, false, false, true, false, false},
+         kNone,
+         false},
+        {"a plain schedule of a series divided today",
+         {single, true, true, false, false, false, false, false, false},
+         kNone,
+         false},
+        {"a divided series", {multi, true, true, false, false, false, false, false, false}, kSeries, false},
+        {"a divided series one repeat today",
+         {multi, true, false, false, false, false, false, false, false},
+         kSeries,
+         true},
+        {"a changed occurrence of it", {multi, true, false, false, false, false, false, true, false}, kSeries, false},
+        // A changed repeat is the earlier mapping's while its times and its own zone's days stand.
+        {"retitled", {single, true, true, true, false, true, false, true, false}, kNone, true},
+        {"retitled on other days", {single, true, false, true, false, true, false, true, false}, kNone, true},
+        {"moved", {single, true, true, true, false, true, false, true, true}, kNone, false},
+        {"put on another weekday", {single, true, true, true, false, false, false, true, false}, kNone, false},
+        {"retitled as today's", {single, true, false, true, true, true, false, true, false}, kNone, false},
+        {"retitled, made in the groupware", {single, true, true, true, false, true, true, true, false}, kNone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Orvy::StoredShape shape = Orvy::storedShape(c.facts);
+        EXPECT_EQ(shape.division, c.division);
+        EXPECT_EQ(shape.outdated, c.outdated);
     }
 }

@@ -193,4 +193,87 @@ TEST(RepeatMapping, ASeriesAcrossADaylightSavingChangeOfItsZoneHasNoOneTokyoTime
     EXPECT_TRUE(Orvy::keepsTokyoTime(rule("FREQ=DAILY"), at("20261214T200000")));  // floating
 }
 
+// A condition as the groupware holds it: times as "HH:MM:SS", dates as "YYYY-MM-DD".
+Orvy::Entity::CybozuSchedule::RepeatInfo::Condition held(const char* type, const char* week, const char* startDate,
+                                                         const char* startTime, const char* endTime,
+                                                         const char* endDate) {
+    Orvy::Entity::CybozuSchedule::RepeatInfo::Condition value;
+    value.type = type;
+    value.week = week;
+    value.day = std::string(type) == "day" ? "1" : "";
+    value.start_date = startDate;
+    value.start_time = startTime;
+    value.end_time = endTime;
+    value.end_date = endDate;
+    return value;
+}
+
+TEST(RepeatMapping, TwoConditionsRepeatAlikeByTheirDaysTimesAndFirstAndLastOccurrence) {
+    // Today's mapping of a Wednesday series 10:00 to 11:00 from 2026-12-16 to 2027-01-27.
+    const auto sent = held("week", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27");
+    struct Case {
+        const char* name;
+        Orvy::Entity::CybozuSchedule::RepeatInfo::Condition held;
+        int minuteUnit;
+        bool same;
+    } cases[] = {
+        {"the same condition", sent, 0, true},
+        // A repeat made in the groupware names a start date and an end date off its weekday.
+        {"from a Monday to a Friday", held("week", "3", "2026-12-14", "10:00:00", "11:00:00", "2027-01-29"), 0, true},
+        {"a week later", held("week", "3", "2026-12-17", "10:00:00", "11:00:00", "2027-01-27"), 0, false},
+        {"a week shorter", held("week", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-26"), 0, false},
+        {"without an end", held("week", "3", "2026-12-16", "10:00:00", "11:00:00", ""), 0, false},
+        {"on Tuesdays", held("week", "2", "2026-12-15", "10:00:00", "11:00:00", "2027-01-26"), 0, false},
+        {"Monday to Friday", held("weekday", "", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27"), 0, false},
+        {"an hour later", held("week", "3", "2026-12-16", "11:00:00", "12:00:00", "2027-01-27"), 0, false},
+        {"ending later", held("week", "3", "2026-12-16", "10:00:00", "11:30:00", "2027-01-27"), 0, false},
+        // Times the groupware's minute unit rounds as it rounds the sent ones.
+        {"minutes off the unit", held("week", "3", "2026-12-16", "10:07:00", "11:14:00", "2027-01-27"), 15, true},
+        {"minutes off without a unit", held("week", "3", "2026-12-16", "10:07:00", "11:14:00", "2027-01-27"), 0, false},
+        {"an unknown type", held("year", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27"), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Orvy::sameRepeat(c.held, sent, c.minuteUnit), c.same);
+    }
+    // A repeat that gives only its start time ends at its start, as the series made from it does.
+    EXPECT_TRUE(Orvy::sameRepeat(held("day", "", "2026-12-16", "08:00:00", "", ""),
+                                 held("day", "", "2026-12-16", "08:00:00", "08:00:00", ""), 0));
+    EXPECT_TRUE(
+        Orvy::sameRepeat(held("week", "5", "2026-12-18", "", "", ""), held("week", "5", "2026-12-18", "", "", ""), 0));
+}
+
+TEST(RepeatMapping, ARuleNamesItsOwnZonesDaysUnmovedToTokyos) {
+    struct Case {
+        const char* rule;
+        const char* tokyo;  // the first occurrence as Tokyo wall time
+        const char* expected;
+    } cases[] = {
+        // 20:00 on Monday 2026-12-14 in Berlin is Tuesday 04:00 in Tokyo.
+        {"FREQ=WEEKLY;BYDAY=MO", "20261215T040000", "week day[] week[1]"},
+        {"FREQ=WEEKLY", "20261215T040000", "week day[] week[2]"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261215T040000", "weekday day[] week[]"},
+        {"FREQ=DAILY", "20261215T040000", "day day[1] week[]"},
+        {"FREQ=MONTHLY", "20261215T040000", "month day[15] week[]"},
+        {"FREQ=MONTHLY;BYDAY=2MO", "20261215T040000", "2ndweek day[] week[1]"},
+        {"FREQ=MONTHLY;BYDAY=-1FR", "20261226T040000", "lastweek day[] week[5]"},
+        {"FREQ=YEARLY", "20261215T040000", "divided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const Orvy::TokyoRepeat days = Orvy::ownZoneDays(rule(c.rule), at(c.tokyo));
+        EXPECT_EQ(shown(days), c.expected);
+    }
+    const Orvy::TokyoRepeat monday = Orvy::ownZoneDays(rule("FREQ=WEEKLY;BYDAY=MO"), at("20261215T040000"));
+    EXPECT_TRUE(Orvy::namesDays(held("week", "1", "2026-12-15", "04:00:00", "05:00:00", ""), monday));
+    EXPECT_FALSE(Orvy::namesDays(held("week", "2", "2026-12-15", "04:00:00", "05:00:00", ""), monday));
+    EXPECT_FALSE(Orvy::namesDays(held("weekday", "", "2026-12-15", "04:00:00", "05:00:00", ""), monday));
+    const Orvy::TokyoRepeat fifteenth = Orvy::ownZoneDays(rule("FREQ=MONTHLY"), at("20261215T040000"));
+    auto month = held("month", "", "2026-12-15", "04:00:00", "05:00:00", "");
+    month.day = "15";
+    EXPECT_TRUE(Orvy::namesDays(month, fifteenth));
+    month.day = "16";
+    EXPECT_FALSE(Orvy::namesDays(month, fifteenth));
+}
+
 }  // namespace

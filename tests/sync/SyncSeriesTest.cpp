@@ -165,6 +165,25 @@ TEST(SyncSeries, AWeeklyRepeatBecomesOneSeriesOnItsWeekday) {
     EXPECT_EQ(home.liveScheduleCount(), 1);
 }
 
+TEST(SyncSeries, ARepeatPastMidnightStaysTheOneRepeatItsSeriesWasMadeFrom) {
+    // A night shift ending at 01:00: sent from the calendar such a series would be divided, but
+    // this one was made from the repeat, which stays its source.
+    SyncHome home;
+    home.addSchedule(
+        "{\"event_type\": \"repeat\", \"detail\": \"Night shift\", \"members\": [{\"type\": \"user\", \"id\": "
+        "\"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"week\", \"week\": \"2\", \"start_date\": \"" +
+        isoDay(1) + "\", \"end_date\": \"" + isoDay(43) +
+        "\", \"start_time\": \"23:00:00\", \"end_time\": \"01:00:00\", \"day\": \"\"}, \"exclusive_datetimes\": []}}");
+    home.sync();
+    ASSERT_EQ(events(*home.calendar()).size(), 1u);
+    const long long version = home.latestScheduleVersion();
+    home.sync();
+    home.sync();
+    EXPECT_EQ(home.latestScheduleVersion(), version) << "nothing is added beside the repeat, nor is it replaced";
+    EXPECT_EQ(home.liveScheduleCount(), 1);
+    EXPECT_EQ(events(*home.calendar()).size(), 1u);
+}
+
 TEST(SyncSeries, ARecurringEventWithExdateAndOverriddenInstanceReachesTheGroupware) {
     SyncHome home;
     home.putCalendarEvents(VEventText("daily@client")

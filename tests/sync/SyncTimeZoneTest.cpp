@@ -2,59 +2,16 @@
 // series' UNTIL, an instant, ends the groupware repeat on the day of its last occurrence. A
 // second run sees nothing to change.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
 
-#include "support/ZoneTexts.hpp"
 #include "sync/support/CalendarEdits.hpp"
 #include "sync/support/SyncHome.hpp"
+#include "sync/support/ZoneTimes.hpp"
 
 namespace synctest {
 namespace {
-
-using testsupport::kBerlin;
-using testsupport::kNewYork;
-
-// Day of month of the nth (n < 0: last) Sunday of a month.
-int sunday(int year, int month, int n) {
-    struct tm first {};
-    first.tm_year = year - 1900;
-    first.tm_mon = month - 1;
-    first.tm_mday = 1;
-    const time_t at = timegm(&first);
-    struct tm fields {};
-    gmtime_r(&at, &fields);
-    const int firstSunday = 1 + (7 - fields.tm_wday) % 7;
-    if (n > 0) return firstSunday + 7 * (n - 1);
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int day = firstSunday;
-    while (day + 7 <= lengths[month - 1]) day += 7;
-    return day;
-}
-
-// Hours east of UTC of a morning or evening local time on that day, by the rules of the zones above.
-int offsetHours(const std::string& zone, const std::string& yyyymmdd) {
-    const int year = std::stoi(yyyymmdd.substr(0, 4));
-    const int monthDay = std::stoi(yyyymmdd.substr(4, 4));
-    if (zone == "Europe/Berlin") {
-        const bool summer = monthDay >= 300 + sunday(year, 3, -1) && monthDay < 1000 + sunday(year, 10, -1);
-        return summer ? 2 : 1;
-    }
-    const bool summer = monthDay >= 300 + sunday(year, 3, 2) && monthDay < 1100 + sunday(year, 11, 1);
-    return summer ? -4 : -5;
-}
-
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// "YYYY-MM-DDTHH:MM:SS" of the Tokyo wall time of a local time of the zone.
-std::string tokyoText(const std::string& zone, int day, int hour) {
-    const std::string date = compactDay(day);
-    const int shift = 9 - offsetHours(zone, date) + hour;
-    const int extraDays = shift / 24;
-    return isoDay(day + extraDays) + "T" + twoDigits(shift % 24) + ":00:00";
-}
 
 std::string vevent(const std::string& uid, const std::string& start, const std::string& end, const std::string& summary,
                    const std::string& extra = std::string()) {
@@ -195,18 +152,6 @@ TEST(SyncTimeZone, AUtcUntilEndsTheRepeatOnTheDayOfItsLastOccurrence) {
         home.sync();
         EXPECT_EQ(home.latestScheduleVersion(), version) << "a second run changes nothing";
     }
-}
-
-// Weekday (0 Sunday) of a day around today.
-int weekdayOf(int day) {
-    const std::string date = compactDay(day);
-    struct tm fields {};
-    fields.tm_year = std::stoi(date.substr(0, 4)) - 1900;
-    fields.tm_mon = std::stoi(date.substr(4, 2)) - 1;
-    fields.tm_mday = std::stoi(date.substr(6, 2));
-    const time_t at = timegm(&fields);
-    gmtime_r(&at, &fields);
-    return fields.tm_wday;
 }
 
 // The first Monday from day `from` on whose next `weeks` Mondays keep Berlin's offset.

@@ -55,6 +55,7 @@ const char* nameOf(PairVerb verb) {
         case PairVerb::kChange: return "kChange";
         case PairVerb::kCheck: return "kCheck";
         case PairVerb::kUnlink: return "kUnlink";
+        case PairVerb::kResend: return "kResend";
     }
     return nullptr;
 }

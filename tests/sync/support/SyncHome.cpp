@@ -210,6 +210,28 @@ std::vector<Orvy::DB::CalendarLinkPtr> SyncHome::links() const {
     return rows;
 }
 
+void SyncHome::putLinkPair(const LinkRowTexts& calendarSide, const LinkRowTexts& cybozuSide,
+                           const std::string& kind) const {
+    auto& users = Orvy::Service::serviceManager.getUserService();
+    // The single side of a divided pair keeps one row, naming the peer written last.
+    auto save = [&](const LinkRowTexts& own, const LinkRowTexts& peer, const char* type) {
+        Orvy::DB::CalendarLinkPtr found = users.getCalendarLinkByLinkId(usersId_, type, own.id);
+        Orvy::DB::CalendarLink& row = *found;
+        row.status = 10;
+        row.users_id = usersId_;
+        row.link_id = own.id;
+        row.link_type = type;
+        row.pear_id = peer.id;
+        row.pear_type = kind;
+        row.update_tz = own.update;
+        row.start_tz = own.start;
+        row.end_tz = own.end;
+        users.saveCalendarLink(row);
+    };
+    save(calendarSide, cybozuSide, "ICALENDAR");
+    save(cybozuSide, calendarSide, "CYBOZU");
+}
+
 std::vector<Orvy::DB::LogPtr> SyncHome::logRows() const {
     std::vector<Orvy::DB::LogPtr> rows;
     const std::tm now = Orvy::Clock::localNow();

@@ -85,6 +85,15 @@ public:
     // The stored calendar, read.
     std::unique_ptr<iCal::CICalendar> calendar() const;
     std::vector<Orvy::DB::CalendarLinkPtr> links() const;
+    // One side's row of a pair: its key, and its side's update, start and end texts.
+    struct LinkRowTexts {
+        std::string id;
+        std::string update;
+        std::string start;
+        std::string end;
+    };
+    // Writes both rows of a pair, of kind "SINGLE_TO_SINGLE" or "SINGLE_TO_MULTI", as a run writes them.
+    void putLinkPair(const LinkRowTexts& calendarSide, const LinkRowTexts& cybozuSide, const std::string& kind) const;
     std::vector<Orvy::DB::LogPtr> logRows() const;
     std::string log() const;
     void clearLog() const;
