@@ -8,6 +8,7 @@ pkgs=(
   libboost-date-time-dev libboost-dev libicu-dev libssl-dev
   libgtest-dev libgmock-dev
   python3 python3-dateutil openssl sqlite3 locales tzdata
+  faketime
 )
 # With clang present the fuzz targets are built too; they need its sanitizer and fuzzer runtime.
 if command -v clang++ >/dev/null 2>&1; then

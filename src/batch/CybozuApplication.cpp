@@ -87,6 +87,13 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         }
     } abandon{userService};
     if (afterEarlyEnd) userLog.warn("PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED");
+    // Noted groupware changes tell of a run that ended early only when its mark says so: others
+    // are stale (an earlier version's run clears only the kinds of notes it knew), and taking
+    // one for the program's own would hide the user's edit of that schedule.
+    const int stale = afterEarlyEnd ? 0 : userService.discardRunNotes(id);
+    if (stale > 0)
+        userLog.warn(
+            format("STALE RUN NOTES CLEARED UNUSED[%d]: NO RUN MARK SAYS THE PREVIOUS RUN ENDED EARLY", stale));
     run.setMatching(ResyncMatching::forRun(afterEarlyEnd));
     // A failed run still stores the calendar row, but the run could not do its work.
     bool finished = false;
@@ -112,10 +119,10 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
     stored->users_id = id;
     stored->data = data;
     stored->cache = cache;
-    userService.commitRun(*stored);
+    // A run that failed keeps its noted changes for the next one, which settles what this one did not.
+    userService.commitRun(*stored, !finished && userService.hasRunNotes(id));
     abandon.armed = false;
-    // Once the run's own records stand, its noted groupware changes say nothing more. A run that
-    // failed keeps them for the next one, which settles what this one did not.
+    // Once the run's own records stand, its noted groupware changes say nothing more.
     if (finished) userService.clearRunIntents(id);
     return finished ? kExitDone : kExitFailed;
 }

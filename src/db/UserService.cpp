@@ -22,6 +22,15 @@ const char kRunCalendar[] = "run_calendar";
 // The file of a run's noted groupware changes, beside the link file.
 const char kRunIntentSuffix[] = "_run";
 
+DB::CalendarLink runMark(int usersId) {
+    DB::CalendarLink mark;
+    mark.status = DB::kStatusInUse;
+    mark.users_id = usersId;
+    mark.link_id = mark.pear_id = kRunId;
+    mark.link_type = mark.pear_type = kRunType;
+    return mark;
+}
+
 std::string passwordKey() {
     return readIniValue(DB::Path::getPath(DB::kPathSettingsFile), SettingsKey::SECTION,
                         UserService::kPasswordKeySetting, DB::kDefaultPasswordKey);
@@ -88,14 +97,7 @@ bool UserService::beginRun(int usersId) {
     getCalendarDAO(usersId).getConnection();  // the calendar file exists and has its table
     DB::CalendarLinkDAO& dao = getCalendarLinkDAO(usersId);
     const bool unfinished = dao.findByLinkId(usersId, kRunType, kRunId)->id != 0;
-    if (!unfinished) {
-        DB::CalendarLink mark;
-        mark.status = DB::kStatusInUse;
-        mark.users_id = usersId;
-        mark.link_id = mark.pear_id = kRunId;
-        mark.link_type = mark.pear_type = kRunType;
-        dao.inTransaction([&] { dao.insert(mark); });
-    }
+    if (!unfinished) dao.inTransaction([&] { dao.insert(runMark(usersId)); });
     auto attach = dao.createStatement(std::string("ATTACH DATABASE ? AS ") + kRunCalendar);
     attach->bindString(1, userPath(DB::kPathCalendarDb, usersId));
     dao.executeUpdate(*attach);
@@ -111,10 +113,11 @@ bool UserService::beginRun(int usersId) {
     return unfinished;
 }
 
-void UserService::commitRun(const DB::Calendar& calendar) {
+void UserService::commitRun(const DB::Calendar& calendar, bool notesKept) {
     clx::unique_lock lock(getMutex());
     DB::CalendarLinkDAO& dao = getCalendarLinkDAO(runUsersId_);
     try {
+        if (notesKept) dao.insert(runMark(runUsersId_));
         const std::string table = std::string(kRunCalendar) + ".calendar";
         if (calendar.id != 0)
             DB::CalendarDAO::updateVia(dao, table, calendar);
@@ -157,7 +160,8 @@ void UserService::noteRunIntent(int usersId, const std::string& kind, const RunN
     row.status = DB::kStatusInUse;
     row.users_id = usersId;
     row.link_id = note.id;
-    row.link_type = row.pear_type = kRunType;
+    row.link_type = kRunType;
+    row.pear_type = note.mapKey.empty() ? kRunType : note.mapKey;
     row.pear_id = kind;
     row.update_tz = note.stamp;
     row.start_tz = note.sent;
@@ -178,7 +182,9 @@ std::vector<UserService::RunNote> UserService::getRunNotes(int usersId, const st
     DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
     if (dao == nullptr) return notes;
     const DB::CalendarLinkListPtr rows = dao->findByPearId(usersId, kRunType, kind);
-    for (const auto& row : *rows) notes.push_back(RunNote{row->link_id, row->update_tz, row->start_tz, row->end_tz});
+    for (const auto& row : *rows)
+        notes.push_back(RunNote{row->link_id, row->update_tz, row->start_tz, row->end_tz,
+                                row->pear_type == kRunType ? std::string() : row->pear_type});
     intentsNoted_ = intentsNoted_ || !notes.empty();
     return notes;
 }
@@ -192,6 +198,26 @@ void UserService::clearRunIntents(int usersId) {
             dao->removeByPearId(DB::IdList{kIntentAdd, kIntentDelete, kIntentChange}, usersId, kRunType);
         });
     intentsNoted_ = false;
+}
+
+bool UserService::hasRunNotes(int usersId) {
+    for (const char* kind : {kIntentAdd, kIntentDelete, kIntentChange})
+        if (!getRunNotes(usersId, kind).empty()) return true;
+    return false;
+}
+
+int UserService::discardRunNotes(int usersId) {
+    clx::unique_lock lock(getMutex());
+    DB::CalendarLinkDAO* dao = runIntentDAO(usersId, false);
+    if (dao == nullptr) return 0;
+    int discarded = 0;
+    dao->inTransaction([&] {
+        for (const char* kind : {kIntentAdd, kIntentDelete, kIntentChange})
+            discarded += static_cast<int>(dao->findByPearId(usersId, kRunType, kind)->size());
+        if (discarded > 0) dao->removeByPearId(DB::IdList{kIntentAdd, kIntentDelete, kIntentChange}, usersId, kRunType);
+    });
+    intentsNoted_ = false;
+    return discarded;
 }
 
 void UserService::detachRunCalendar() {

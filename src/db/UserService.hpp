@@ -40,8 +40,10 @@ public:
     // the start and cleared by the final commit tells the next run; beginRun returns true when
     // the user's previous run ended early.
     bool beginRun(int usersId);
-    // Stores the calendar row in the run's transaction and commits the run.
-    void commitRun(const DB::Calendar& calendar);
+    // Stores the calendar row in the run's transaction and commits the run. A run that failed
+    // with its noted groupware changes kept leaves its mark as a run that ended early does, so
+    // that the next run settles them.
+    void commitRun(const DB::Calendar& calendar, bool notesKept);
     // Undoes the run's link-row writes when its calendar row cannot be stored; never raises.
     void abandonRun();
 
@@ -58,12 +60,14 @@ public:
     // What an addition or a change sent, kept in columns the table already has, so that files
     // written before hold the same rows (their notes read with these texts empty): update_tz the
     // event's LAST-MODIFIED as sent, start_tz the mark of the schedule sent (see
-    // CybozuOperation::sentMark), end_tz the pair's kind.
+    // CybozuOperation::sentMark), end_tz the pair's kind, pear_type the event's map key (a change's
+    // SID alone does not say which event it was sent for when its pair went with the run).
     struct RunNote {
         std::string id;
         std::string stamp;
         std::string sent;
         std::string pearType;
+        std::string mapKey;
     };
     void noteRunIntent(int usersId, const std::string& kind, const std::string& id);
     void noteRunIntent(int usersId, const std::string& kind, const RunNote& note);
@@ -72,6 +76,10 @@ public:
     std::vector<RunNote> getRunNotes(int usersId, const std::string& kind);
     // Empties the notes once a run has finished its passes; writes nothing when there are none.
     void clearRunIntents(int usersId);
+    // Whether any note stands; and all of them emptied, however they came (notes no run mark
+    // vouches for are stale: a run of an earlier version may have cleared only the kinds it knew).
+    bool hasRunNotes(int usersId);
+    int discardRunNotes(int usersId);
 
     // True when the user has link rows of either side (a calendar was stored and synchronised).
     bool hasLinks(int usersId);

@@ -1,6 +1,7 @@
 #include "sync/CybozuOperation.hpp"
 
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 #include <boost/make_shared.hpp>
@@ -298,11 +299,12 @@ void CybozuOperation::noteSent(const char* kind, const std::string& id, const iC
     note.stamp = OrvyDTO::getLastModified(event).getText();
     note.sent = sentMark(target);
     note.pearType = DB::pearTypeText(pearKind);
+    note.mapKey = event.getMapKey();
     Service::serviceManager.getUserService().noteRunIntent(links.usersId(), kind, note);
 }
 
 void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& note,
-                                        const Entity::CybozuSchedule& schedule) {
+                                        const Entity::CybozuSchedule& schedule, bool ownVersion) {
     const int usersId = links.usersId();
     iCal::CICalendarVEvent* event = findEvent(note.id);
     DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, note.id);
@@ -328,6 +330,7 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
     if (event != nullptr &&
         !stillSends(*event, note, boost::make_shared<Entity::CybozuSchedule>(), ConversionMode::kAddSingle))
         calendarRow->update_tz.clear();
+    if (!ownVersion || (event != nullptr && excludesMoreThan(*event, schedule))) cybozuRow->update_tz.clear();
     calendarRow->pear_type = cybozuRow->pear_type =
         note.pearType.empty() ? DB::pearTypeText(PearKind::kSingleToSingle) : note.pearType;
     links.save(*calendarRow);
@@ -343,6 +346,8 @@ bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& not
     // A version the pair knows already: the change never reached the groupware.
     const std::string version = OrvyDTO::getVersionTime(schedule).getText();
     if (cybozuRow->id == 0 || cybozuRow->update_tz == version) return false;
+    iCal::CICalendarVEvent* event = findEvent(cybozuRow->pear_id);
+    if (event != nullptr && excludesMoreThan(*event, schedule)) return false;
     cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
     cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
     cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
@@ -370,6 +375,19 @@ bool CybozuOperation::stillSends(iCal::CICalendarVEvent& event, const Service::U
     CalendarToCybozuDTO conversion(mode, &context.calendar, &event, base, minuteUnit());
     conversion.copy();
     return sentMark(*conversion.getTarget()) == note.sent;
+}
+
+bool CybozuOperation::excludesMoreThan(iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule) {
+    if (!schedule.repeat_info || schedule.repeat_info->exclusiveDatetimes.empty()) return false;
+    CalendarToCybozuDTO conversion(ConversionMode::kAddSingle, &context.calendar, &event,
+                                   boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
+    conversion.copy();
+    std::set<std::string> sent;
+    if (const auto& info = conversion.getTarget()->repeat_info)
+        for (const auto& day : info->exclusiveDatetimes) sent.insert(day->getStart().substr(0, 10));
+    for (const auto& day : schedule.repeat_info->exclusiveDatetimes)
+        if (sent.count(day->getStart().substr(0, 10)) == 0) return true;
+    return false;
 }
 
 // ---- system profile ----

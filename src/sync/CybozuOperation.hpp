@@ -153,8 +153,10 @@ public:
     void noteSent(const char* kind, const std::string& id, const iCal::CICalendarVEvent& event,
                   const Entity::CybozuSchedule& target, PearKind pearKind);
     // Links the noted event (gone from the calendar or not) to the schedule its addition made; the
-    // event's row holds the stamp the event had when sent.
-    void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
+    // event's row holds the stamp the event had when sent. The schedule's row holds its version
+    // only when that is known to be the program's own: else the schedule counts as changed.
+    void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule,
+                           bool ownVersion);
     // When the schedule holds what a noted change sent, its link row takes the schedule's present
     // version and times: that version is the program's own. False when it holds something else.
     bool settleNotedChange(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
@@ -164,6 +166,9 @@ public:
                           const Entity::CybozuSchedule& schedule);
     bool stillSends(iCal::CICalendarVEvent& event, const Service::UserService::RunNote& note,
                     const Entity::CybozuSchedulePtr& base, ConversionMode mode);
+    // Whether the repeat excludes a day the event does not: the user's edit of the schedule, which
+    // no mark of what was sent can tell, as a run sends its exclusions by requests of their own.
+    bool excludesMoreThan(iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule);
 
     // The schedule of a SID: false when the groupware says it is not there. When there is no
     // answer at all, or a fault that is not about the schedule, nothing is known about it: raises

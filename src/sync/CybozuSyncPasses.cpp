@@ -124,6 +124,36 @@ PairDivision scheduleDivision(std::size_t keys, std::size_t sids, iCal::CICalend
     return monthEnd ? PairDivision::kMonthEndRepeat : PairDivision::kNone;
 }
 
+// A RECURRENCE-ID as a map key ends with it: a date, or a date and time, either perhaps in UTC.
+bool isRecurrenceIdText(const std::string& text) {
+    const auto digits = [&](std::size_t from, std::size_t count) {
+        return std::all_of(text.begin() + from, text.begin() + from + count,
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t length = !text.empty() && text.back() == 'Z' ? text.size() - 1 : text.size();
+    if (length == 8) return digits(0, 8);
+    return length == 15 && digits(0, 8) && text[8] == 'T' && digits(9, 6);
+}
+
+// The events the keys stand for: a moved occurrence ("r:" + UID + RECURRENCE-ID) is one event
+// with its series ("u:" + UID) when that is among the keys too.
+std::size_t countEvents(const std::vector<std::string>& keys) {
+    const std::set<std::string> all(keys.begin(), keys.end());
+    std::size_t events = 0;
+    for (const std::string& key : all) {
+        bool ofSeries = false;
+        if (key.compare(0, 2, "r:") == 0)
+            for (auto series = all.lower_bound("u:"); series != all.end() && series->compare(0, 2, "u:") == 0;
+                 ++series) {
+                const std::size_t uid = series->size() - 2;
+                ofSeries = ofSeries || (key.compare(2, uid, *series, 2, uid) == 0 &&
+                                        isRecurrenceIdText(key.substr(std::min(key.size(), 2 + uid))));
+            }
+        if (!ofSeries) ++events;
+    }
+    return events;
+}
+
 }  // namespace
 
 bool CybozuSyncProcApplication::lookUpLinkedSchedule(const std::string& sid, Entity::CybozuSchedulePtr& schedule) {
@@ -155,20 +185,55 @@ void CybozuSyncProcApplication::settleNotedChanges() {
         removeCybozuSchedule(sid);
         noteScheduleGone(sid);
     }
-    settleNotedModifications(operation, changed);
+    // Every pair the notes tell of stands before any change is settled: an event's stamp is settled
+    // only when every schedule of it holds what was sent.
+    settleAdditionsByChanges(operation, added, changed);
     settleNotedAdditions(operation, added);
+    settleNotedModifications(operation, changed);
 }
 
-// Each schedule counts with its last change. The event's row takes the stamp it was sent with only
-// when every schedule of the event holds what was sent: else the change is sent again whole.
+// Runs that ended early one after another: the first added a schedule, the next linked it to its
+// event and changed it, and that pair went with the run. The schedule no longer holds what the
+// addition sent, but the change names the event: it settles the addition.
+void CybozuSyncProcApplication::settleAdditionsByChanges(CybozuOperation& operation,
+                                                         const std::vector<Service::UserService::RunNote>& added,
+                                                         const std::vector<Service::UserService::RunNote>& changed) {
+    std::map<std::string, std::vector<const Service::UserService::RunNote*>> additionsOf;  // by map key
+    for (const auto& note : added)
+        if (!note.sent.empty()) additionsOf[note.id].push_back(&note);
+    std::set<std::string> done;
+    for (const auto& note : changed) {
+        const auto additions = additionsOf.find(note.mapKey);
+        if (additions == additionsOf.end() || !done.insert(note.id).second || !getKeysOfSid(note.id).empty()) continue;
+        const auto fetched = schedules.scheduleMap.find(note.id);
+        if (fetched == schedules.scheduleMap.end() || !hasUserMember(*fetched->second, user.groupwareId)) continue;
+        const Entity::CybozuSchedule& schedule = *fetched->second;
+        // Still what the addition sent: the change never reached it, and its version is the program's
+        // own. Anything else is settled with the changes, or is the user's.
+        bool holdsAddition = false;
+        for (const auto* addition : additions->second)
+            holdsAddition = holdsAddition || CybozuOperation::sentMark(schedule) == addition->sent;
+        try {
+            logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s] SID[%s]", note.mapKey, note.id));
+            operation.linkNotedAddition(*additions->second.front(), schedule, holdsAddition);
+        } catch (const OrvyException& e) {
+            recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.mapKey),
+                          Service::LogService::kPlaceAddCybozu, "cybozu schedule add exception.");
+        }
+    }
+}
+
+// Each schedule counts with the last change it holds: a later one never reached it, and the event
+// is sent again. The event's row takes the stamp it was sent with only when every schedule of the
+// event holds the last change sent to it: else the change is sent again whole.
 void CybozuSyncProcApplication::settleNotedModifications(CybozuOperation& operation,
                                                          const std::vector<Service::UserService::RunNote>& changed) {
-    std::map<std::string, const Service::UserService::RunNote*> last;
-    for (const auto& note : changed) last[note.id] = &note;
+    std::map<std::string, std::vector<const Service::UserService::RunNote*>> notesOf;  // by SID, in order
+    for (const auto& note : changed) notesOf[note.id].push_back(&note);
     // map key -> its last settled change
     std::map<std::string, std::pair<const Service::UserService::RunNote*, Entity::CybozuSchedulePtr>> settled;
     std::set<std::string> unsettled;
-    for (const auto& entry : last) {
+    for (const auto& entry : notesOf) {
         const std::string& sid = entry.first;
         const std::vector<std::string> keys = getKeysOfSid(sid);
         if (keys.size() != 1) continue;
@@ -178,17 +243,25 @@ void CybozuSyncProcApplication::settleNotedModifications(CybozuOperation& operat
             schedule = fetched->second;
         else if (!operation.fetchSchedule(sid, schedule))
             continue;
-        if (!operation.settleNotedChange(*entry.second, *schedule)) {
+        const std::string holds = CybozuOperation::sentMark(*schedule);
+        const Service::UserService::RunNote* held = nullptr;
+        for (auto note = entry.second.rbegin(); note != entry.second.rend() && held == nullptr; ++note)
+            if ((*note)->sent == holds) held = *note;
+        if (held == nullptr || !operation.settleNotedChange(*held, *schedule)) {
             unsettled.insert(keys.front());
             continue;
         }
         logInfo(format("SETTLE MODIFIED CYBOZU SID[%s] MAPKEY[%s]", sid, keys.front()));
-        settled[keys.front()] = std::make_pair(entry.second, schedule);
+        if (held != entry.second.back()) {
+            unsettled.insert(keys.front());
+            continue;
+        }
+        settled[keys.front()] = std::make_pair(held, schedule);
     }
     for (const auto& entry : settled) {
         if (unsettled.count(entry.first) != 0) continue;
         bool whole = true;
-        for (const std::string& sid : getSidsOfKey(entry.first)) whole = whole && last.count(sid) != 0;
+        for (const std::string& sid : getSidsOfKey(entry.first)) whole = whole && notesOf.count(sid) != 0;
         if (whole) operation.settleNotedStamp(entry.first, *entry.second.first, *entry.second.second);
     }
 }
@@ -210,6 +283,8 @@ void CybozuSyncProcApplication::settleNotedAdditions(CybozuOperation& operation,
             if (event != nullptr) addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
             continue;
         }
+        // An event of one schedule that has it already (settled by a change) takes no other.
+        if (note.pearType != DB::pearTypeText(PearKind::kSingleToMulti) && !getSidsOfKey(note.id).empty()) continue;
         if (!marked) {
             for (const auto& entry : schedules.scheduleMap)
                 if (hasUserMember(*entry.second, user.groupwareId))
@@ -225,7 +300,7 @@ void CybozuSyncProcApplication::settleNotedAdditions(CybozuOperation& operation,
             claimed.insert(sid);
             try {
                 logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s] SID[%s]", note.id, sid));
-                operation.linkNotedAddition(note, *schedules.scheduleMap.at(sid));
+                operation.linkNotedAddition(note, *schedules.scheduleMap.at(sid), true);
             } catch (const OrvyException& e) {
                 recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.id),
                               Service::LogService::kPlaceAddCybozu, "cybozu schedule add exception.");
@@ -259,9 +334,9 @@ void CybozuSyncProcApplication::refuseRemovingEverything(const std::vector<std::
         for (const std::string& sid : getSidsOfKey(key))
             if (schedules.scheduleMap.count(sid) != 0) present.insert(sid);
     }
-    // One event deleted (a series of several schedules too), or one schedule to remove, is an
-    // ordinary deletion, whatever else the calendar holds.
-    if (linkKeys.size() < 2 || present.size() < 2) return;
+    // One event deleted (a series of several schedules, or with its moved occurrences, too), or one
+    // schedule to remove, is an ordinary deletion, whatever else the calendar holds.
+    if (countEvents(linkKeys) < 2 || present.size() < 2) return;
     const std::string allowed =
         Service::serviceManager.getSystemService().getValue(std::string("SETTINGS.") + kRemoveAllSetting);
     if (allowed == "TRUE" || allowed == "true") return;

@@ -48,6 +48,8 @@ public:
     void dumpCybozuSchedules();
     // Before the passes: the groupware changes a run that ended early noted and did not record.
     void settleNotedChanges();
+    void settleAdditionsByChanges(CybozuOperation& operation, const std::vector<Service::UserService::RunNote>& added,
+                                  const std::vector<Service::UserService::RunNote>& changed);
     void settleNotedModifications(CybozuOperation& operation,
                                   const std::vector<Service::UserService::RunNote>& changed);
     void settleNotedAdditions(CybozuOperation& operation, const std::vector<Service::UserService::RunNote>& added);

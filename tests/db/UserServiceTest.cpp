@@ -195,7 +195,7 @@ TEST_F(UserServiceCalls, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
         calendar.users_id = usersId;
         calendar.data = "stored by the run";
         if (commit)
-            service.commitRun(calendar);
+            service.commitRun(calendar, false);
         else
             service.abandonRun();
         const int expectedLinks = commit ? 1 : 0;
@@ -204,7 +204,7 @@ TEST_F(UserServiceCalls, RunCommitsLinkRowsAndCalendarRowTogetherOrNeither) {
         EXPECT_EQ(!commit, service.beginRun(usersId)) << "the next run learns whether this one ended early";
         DB::CalendarPtr row = service.getCalendar(usersId);
         row->users_id = usersId;
-        service.commitRun(*row);
+        service.commitRun(*row, false);
         EXPECT_FALSE(service.beginRun(usersId));
         service.abandonRun();
     }
@@ -234,10 +234,33 @@ TEST_F(UserServiceCalls, RunIntentsAreCommittedAtOnceAndStayUntilCleared) {
     EXPECT_EQ(0, next.getCalendarLinkByLinkId(5, "RUN", "u:b")->id) << "the link file holds no note";
     DB::CalendarPtr row = next.getCalendar(5);
     row->users_id = 5;
-    next.commitRun(*row);
+    next.commitRun(*row, false);
     next.clearRunIntents(5);
     EXPECT_TRUE(next.getRunIntents(5, UserService::kIntentAdd).empty());
     EXPECT_TRUE(next.getRunIntents(5, UserService::kIntentDelete).empty());
+}
+
+// A run that failed with its notes kept says so by its mark, as one that ended early; notes that
+// no mark vouches for are emptied whole, of every kind.
+TEST_F(UserServiceCalls, NotesKeptByAFailedRunKeepItsMarkAndStaleNotesAreDiscardedWhole) {
+    EXPECT_FALSE(service.beginRun(5));
+    EXPECT_FALSE(service.hasRunNotes(5));
+    service.noteRunIntent(5, UserService::kIntentAdd, "u:a");
+    service.noteRunIntent(5, UserService::kIntentDelete, "12");
+    service.noteRunIntent(5, UserService::kIntentChange, "13");
+    EXPECT_TRUE(service.hasRunNotes(5));
+    DB::CalendarPtr row = service.getCalendar(5);
+    row->users_id = 5;
+    service.commitRun(*row, true);
+    EXPECT_TRUE(service.beginRun(5));
+    service.commitRun(*row, false);
+
+    UserService next;
+    EXPECT_FALSE(next.beginRun(5));
+    EXPECT_EQ(3, next.discardRunNotes(5));
+    EXPECT_FALSE(next.hasRunNotes(5));
+    EXPECT_EQ(0, next.discardRunNotes(5));
+    next.abandonRun();
 }
 
 // What an addition or a change sent stays with its note; a note written before these were kept
@@ -245,8 +268,9 @@ TEST_F(UserServiceCalls, RunIntentsAreCommittedAtOnceAndStayUntilCleared) {
 TEST_F(UserServiceCalls, RunNotesKeepWhatWasSentAndOlderNotesReadWithoutIt) {
     EXPECT_FALSE(service.beginRun(5));
     service.noteRunIntent(5, UserService::kIntentAdd,
-                          UserService::RunNote{"u:a", "20261201T000000Z", "0123abcd", "SINGLE_TO_MULTI"});
-    service.noteRunIntent(5, UserService::kIntentChange, UserService::RunNote{"17", "20261202T000000Z", "ffff", ""});
+                          UserService::RunNote{"u:a", "20261201T000000Z", "0123abcd", "SINGLE_TO_MULTI", "u:a"});
+    service.noteRunIntent(5, UserService::kIntentChange,
+                          UserService::RunNote{"17", "20261202T000000Z", "ffff", "", "u:a"});
     service.abandonRun();
     {
         dbtest::RawDb older(veskFile("data/users/5/calendar_link_run"));
@@ -266,13 +290,15 @@ TEST_F(UserServiceCalls, RunNotesKeepWhatWasSentAndOlderNotesReadWithoutIt) {
     EXPECT_EQ("u:old", added[1].id);
     EXPECT_EQ("", added[1].stamp);
     EXPECT_EQ("", added[1].sent);
+    EXPECT_EQ("", added[1].mapKey);
     const auto changed = next.getRunNotes(5, UserService::kIntentChange);
     ASSERT_EQ(1u, changed.size());
     EXPECT_EQ("17", changed[0].id);
     EXPECT_EQ("ffff", changed[0].sent);
+    EXPECT_EQ("u:a", changed[0].mapKey);
     DB::CalendarPtr row = next.getCalendar(5);
     row->users_id = 5;
-    next.commitRun(*row);
+    next.commitRun(*row, false);
     next.clearRunIntents(5);
     EXPECT_TRUE(next.getRunNotes(5, UserService::kIntentAdd).empty());
     EXPECT_TRUE(next.getRunNotes(5, UserService::kIntentChange).empty());

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+
+#include <boost/filesystem.hpp>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "support/DbTempFolder.hpp"
+#include "sync/support/CalendarEdits.hpp"
 #include "sync/support/SyncHome.hpp"
 
 namespace synctest {
@@ -57,6 +61,27 @@ int runProgram(const SyncHome& home) {
     return frametest::runProgram({frametest::veskDnPath(), "-h", home.path(), "-u", std::to_string(home.usersId())},
                                  home.path() + "/vesk/bin")
         .exitCode;
+}
+
+std::string userFile(const SyncHome& home, const std::string& name) {
+    return home.path() + "/vesk/data/users/" + std::to_string(home.usersId()) + "/" + name;
+}
+
+// The notes of that kind in the user's run notes file.
+int noteCount(const SyncHome& home, const std::string& kind) {
+    if (!boost::filesystem::exists(userFile(home, "calendar_link_run"))) return 0;
+    dbtest::RawDb notes(userFile(home, "calendar_link_run"));
+    return std::stoi(notes.text("SELECT count(*) FROM calendar_link WHERE pear_id='" + kind + "'"));
+}
+
+// A schedule's version as a link row keeps it: the second in UTC.
+std::string versionText(long long version) {
+    const std::time_t seconds = static_cast<std::time_t>(version);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[20];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
 }
 
 TEST(SyncEarlyEnd, ACalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
@@ -140,6 +165,188 @@ TEST(SyncEarlyEnd, AnEditAfterAChangeAKilledRunMadeWinsOverTheGroupwaresLaterSta
         EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Alpha 2|" + compactDay(2) + "T130000"}));
     }
 }
+
+// The user's live schedules as "detail|start|end" lines, a repeat as "detail|type from start date", sorted.
+std::vector<std::string> userSchedules(const SyncHome& home) {
+    std::vector<std::string> lines;
+    for (const StoredSchedule& s : home.storedSchedules()) {
+        if (s.condition)
+            lines.push_back(s.detail + "|" + s.condition->type + " from " + s.condition->startDate);
+        else
+            lines.push_back(s.detail + "|" + s.start() + "|" + s.end());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A run that failed after the groupware carried out its addition keeps its notes and says so by
+// its mark, as a run that ended early does: the next run links the schedule instead of taking it
+// for one of the user's.
+TEST(SyncEarlyEnd, AnAdditionOfARunThatFailedIsLinkedByTheNextRun) {
+    SyncHome home({"RESYNCHRONIZE=false"});
+    home.putCalendarEvents(vevent("f@client", "Foxtrot", 6));
+    home.emulator({"inject", "--action", "ScheduleAddEvents", "--kind", "http_status", "--after-action"});
+    EXPECT_EQ(runProgram(home), 255);
+    ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the schedule, the run failed before its link";
+
+    home.sync();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
+    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
+    EXPECT_EQ(home.links().size(), 2u);
+}
+
+// An earlier version of the program ran to its end after a run that was killed right after its
+// change was carried out; it cleared its own kinds of notes and the run mark, not the change's
+// note. The user then makes the schedule hold what that note sent: an edit of the user's, which
+// the calendar takes.
+TEST(SyncEarlyEnd, AChangeNoteNoRunMarkVouchesForIsStaleAndClearedUnused) {
+    SyncHome home;
+    home.putCalendarEvents(stamped("a@client", "Alpha", 2, "20261201T000000Z"));
+    home.sync();
+    home.putCalendarEvents(stamped("a@client", "Alpha 1", 2, "20261202T000000Z"));
+    home.emulator({"inject", "--action", "ScheduleModifyEvents", "--kind", "kill_caller", "--after-action"});
+    ASSERT_EQ(runProgram(home), 128 + 9);
+    home.emulator({"clear-injections"});
+    ASSERT_EQ(noteCount(home, "CHANGE"), 1);
+
+    // The earlier version's run, as it leaves the home: the user's next edit sent, both link rows
+    // written with the stamps of the two sides, the run mark gone with the run's commit.
+    home.putCalendarEvents(stamped("a@client", "Alpha 2", 2, "20261203T000000Z"));
+    const std::string sid = home.storedSchedules().front().id;
+    home.emulator({"modify-schedule", "--id", sid, "--json", "{\"detail\": \"Alpha 2\"}"});
+    {
+        dbtest::RawDb links(userFile(home, "calendar_link"));
+        links.exec("DELETE FROM calendar_link WHERE link_type='RUN'");
+        links.exec("UPDATE calendar_link SET update_tz='20261203T000000Z' WHERE link_type='ICALENDAR'");
+        links.exec("UPDATE calendar_link SET update_tz='" + versionText(home.storedSchedule(sid).version) +
+                   "' WHERE link_type='CYBOZU'");
+    }
+    home.emulator({"modify-schedule", "--id", sid, "--json", "{\"detail\": \"Alpha 1\"}"});
+
+    home.clearLog();
+    home.sync();
+    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Alpha 1|" + compactDay(2) + "T130000"})) << home.log();
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Alpha 1|" + isoDay(2) + "T13:00:00|" + isoDay(2) + "T14:00:00"}));
+    EXPECT_EQ(home.log().find("SETTLE MODIFIED CYBOZU"), std::string::npos) << home.log();
+    EXPECT_EQ(noteCount(home, "CHANGE"), 0);
+    const int since = lastLogId(home);
+    home.sync();
+    EXPECT_EQ(writesSince(home, since), 0);
+}
+
+// A killed run sent a weekly series (an addition, or a change of its title); the user then deletes one
+// occurrence in the groupware. What the run sent leaves out the groupware's exclusions, as the run
+// sends them by requests of their own: one the event does not make is the user's, and the calendar
+// takes it.
+TEST(SyncEarlyEnd, AnOccurrenceTheUserDeletesInTheGroupwareAfterAKilledRunSentTheSeriesLeavesTheCalendar) {
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "a change sent" : "an addition sent");
+        SyncHome home;
+        const auto series = [](const std::string& summary, const std::string& lastModified) {
+            return VEventText("w@client")
+                .start(tokyoAt(2, "100000"))
+                .end(tokyoAt(2, "110000"))
+                .rule("FREQ=WEEKLY")
+                .summary(summary)
+                .lastModified(lastModified)
+                .text();
+        };
+        home.putCalendarEvents(series("Weekly", "20261201T000000Z"));
+        if (change) {
+            home.sync();
+            home.putCalendarEvents(series("Weekly 1", "20261202T000000Z"));
+        }
+        home.emulator({"inject", "--action", change ? "ScheduleModifyRepeatEvents" : "ScheduleAddEvents", "--kind",
+                       "kill_caller", "--after-action"});
+        ASSERT_EQ(runProgram(home), 128 + 9);
+        home.emulator({"clear-injections"});
+        const StoredSchedule sent = home.storedSchedules().front();
+        ASSERT_TRUE(sent.condition.has_value());
+        home.emulator({"modify-schedule", "--id", sent.id, "--json",
+                       "{\"repeat_info\": {\"condition\": " + sent.condition->json() +
+                           ", \"exclusive_datetimes\": [{\"start\": \"" + isoDay(9) + "T00:00:00\", \"end\": \"" +
+                           isoDay(10) + "T00:00:00\"}]}}"});
+
+        home.sync();
+        auto calendar = home.calendar();
+        EXPECT_TRUE(instancesOnDay(*calendar, 9).empty()) << home.log();
+        const std::string summary = change ? "Weekly 1" : "Weekly";
+        EXPECT_EQ(instancesOnDay(*calendar, 16),
+                  std::vector<std::string>({summary + "@" + compactDay(16) + "T100000"}));
+        ASSERT_EQ(home.storedSchedules().size(), 1u);
+        EXPECT_EQ(home.storedSchedules().front().detail, summary);
+        EXPECT_EQ(home.storedSchedules().front().exclusions.size(), 1u);
+        const int since = lastLogId(home);
+        home.sync();
+        EXPECT_EQ(writesSince(home, since), 0);
+    }
+}
+
+// The user adds an event and edits it twice; the runs after the first two edits are each killed
+// right after their request that writes the groupware was carried out. The second killed run
+// changed the schedule the first one added before it could link it: the change, settled, settles
+// the addition too, and nothing stands twice.
+struct TwiceKilledCase {
+    const char* name;
+    std::string (*event)(const std::string& summary, const std::string& lastModified);
+    std::vector<std::string> (*schedules)(const std::string& summary);
+    std::vector<std::string> (*events)(const std::string& summary);
+};
+
+void PrintTo(const TwiceKilledCase& c, std::ostream* os) { *os << c.name; }
+
+const TwiceKilledCase kTwiceKilled[] = {
+    {"Single",
+     [](const std::string& summary, const std::string& lastModified) {
+         return stamped("t@client", summary, 5, lastModified);
+     },
+     [](const std::string& summary) {
+         return std::vector<std::string>({summary + "|" + isoDay(5) + "T13:00:00|" + isoDay(5) + "T14:00:00"});
+     },
+     [](const std::string& summary) { return std::vector<std::string>({summary + "|" + compactDay(5) + "T130000"}); }},
+    {"AllDayWeeklySeries",
+     [](const std::string& summary, const std::string& lastModified) {
+         return VEventText("w@client")
+             .start(";VALUE=DATE:" + compactDay(3))
+             .end(";VALUE=DATE:" + compactDay(4))
+             .rule("FREQ=WEEKLY")
+             .summary(summary)
+             .lastModified(lastModified)
+             .text();
+     },
+     [](const std::string& summary) { return std::vector<std::string>({summary + "|week from " + isoDay(3)}); },
+     [](const std::string& summary) { return std::vector<std::string>({summary + "|" + compactDay(3)}); }},
+};
+
+class SyncTwiceKilled : public ::testing::TestWithParam<TwiceKilledCase> {};
+
+TEST_P(SyncTwiceKilled, AnEventEditedBetweenTwoRunsKilledAfterTheirWritesStandsOnceOnBothSides) {
+    const TwiceKilledCase& c = GetParam();
+    SyncHome home;
+    home.putCalendarEvents(c.event("Tango", "20261201T000000Z"));
+    for (const auto& next :
+         {std::make_pair("Tango 1", "20261202T000000Z"), std::make_pair("Tango 2", "20261203T000000Z")}) {
+        home.emulator({"inject", "--action", "*", "--kind", "kill_caller", "--value", "4", "--after-action"});
+        ASSERT_EQ(runProgram(home), 128 + 9) << home.log();
+        home.emulator({"clear-injections"});
+        home.putCalendarEvents(c.event(next.first, next.second));
+    }
+    ASSERT_EQ(userSchedules(home), c.schedules("Tango 1")) << "the second killed run changed what the first one made";
+
+    home.sync();
+    EXPECT_EQ(userSchedules(home), c.schedules("Tango 2")) << home.log();
+    EXPECT_EQ(calendarEvents(home), c.events("Tango 2"));
+    EXPECT_EQ(home.links().size(), 2u);
+    const int since = lastLogId(home);
+    home.sync();
+    EXPECT_EQ(writesSince(home, since), 0);
+    EXPECT_EQ(calendarEvents(home), c.events("Tango 2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SyncTwiceKilled, ::testing::ValuesIn(kTwiceKilled),
+                         [](const ::testing::TestParamInfo<TwiceKilledCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace synctest

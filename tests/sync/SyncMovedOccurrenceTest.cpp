@@ -50,6 +50,13 @@ std::string movedInstance(const std::string& uid, int day, const std::string& fr
         .text();
 }
 
+// Runs vesk_dn for the user as its own process; its exit code.
+int runProgram(const SyncHome& home) {
+    return frametest::runProgram({frametest::veskDnPath(), "-h", home.path(), "-u", std::to_string(home.usersId())},
+                                 home.path() + "/vesk/bin")
+        .exitCode;
+}
+
 std::string weeklySeries(const std::string& uid, int day, const std::string& summary, const std::string& extra) {
     return VEventText(uid)
         .start(tokyoAt(day, "100000"))
@@ -167,6 +174,39 @@ TEST(SyncMovedOccurrence, TheScheduleOfAMovedOccurrenceDeletedInTheGroupwareEmpt
         for (const StoredSchedule& s : home.storedSchedules())
             for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
         EXPECT_EQ(excluded, std::set<std::string>({isoDay(16)}));
+    }
+}
+
+// The user deletes their only series, which has a moved occurrence: one event gone, not every
+// linked event, so the run removes both of its schedules without the operator's setting.
+TEST(SyncMovedOccurrence, TheOnlySeriesDeletedInTheCalendarWithItsMovedOccurrenceLeavesTheGroupware) {
+    for (const bool fromGroupware : {false, true}) {
+        SCOPED_TRACE(fromGroupware ? "series from the groupware" : "series from the calendar");
+        SyncHome home;
+        std::string uid = "only@client";
+        if (fromGroupware) {
+            home.addSchedule(
+                "{\"event_type\": \"repeat\", \"detail\": \"Review\", \"members\": [{\"type\": \"user\", "
+                "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"week\", \"week\": \"" +
+                std::to_string(tokyoTime(2, "100000").getDayOfWeek()) + "\", \"start_date\": \"" + isoDay(2) +
+                "\", \"end_date\": \"\", \"start_time\": \"10:00:00\", \"end_time\": \"11:00:00\", \"day\": \"\"}, "
+                "\"exclusive_datetimes\": []}}");
+            home.sync();
+            uid = home.calendar()->getVEventDB().begin()->second->getUID();
+        } else {
+            home.putCalendarEvents(weeklySeries(uid, 2, "Review", std::string()));
+            home.sync();
+        }
+        addToStoredCalendar(home, movedInstance(uid, 16, "100000", "140000", "150000", "Review (moved)"));
+        home.sync();
+        ASSERT_EQ(home.liveScheduleCount(), 2) << home.log();
+
+        home.putCalendarEvents("");
+        home.clearLog();
+        EXPECT_EQ(runProgram(home), 0) << home.log();
+        EXPECT_EQ(home.liveScheduleCount(), 0);
+        EXPECT_TRUE(home.links().empty());
+        EXPECT_EQ(home.log().find("EVERY LINKED EVENT IS GONE"), std::string::npos) << home.log();
     }
 }
 

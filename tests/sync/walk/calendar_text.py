@@ -110,7 +110,10 @@ def zone_text(tokyo_moment, zone):
 
 
 def time_line(name, tokyo_moment, event):
-    """A date-time property for the event's own zone (Tokyo when it has none of its own)."""
+    """A date-time property for the event's own zone (Tokyo when it has none of its own); a date
+    one for a date."""
+    if not isinstance(tokyo_moment, datetime.datetime):
+        return "%s;VALUE=DATE:%s" % (name, tokyo_moment.strftime("%Y%m%d"))
     zone = own_zone(event)
     if zone is None:
         return "%s;TZID=Asia/Tokyo:%s" % (name, tokyo_text(tokyo_moment))
@@ -144,22 +147,47 @@ def utc_text(moment):
     return moment.replace(tzinfo=TOKYO).astimezone(UTC).strftime("%Y%m%dT%H%M%SZ")
 
 
+# The walk's clock: the machine's, or moved by whole days for a walk that sets its own "today"
+# (the programs it runs are moved the same way, see home.Home).
+_clock_offset = datetime.timedelta(0)
+
+
+def set_clock_offset(days):
+    """Moves the walk's clock; a new walk's stamps start afresh."""
+    global _clock_offset, _edits_from, _last_stamp
+    _clock_offset = datetime.timedelta(days=days)
+    _edits_from = _last_stamp = None
+
+
+def now():
+    """The current moment of the walk's clock, in UTC."""
+    return datetime.datetime.now(UTC) + _clock_offset
+
+
 # Stamps keep whole seconds: an edit stamped in the second of the program's own stamp would look
-# unchanged. A user's edit comes after the run, so edits are stamped from the next second on.
+# unchanged. A user's edit comes after the run, so edits are stamped from the next second on, and
+# after every stamp the run saw (an edit before a run that took less than a second may have been
+# stamped ahead of the clock already).
 _edits_from = None
+_last_stamp = None
 
 
 def edits_after(moment):
     """Later edits are stamped after this moment (a UTC datetime), at the next whole second."""
     global _edits_from
-    _edits_from = moment.replace(microsecond=0) + datetime.timedelta(seconds=1)
+    moment = moment.replace(microsecond=0)
+    if _last_stamp is not None and _last_stamp > moment:
+        moment = _last_stamp
+    _edits_from = moment + datetime.timedelta(seconds=1)
 
 
 def stamp():
-    now = datetime.datetime.now(UTC)
-    if _edits_from is not None and now < _edits_from:
-        now = _edits_from
-    return now.strftime("%Y%m%dT%H%M%SZ")
+    global _last_stamp
+    moment = now().replace(microsecond=0)
+    if _edits_from is not None and moment < _edits_from:
+        moment = _edits_from
+    _last_stamp = moment
+    return moment.strftime("%Y%m%dT%H%M%SZ")
 
 
 class Event:
@@ -356,7 +384,7 @@ def expand_event(master, overrides, window_start, window_end):
     if not rule:
         return [(start, end, title)] if window_start <= as_moment(start) <= window_end else []
     if not isinstance(start, datetime.datetime):
-        raise ValueError("date-only series are not used here")
+        return expand_dates(master, overrides, window_start, window_end)
     length = end - start
     zone = own_zone(master)
     if zone is not None:
@@ -387,6 +415,37 @@ def expand_event(master, overrides, window_start, window_end):
             found.append((slot, slot + length, title))
     # An override whose slot the rule no longer makes still shows, as clients show it.
     found += [(o.start(), o.end(), o.summary) for rid, o in moved.items() if rid not in slots]
+    return [f for f in found if window_start <= as_moment(f[0]) <= window_end]
+
+
+def expand_dates(master, overrides, window_start, window_end):
+    """expand_event for a series of days: occurrences are (day, day after its last, title). An
+    UNTIL in another form than a date (some clients write a date-time) counts its own day."""
+    start, end = master.start(), master.end()
+    parts = []
+    for part in master.rrule().split(";"):
+        key, _, value = part.partition("=")
+        if key.upper() == "UNTIL":
+            value = value[:8]
+        parts.append(key + "=" + value)
+    rules = rrule.rrulestr(";".join(parts), dtstart=as_moment(start), forceset=True)
+    excluded = {read_time(v, dict(params, VALUE="DATE")) for params, value in master.all("EXDATE")
+                for v in value.split(",")}
+    moved = {as_moment(o.recurrence_id).date(): o for o in overrides}
+    found = []
+    slots = set()
+    for slot in rules.between(window_start - datetime.timedelta(days=61), window_end + datetime.timedelta(days=61),
+                              inc=True):
+        day = slot.date()
+        slots.add(day)
+        if day in excluded:
+            continue
+        if day in moved:
+            o = moved[day]
+            found.append((o.start(), o.end(), o.summary))
+        else:
+            found.append((day, day + (end - start), master.summary))
+    found += [(o.start(), o.end(), o.summary) for day, o in moved.items() if day not in slots]
     return [f for f in found if window_start <= as_moment(f[0]) <= window_end]
 
 

@@ -41,10 +41,16 @@ def repeat_occurrences(schedule, last_day):
     excluded = {read_time(x["start"]).date() for x in info.get("exclusive_datetimes") or []}
     day = read_date(condition["start_date"])
     end = read_date(condition["end_date"]) if condition.get("end_date") else last_day
-    start_time = datetime.datetime.strptime(condition["start_time"] or "00:00:00", "%H:%M:%S").time()
-    end_time = datetime.datetime.strptime(condition["end_time"] or condition["start_time"] or "00:00:00",
-                                          "%H:%M:%S").time()
     found = []
+    if not condition["start_time"]:
+        # Without times: whole days.
+        while day <= end:
+            if day not in excluded and takes_place(condition, day):
+                found.append((day, day + datetime.timedelta(days=1), schedule["detail"]))
+            day += datetime.timedelta(days=1)
+        return found
+    start_time = datetime.datetime.strptime(condition["start_time"], "%H:%M:%S").time()
+    end_time = datetime.datetime.strptime(condition["end_time"] or condition["start_time"], "%H:%M:%S").time()
     while day <= end:
         if day not in excluded and takes_place(condition, day):
             found.append((datetime.datetime.combine(day, start_time), datetime.datetime.combine(day, end_time),
@@ -56,7 +62,9 @@ def repeat_occurrences(schedule, last_day):
 def schedule_occurrences(schedule, last_day):
     if schedule["event_type"] == "repeat":
         return repeat_occurrences(schedule, last_day)
-    found = [(read_time(d["start"]), read_time(d["end"]), schedule["detail"]) for d in schedule["datetimes"]]
+    # A start-only schedule ends where it starts.
+    found = [(read_time(d["start"]), read_time(d["end"] or d["start"]), schedule["detail"])
+             for d in schedule["datetimes"]]
     found += [(read_date(d["start"]), read_date(d["end"]) + datetime.timedelta(days=1), schedule["detail"])
               for d in schedule["dates"]]
     return found

@@ -1,6 +1,7 @@
 """A home tree in a temporary folder with one user, the groupware emulator installed as the
 CGI program of the local transport, and runs of the real vesk_dn program against it."""
 import datetime
+import glob
 import json
 import os
 import shutil
@@ -41,6 +42,22 @@ TABLES = {
 
 WRITE_ACTIONS_PREFIXES = ("ScheduleAdd", "ScheduleModify", "ScheduleRemove", "ScheduleLeave")
 
+# Debian's libfaketime: the programs a walk runs read a clock moved by whole days, so that a walk can
+# take another "today" without a switch in the program. None when it is not installed.
+FAKETIME = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+
+
+def clock_env(days):
+    """The environment of a program whose clock runs `days` days off the machine's."""
+    if not days:
+        return {}
+    if FAKETIME is None:
+        raise RuntimeError("a walk with another today needs libfaketime (the faketime package)")
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    # The sanitiser's runtime is not first among the preloaded libraries then; it works all the same.
+    return {"LD_PRELOAD": FAKETIME, "FAKETIME": "%+dd" % days, "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+
 
 def stored_password(clear):
     """The enciphered form the program decodes: the counter-mode transform, NUL written as "\\0"."""
@@ -53,7 +70,12 @@ def stored_password(clear):
 
 
 class Home:
-    def __init__(self):
+    def __init__(self, today=None):
+        """`today`: the day (Tokyo) the walk and every program it runs take for today; the
+        machine's when None."""
+        days = (today - datetime.datetime.now(calendar_text.TOKYO).date()).days if today is not None else 0
+        self.env = dict(os.environ, TZ="Asia/Tokyo", **clock_env(days))
+        calendar_text.set_clock_offset(days)
         self.path = tempfile.mkdtemp(prefix="vesk-walk-")
         self.vesk = os.path.join(self.path, "vesk")
         self.user_dir = os.path.join(self.vesk, "data", "users", str(USERS_ID))
@@ -84,6 +106,7 @@ class Home:
                   "VALUES (1, ?, '', '', datetime('now','localtime'), datetime('now','localtime'))", (USERS_ID,))
 
     def close(self):
+        calendar_text.set_clock_offset(0)
         shutil.rmtree(self.path, ignore_errors=True)
 
     def _file(self, name):
@@ -99,7 +122,7 @@ class Home:
     # The groupware's own screens: the emulator's admin commands.
     def emulator(self, command, *arguments, input_text=None):
         done = subprocess.run([sys.executable, EMULATOR, command, "--db", os.path.join(self.path, "ag.exe.db")]
-                              + list(arguments), input=input_text, capture_output=True, text=True)
+                              + list(arguments), input=input_text, capture_output=True, text=True, env=self.env)
         if done.returncode != 0:
             raise RuntimeError("emulator %s failed: %s" % (command, done.stderr))
         return done.stdout
@@ -157,10 +180,10 @@ class Home:
 
     def run(self, extra_env=None):
         """One run of the program for the user; returns its exit code."""
-        env = dict(os.environ, TZ="Asia/Tokyo")
+        env = dict(self.env)
         env.update(extra_env or {})
         done = subprocess.run([PROGRAM, "--HOME", self.path, "--USERS-ID", str(USERS_ID)], env=env,
                               capture_output=True, timeout=300)
         self.last_output = done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
-        calendar_text.edits_after(datetime.datetime.now(calendar_text.UTC))
+        calendar_text.edits_after(calendar_text.now())
         return done.returncode

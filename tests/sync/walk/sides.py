@@ -11,7 +11,7 @@ WEEKDAYS = ("MO", "TU", "WE", "TH", "FR", "SA", "SU")
 
 
 def today():
-    return datetime.datetime.now(ct.TOKYO).date()
+    return ct.now().astimezone(ct.TOKYO).date()
 
 
 def day_of(offset):
@@ -22,12 +22,49 @@ def moment(offset, hh, mm=0):
     return datetime.datetime.combine(day_of(offset), datetime.time(hh, mm))
 
 
+def as_day(value):
+    return value.date() if isinstance(value, datetime.datetime) else value
+
+
+CHANGING_ZONES = ("America/New_York", "Europe/Berlin")
+
+
+def change_dates(first, last):
+    """(tzid, date) of each change of daylight saving in New York and Berlin from the date `first`
+    to `last`."""
+    found = []
+    for tzid in CHANGING_ZONES:
+        zone = ct.zone_info(tzid)
+        day = first
+        while day <= last:
+            noon = datetime.datetime.combine(day, datetime.time(12), tzinfo=zone)
+            before = datetime.datetime.combine(day - datetime.timedelta(days=1), datetime.time(12), tzinfo=zone)
+            if noon.utcoffset() != before.utcoffset():
+                found.append((tzid, day))
+            day += datetime.timedelta(days=1)
+    return found
+
+
+def change_days(first, last):
+    """(tzid, day offset) of each change of daylight saving on the days `first` to `last` (offsets
+    from today)."""
+    return [(tzid, (day - today()).days) for tzid, day in change_dates(day_of(first), day_of(last))]
+
+
 def tag_of(title):
     return title.split(" ")[0] if title else ""
 
 
 def nth_of(day):
     return (day.day - 1) // 7 + 1
+
+
+def slot_of(master, day):
+    """The series' own slot on a day (an offset): its start time then, or the day for a series of days."""
+    start = master.start()
+    if not isinstance(start, datetime.datetime):
+        return day_of(day)
+    return datetime.datetime.combine(day_of(day), start.time())
 
 
 class CalendarSide:
@@ -90,7 +127,7 @@ class CalendarSide:
         """Deletes one occurrence of the series: an EXDATE at its slot."""
         def change(c):
             master = self._master(c, tag, series=True)
-            slot = datetime.datetime.combine(day_of(day), master.start().time())
+            slot = slot_of(master, day)
             for o in c.overrides(master.uid):
                 if o.recurrence_id == slot:
                     c.events.remove(o)
@@ -118,16 +155,18 @@ class CalendarSide:
         exclusions and moved occurrences after it go with the rest."""
         def change(c):
             master = self._master(c, tag, series=True)
-            last = datetime.datetime.combine(day_of(last_day), master.start().time())
+            last = slot_of(master, last_day)
+            # A series of days ends on a date (RFC 5545 3.3.10: UNTIL takes DTSTART's value type).
+            until = last.strftime("%Y%m%d") if not isinstance(last, datetime.datetime) else ct.utc_text(last)
             parts = [p for p in master.rrule().split(";") if not p.upper().startswith(("UNTIL=", "COUNT="))]
-            master.set("RRULE", "RRULE:" + ";".join(parts + ["UNTIL=" + ct.utc_text(last)]))
+            master.set("RRULE", "RRULE:" + ";".join(parts + ["UNTIL=" + until]))
             exdates = [(p, v) for p, v in master.all("EXDATE")
-                       if all(ct.as_moment(ct.read_time(x, p)) <= last for x in v.split(","))]
+                       if all(ct.as_moment(ct.read_time(x, p)) <= ct.as_moment(last) for x in v.split(","))]
             master.set("EXDATE", None)
             for p, v in exdates:
-                master.add("EXDATE;TZID=Asia/Tokyo:" + v if "TZID" in p else "EXDATE:" + v)
+                master.add("EXDATE;%s:%s" % (";".join("%s=%s" % kv for kv in p.items()), v) if p else "EXDATE:" + v)
             for o in c.overrides(master.uid):
-                if o.recurrence_id > last:
+                if ct.as_moment(o.recurrence_id) > ct.as_moment(last):
                     c.events.remove(o)
             master.touch()
         self._edit(change)
@@ -208,9 +247,18 @@ class CalendarSide:
         return ct.as_moment(self._master(ct.Calendar(self.home.calendar_text()), tag, series).start())
 
     def series_look(self, tag):
-        """The title and start time of the tag's series' own occurrences."""
+        """The title and start time of the tag's series' own occurrences (None for days)."""
         master = self._master(ct.Calendar(self.home.calendar_text()), tag, series=True)
-        return master.summary, master.start().time()
+        start = master.start()
+        return master.summary, start.time() if isinstance(start, datetime.datetime) else None
+
+    def all_day(self, tag):
+        """Whether the tag's series is one of days."""
+        return self.series_look(tag)[1] is None
+
+    def zoned(self, tag):
+        """Whether the tag's series runs on the clock of a zone other than Tokyo's."""
+        return ct.own_zone(self._master(ct.Calendar(self.home.calendar_text()), tag, series=True)) is not None
 
     def items(self):
         """tag -> kinds of its events ("single", "series", "override")."""
@@ -238,16 +286,18 @@ class GroupwareSide:
         self.home.add_schedule({"event_type": "normal", "detail": tag, "datetimes": [
             {"start": start.isoformat(), "end": (start + datetime.timedelta(minutes=minutes)).isoformat()}]})
 
-    def add_repeat(self, tag, kind, day, hh, mm=0, minutes=60, end_day=None):
+    def add_repeat(self, tag, kind, day, hh, mm=0, minutes=60, end_day=None, allday=False):
+        """A repeat at a time of day, or of whole days (`allday`: no times, as the groupware's
+        screen makes it)."""
         start = moment(day, hh, mm)
         d = start.date()
         condition = {"type": kind, "start_date": d.isoformat(),
                      "end_date": day_of(end_day).isoformat() if end_day is not None else "",
-                     "start_time": start.time().isoformat(),
-                     "end_time": (start + datetime.timedelta(minutes=minutes)).time().isoformat(),
+                     "start_time": "" if allday else start.time().isoformat(),
+                     "end_time": "" if allday else (start + datetime.timedelta(minutes=minutes)).time().isoformat(),
                      "day": str(d.day) if kind == "month" else "",
                      "week": str((d.weekday() + 1) % 7) if kind not in ("day", "weekday", "month") else ""}
-        self.home.add_schedule({"event_type": "repeat", "detail": tag,
+        self.home.add_schedule({"event_type": "repeat", "detail": tag, "allday": allday,
                                 "repeat_info": {"condition": condition, "exclusive_datetimes": []}})
 
     def retitle(self, tag, title):
@@ -310,7 +360,11 @@ class GroupwareSide:
 
     def series_look(self, tag):
         s = self._find(tag, repeat=True)
-        return s["detail"], datetime.datetime.strptime(s["repeat_info"]["condition"]["start_time"], "%H:%M:%S").time()
+        start = s["repeat_info"]["condition"]["start_time"]
+        return s["detail"], datetime.datetime.strptime(start, "%H:%M:%S").time() if start else None
+
+    def all_day(self, tag):
+        return self.series_look(tag)[1] is None
 
     def items(self):
         found = {}

@@ -4,6 +4,7 @@ A fixed seed set runs in CI; VESK_SYNC_FUZZ_SECONDS=N walks fresh seeds for N se
 prints, for every failing seed, a shortened step list that still fails. Edits that meet a
 known fault (walk.KNOWN_FAULTS) are left out unless VESK_SYNC_FUZZ_KNOWN names them
 (comma-separated, or "all")."""
+import datetime
 import os
 import random
 import sys
@@ -11,7 +12,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import calendar_text  # noqa: E402
 import home  # noqa: E402
+import sides  # noqa: E402
 import walk  # noqa: E402
 
 ROUNDS = 6
@@ -145,6 +148,15 @@ FIXED.update({
         ("calendar", "retitle", "k1", "k1 r2"),
         ("run",),
     ],
+    # The second killed run changes what the first one added, before either could link it.
+    "an_event_edited_between_two_killed_runs_stands_once_on_each_side": [
+        ("calendar", "add_single", "k1", 5, 13, 0, 60),
+        ("run", walk.KILLED, 4, True),
+        ("calendar", "retitle", "k1", "k1 r1"),
+        ("run", walk.KILLED, 4, True),
+        ("calendar", "retitle", "k1", "k1 r2"),
+        ("run",),
+    ],
     # The groupware stamps each write at least a second after the one before: the writes of the
     # killed run carry stamps ahead of the clock, later than the user's next edit.
     "a_calendar_edit_after_a_killed_run_changed_the_schedule_is_kept":
@@ -187,9 +199,43 @@ FIXED.update({
     ],
 })
 
+# Zoned series at the hours a change of daylight saving skips or repeats, with a "today" that puts
+# the change in the period; and a groupware all-day repeat with an end, edited in the calendar.
+FIXED.update({
+    "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap": [
+        ("calendar", "add_zoned", "k1", "America/New_York", True, "daily", 10, 2, 30, 60, None, 0),
+        ("run",),
+    ],
+    "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", True, "weekly", 9, 2, 30, 60, 30, 0),
+        ("run",),
+        ("calendar", "retitle", "k1", "k1 r1"),
+        ("run",),
+    ],
+    "a_groupware_all_day_repeat_with_an_end_keeps_its_last_day_after_a_calendar_edit": [
+        ("groupware", "add_repeat", "k1", "day", 3, 9, 0, 60, 10, True),
+        ("run",),
+        ("calendar", "retitle", "k1", "k1 r1"),
+        ("run",),
+    ],
+})
+
+# The day a fixed case takes for today, when not the machine's: its change of daylight saving then
+# lies in the period (New York's spring change on 2027-03-14, Berlin's autumn one on 2027-10-31).
+FIXED_TODAY = {
+    "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap": datetime.date(2027, 3, 1),
+    "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold": datetime.date(2027, 10, 15),
+}
+
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {"an_event_moved_again_past_the_period_in_the_calendar_moves_in_the_groupware":
-         walk.KNOWN_FAULTS["edited-beyond-period"]}
+         walk.KNOWN_FAULTS["edited-beyond-period"],
+         "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap":
+         walk.KNOWN_FAULTS["dst-instance-length"],
+         "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold":
+         walk.KNOWN_FAULTS["dst-instance-length"],
+         "a_groupware_all_day_repeat_with_an_end_keeps_its_last_day_after_a_calendar_edit":
+         walk.KNOWN_FAULTS["all-day-repeat-until"]}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.
@@ -198,13 +244,26 @@ EVERY_KILL_POINT = ("a_series_sent_by_a_run_killed_before_the_answer_is_not_doub
                     "a_series_whose_first_day_is_excluded_sent_by_a_killed_run_is_not_doubled",
                     "a_divided_series_killed_during_its_update_keeps_each_occurrence_once",
                     "an_event_sent_by_a_killed_run_and_retitled_before_the_next_run_is_not_doubled",
+                    "an_event_edited_between_two_killed_runs_stands_once_on_each_side",
                     "changes_deletions_and_additions_on_both_sides_settle_after_a_killed_run")
 KILL_POINTS = range(1, 9)
 
 
-def replay(steps):
+def seed_today(seed):
+    """The day a seed's walk takes for today: the machine's, or (with libfaketime) a day up to eight
+    weeks before or ten days after a change of daylight saving in New York or Berlin, so that the
+    period holds the change."""
+    rng = random.Random("today %d" % seed)
+    if home.FAKETIME is None or rng.random() < 0.4:
+        return None
+    real = datetime.datetime.now(calendar_text.TOKYO).date()
+    tzid, change = rng.choice(sides.change_dates(real, real + datetime.timedelta(days=366)))
+    return change - datetime.timedelta(days=rng.randint(-10, 55))
+
+
+def replay(steps, today=None):
     """Runs the steps in a fresh home; returns the failure text or None."""
-    h = home.Home()
+    h = home.Home(today)
     try:
         w = walk.Walk(h)
         for step in steps:
@@ -235,7 +294,7 @@ def killed_run_code(steps, n):
 
 def walk_seed(seed, rounds=ROUNDS, kill_runs=True, avoid=tuple(walk.KNOWN_FAULTS)):
     """Walks one seed; returns (failure text or None, steps made)."""
-    h = home.Home()
+    h = home.Home(seed_today(seed))
     w = walk.Walk(h)
     edits = walk.RandomEdits(w, seed, kill_runs, avoid)
     try:
@@ -249,7 +308,7 @@ def walk_seed(seed, rounds=ROUNDS, kill_runs=True, avoid=tuple(walk.KNOWN_FAULTS
         h.close()
 
 
-def shorten(steps):
+def shorten(steps, today=None):
     """Drops edits (and then runs) one at a time while the list still fails."""
     steps = list(steps)
     if steps[-1] != ("run",):
@@ -259,7 +318,7 @@ def shorten(steps):
         while i < len(steps) - 1:
             if (steps[i][0] == "run") == (kind == "run"):
                 shorter = steps[:i] + steps[i + 1:]
-                if replay(shorter) is not None:
+                if replay(shorter, today) is not None:
                     steps = shorter
                     continue
             i += 1
@@ -289,11 +348,13 @@ class FixedSteps(unittest.TestCase):
 
 def _fixed(name, steps):
     def test(self):
-        failure = replay(steps)
+        failure = replay(steps, FIXED_TODAY.get(name))
         if failure is not None:
             self.fail(failure)
     if name in KNOWN:
         test = unittest.skip(KNOWN[name])(test)
+    elif name in FIXED_TODAY and home.FAKETIME is None:
+        test = unittest.skip("another today needs libfaketime (the faketime package)")(test)
     return test
 
 
@@ -350,9 +411,11 @@ class LongWalks(unittest.TestCase):
             avoid = tuple(name for name in walk.KNOWN_FAULTS if name not in made_known and "all" not in made_known)
             failure, steps = walk_seed(seed, rounds=ROUNDS * 2, avoid=avoid)
             if failure is not None:
-                short = shorten(steps)
-                report = "seed %d: %s\nshortest failing steps:\n  %s\n%s" % (
-                    seed, failure.split("\nsteps:")[0], "\n  ".join(repr(s) for s in short), replay(short))
+                today = seed_today(seed)
+                short = shorten(steps, today)
+                report = "seed %d (today %s): %s\nshortest failing steps:\n  %s\n%s" % (
+                    seed, today or "the machine's", failure.split("\nsteps:")[0],
+                    "\n  ".join(repr(s) for s in short), replay(short, today))
                 print(report, flush=True)
                 failures.append(report)
             seed += 1

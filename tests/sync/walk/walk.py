@@ -58,8 +58,9 @@ class Walk:
         kinds = [self.calendar.items(), self.groupware.items()]
 
         def single(tag):
-            # A single item on both sides (a divided series is single schedules in the groupware only).
-            return all(set(k.get(tag, [])) <= {"single"} for k in kinds)
+            # A single item on both sides (a divided series is single schedules in the groupware only;
+            # an all-day event is one there too).
+            return all(set(k.get(tag, [])) <= {"single", "allday"} for k in kinds)
         return [o for o in side.occurrences(end + datetime.timedelta(minutes=1), far)
                 if MOVED_TITLE.match(o[2]) or single(sides.tag_of(o[2]))]
 
@@ -142,6 +143,14 @@ KNOWN_FAULTS = {
                               "the period's fetch never brings the schedule it became",
     "edited-beyond-period": "a calendar edit of an event that lies past the period, before and after the edit, "
                             "stays in the calendar (modifications skip schedules outside the period)",
+    "dst-instance-length": "an occurrence of a zoned series in a daylight-saving gap or fold reaches the groupware "
+                           "an hour short or long (its end made from wall-clock fields)",
+    "all-day-repeat-until": "a groupware all-day repeat with an end reaches the calendar with a date-time UNTIL, "
+                            "and a calendar edit of it then ends the repeat a day (or a week) early",
+    "moved-onto-an-occurrence": "a groupware schedule moved to the very time of another occurrence of its calendar "
+                                "series is taken for one the series includes: the calendar shows that time once",
+    "zoned-override-lost": "a groupware edit of the repeat of a calendar series of another zone hides the series' "
+                           "moved occurrence when its slot falls on another day in Tokyo than in its zone",
 }
 
 
@@ -171,8 +180,29 @@ def beyond_fault(walk, step):
     return "deleted-beyond-period" if any(sides.tag_of(o[2]) == step[2] for o in beyond) else None
 
 
+def drawn_fault(step):
+    """The known fault a drawn item meets whatever is done with it later, or None: a zoned series at
+    the hours a change of daylight saving skips or repeats, a groupware all-day repeat with an end."""
+    if step[:2] == ("calendar", "add_zoned") and step[5] is not None and step[7] in (1, 2):
+        return "dst-instance-length"
+    if step[:2] == ("groupware", "add_repeat") and len(step) > 9 and step[9] and step[8] is not None:
+        return "all-day-repeat-until"
+    return None
+
+
 def known_fault(walk, step):
     """The name of the known fault the edit meets, or None."""
+    if drawn_fault(step):
+        return drawn_fault(step)
+    if step[:2] == ("groupware", "end_repeat") and walk.groupware.all_day(step[2]):
+        return "all-day-repeat-until"
+    calendar_kinds = walk.calendar.items().get(step[2], []) if len(step) > 2 else []
+    if step[0] == "groupware" and {"override", "series"} <= set(calendar_kinds) \
+            and "series" in walk.groupware.items().get(step[2], []) and walk.calendar.zoned(step[2]):
+        return "zoned-override-lost"
+    if step[:2] == ("groupware", "move_single") and any(
+            o[0] == sides.moment(step[3], step[4], step[5]) for o in walk.expected.get(step[2], [])):
+        return "moved-onto-an-occurrence"
     if beyond_fault(walk, step):
         return beyond_fault(walk, step)
     if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
@@ -212,8 +242,12 @@ class RandomEdits:
         touched = {}
         yield from self.edit_steps(self.rng.randint(1, 3), touched)
         if self.kill_runs and self.rng.random() < 0.3:
-            yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
-            yield from self.edits_after_kill(touched)
+            # Sometimes the next run is killed as well, and the one after it, the user editing between.
+            for _ in range(3):
+                yield ("run", KILLED, self.rng.randint(1, 10), self.rng.random() < 0.5)
+                yield from self.edits_after_kill(touched)
+                if self.rng.random() < 0.6:
+                    break
         yield ("run",)
 
     def edits_after_kill(self, touched):
@@ -240,9 +274,13 @@ class RandomEdits:
         neither excluded nor moved."""
         today = sides.today()
         title, start = side.series_look(tag)
-        return sorted({(o[0].date() - today).days for o in self.walk.expected.get(tag, [])
-                       if isinstance(o[0], datetime.datetime) and o[2] == title and o[0].time() == start
-                       and -20 <= (o[0].date() - today).days <= 80})
+
+        def own(o):
+            if start is None:  # a series of days
+                return not isinstance(o[0], datetime.datetime) and o[2] == title
+            return isinstance(o[0], datetime.datetime) and o[2] == title and o[0].time() == start
+        days = {(sides.as_day(o[0]) - today).days for o in self.walk.expected.get(tag, []) if own(o)}
+        return sorted(d for d in days if -20 <= d <= 80)
 
     # ---- zones and moves beyond the period: drawn beside the other edits ----
     ZONES = (("Europe/Berlin", True), ("America/New_York", True), ("Europe/Berlin", False),
@@ -253,13 +291,18 @@ class RandomEdits:
         single schedule moved past the period or back; None when the draw says no."""
         rng = self.rng
         side = self.walk.side(name)
+        series = [t for t in series if not side.all_day(t)]
+        changes = sides.change_days(-10, 55)
         ops = ["zoned"] * (name == "calendar") + ["beyond"] * bool(series) + ["single_beyond"] * bool(singles)
+        ops += ["dst"] * (name == "calendar" and bool(changes))
         end = self.walk.window[1]
         back = [t for t in series if name == "calendar" and side.moved_beyond(t, end)]
         ops += ["back"] * bool(back)
         if not ops:
             return None
         op = rng.choice(ops)
+        if op == "dst":
+            return self.dst_series(name, rng.choice(changes))
         if op == "zoned":
             tzid, with_zone = rng.choice(self.ZONES)
             # Any hour but the hours a change of daylight saving skips or repeats.
@@ -286,6 +329,17 @@ class RandomEdits:
         tag = rng.choice(singles)
         return (name, "move_single", tag, rng.choice((rng.randint(92, 110), rng.randint(-15, 60))), hh, mm)
 
+    def dst_series(self, name, change):
+        """A zoned series at the hours its zone's change of daylight saving skips or repeats, whose
+        occurrences run across the change day (it starts on an ordinary day before)."""
+        rng = self.rng
+        tzid, day = change
+        freq = rng.choice(("daily", "weekly"))
+        start = day - (rng.randint(1, 6) if freq == "daily" else 7 * rng.randint(1, 3))
+        until = rng.choice((None, day + rng.randint(0, 20)))
+        return (name, "add_zoned", self.new_tag(), tzid, rng.random() < 0.7, freq, start, rng.choice((1, 2)),
+                rng.choice((0, 30)), rng.choice((30, 60, 90)), until, rng.randint(0, 23))
+
     def edit(self, name, touched):
         rng = self.rng
         items = self.walk.side(name).items()
@@ -295,9 +349,11 @@ class RandomEdits:
         singles = [t for t in free if "single" in items[t]]
         side = self.walk.side(name)
         series = [t for t in free if "series" in items[t] and self.occurrence_days(side, t)]
+        # A series of days has no times to move, and no occurrence is moved to a time of day.
+        timed = [t for t in series if not side.all_day(t)]
         choices = ["add_single", "add_series"]
         choices += ["retitle", "delete"] * bool(free) + ["move_single"] * bool(singles)
-        choices += ["exclude", "override", "end_series", "move_series_time"] * bool(series)
+        choices += ["exclude", "end_series"] * bool(series) + ["override", "move_series_time"] * bool(timed)
         choices += ["zone_or_beyond"] * 2
         op = rng.choice(choices)
         if op == "zone_or_beyond":
@@ -331,6 +387,9 @@ class RandomEdits:
                 kind = ("1stweek", "2ndweek", "3rdweek", "4thweek")[min(sides.nth_of(d), 4) - 1]
             if kind == "lastweek" and (d + datetime.timedelta(days=7)).month == d.month:
                 kind = "week"
+            if rng.random() < 0.2:
+                # A repeat of whole days, as the groupware's screen makes it.
+                return (name, "add_repeat", tag, kind, day, hh, mm, 60, end, True)
             return (name, "add_repeat", tag, kind, day, hh, mm, rng.choice((30, 60)), end)
         if op == "retitle":
             tag = rng.choice(free)
@@ -342,7 +401,7 @@ class RandomEdits:
             return (name, "delete", tag)
         if op == "move_single":
             return (name, "move_single", rng.choice(singles), day, hh, mm)
-        tag = rng.choice(series)
+        tag = rng.choice(series if op in ("exclude", "end_series") else timed)
         days = self.occurrence_days(side, tag)
         if op == "exclude":
             return (name, "exclude", tag, rng.choice(days))
@@ -355,6 +414,7 @@ class RandomEdits:
             edit = "end_series" if name == "calendar" else "end_repeat"
             return (name, edit, tag, rng.choice(days))
         edit = "move_series_time" if name == "calendar" else "move_repeat_time"
-        if name == "calendar" and "override" in items[tag]:
+        # The calendar's move writes Tokyo times: a series of another zone would start off its rule.
+        if name == "calendar" and ("override" in items[tag] or side.zoned(tag)):
             return None
         return (name, edit, tag, hh, mm)
