@@ -18,7 +18,7 @@ import sides  # noqa: E402
 import walk  # noqa: E402
 
 ROUNDS = 6
-SEED_GROUPS = {"a": (1, 2), "b": (3, 4), "c": (5, 6), "d": (7, 8)}
+SEEDS = range(1, 9)
 
 # Step lists that once lost or brought back occurrences.
 FIXED = {
@@ -384,18 +384,17 @@ class SeededWalks(unittest.TestCase):
     pass
 
 
-def _group(seeds):
+def _seeded(seed):
+    # Each seed is a test of its own, so CTest walks the seeds side by side.
     def test(self):
-        for seed in seeds:
-            with self.subTest(seed=seed):
-                failure, _ = walk_seed(seed)
-                if failure is not None:
-                    self.fail("seed %d: %s" % (seed, failure))
+        failure, _ = walk_seed(seed)
+        if failure is not None:
+            self.fail("seed %d: %s" % (seed, failure))
     return test
 
 
-for _key, _seeds in SEED_GROUPS.items():
-    setattr(SeededWalks, "test_seeds_" + _key, _group(_seeds))
+for _seed in SEEDS:
+    setattr(SeededWalks, "test_seed_%d" % _seed, _seeded(_seed))
 
 
 class LongWalks(unittest.TestCase):
