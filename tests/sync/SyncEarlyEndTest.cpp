@@ -1,6 +1,6 @@
 // End to end: runs that end early (killed at a groupware request, or kept waiting by a locked
-// calendar) and the runs after them. The sweep over every request of a run is the walks' (their
-// cases at_every_request).
+// calendar) and the runs after them. Killing a run at each of its requests is the walks' (their
+// cases killed_at_request_N).
 #include <gtest/gtest.h>
 
 #include <algorithm>

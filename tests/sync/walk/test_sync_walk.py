@@ -18,7 +18,7 @@ import sides  # noqa: E402
 import walk  # noqa: E402
 
 ROUNDS = 6
-SEED_GROUPS = {"a": (1, 2), "b": (3, 4), "c": (5, 6), "d": (7, 8)}
+SEEDS = range(1, 9)
 
 # Step lists that once lost or brought back occurrences.
 FIXED = {
@@ -229,13 +229,7 @@ FIXED_TODAY = {
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
 KNOWN = {"an_event_moved_again_past_the_period_in_the_calendar_moves_in_the_groupware":
-         walk.KNOWN_FAULTS["edited-beyond-period"],
-         "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap":
-         walk.KNOWN_FAULTS["dst-instance-length"],
-         "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold":
-         walk.KNOWN_FAULTS["dst-instance-length"],
-         "a_groupware_all_day_repeat_with_an_end_keeps_its_last_day_after_a_calendar_edit":
-         walk.KNOWN_FAULTS["all-day-repeat-until"]}
+         walk.KNOWN_FAULTS["edited-beyond-period"]}
 
 # Cases whose run ended early is ended at each of its first requests in turn, the request's change
 # made or not: the run that follows must settle whatever the point.
@@ -362,42 +356,45 @@ for _name, _steps in FIXED.items():
     setattr(FixedSteps, "test_" + _name, _fixed(_name, _steps))
 
 
-def _every_kill_point(steps, made):
-    # One sweep per state of the killed request's change, so the two halves run side by side.
+def _killed_at(steps, n, made):
+    # Each kill point is a test of its own, so CTest runs the points side by side.
     def test(self):
-        for n in KILL_POINTS:
-            with self.subTest(request=n):
-                failure = replay([s if s[:2] != ("run", walk.KILLED) else ("run", walk.KILLED, n, made)
-                                  for s in steps])
-                if failure is not None:
-                    self.fail(failure)
-        if not made:
-            # The points reach every request of the run: one past the last finds the run ended normally.
-            self.assertEqual(killed_run_code(steps, KILL_POINTS[-1] + 1), 0, "the run makes more requests than tried")
+        failure = replay([s if s[:2] != ("run", walk.KILLED) else ("run", walk.KILLED, n, made) for s in steps])
+        if failure is not None:
+            self.fail(failure)
+    return test
+
+
+def _no_request_past_the_points(steps):
+    def test(self):
+        # One past the last point finds the run ended normally: the points reach every request.
+        self.assertEqual(killed_run_code(steps, KILL_POINTS[-1] + 1), 0, "the run makes more requests than tried")
     return test
 
 
 for _name in EVERY_KILL_POINT:
-    setattr(FixedSteps, "test_" + _name + "_at_every_request", _every_kill_point(FIXED[_name], False))
-    setattr(FixedSteps, "test_" + _name + "_at_every_request_made", _every_kill_point(FIXED[_name], True))
+    for _n in KILL_POINTS:
+        setattr(FixedSteps, "test_%s_killed_at_request_%d" % (_name, _n), _killed_at(FIXED[_name], _n, False))
+        setattr(FixedSteps, "test_%s_killed_at_request_%d_made" % (_name, _n), _killed_at(FIXED[_name], _n, True))
+    setattr(FixedSteps, "test_" + _name + "_makes_no_request_past_the_kill_points",
+            _no_request_past_the_points(FIXED[_name]))
 
 
 class SeededWalks(unittest.TestCase):
     pass
 
 
-def _group(seeds):
+def _seeded(seed):
+    # Each seed is a test of its own, so CTest walks the seeds side by side.
     def test(self):
-        for seed in seeds:
-            with self.subTest(seed=seed):
-                failure, _ = walk_seed(seed)
-                if failure is not None:
-                    self.fail("seed %d: %s" % (seed, failure))
+        failure, _ = walk_seed(seed)
+        if failure is not None:
+            self.fail("seed %d: %s" % (seed, failure))
     return test
 
 
-for _key, _seeds in SEED_GROUPS.items():
-    setattr(SeededWalks, "test_seeds_" + _key, _group(_seeds))
+for _seed in SEEDS:
+    setattr(SeededWalks, "test_seed_%d" % _seed, _seeded(_seed))
 
 
 class LongWalks(unittest.TestCase):

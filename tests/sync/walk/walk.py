@@ -143,10 +143,6 @@ KNOWN_FAULTS = {
                               "the period's fetch never brings the schedule it became",
     "edited-beyond-period": "a calendar edit of an event that lies past the period, before and after the edit, "
                             "stays in the calendar (modifications skip schedules outside the period)",
-    "dst-instance-length": "an occurrence of a zoned series in a daylight-saving gap or fold reaches the groupware "
-                           "an hour short or long (its end made from wall-clock fields)",
-    "all-day-repeat-until": "a groupware all-day repeat with an end reaches the calendar with a date-time UNTIL, "
-                            "and a calendar edit of it then ends the repeat a day (or a week) early",
     "moved-onto-an-occurrence": "a groupware schedule moved to the very time of another occurrence of its calendar "
                                 "series is taken for one the series includes: the calendar shows that time once",
     "zoned-override-lost": "a groupware edit of the repeat of a calendar series of another zone hides the series' "
@@ -180,22 +176,8 @@ def beyond_fault(walk, step):
     return "deleted-beyond-period" if any(sides.tag_of(o[2]) == step[2] for o in beyond) else None
 
 
-def drawn_fault(step):
-    """The known fault a drawn item meets whatever is done with it later, or None: a zoned series at
-    the hours a change of daylight saving skips or repeats, a groupware all-day repeat with an end."""
-    if step[:2] == ("calendar", "add_zoned") and step[5] is not None and step[7] in (1, 2):
-        return "dst-instance-length"
-    if step[:2] == ("groupware", "add_repeat") and len(step) > 9 and step[9] and step[8] is not None:
-        return "all-day-repeat-until"
-    return None
-
-
 def known_fault(walk, step):
     """The name of the known fault the edit meets, or None."""
-    if drawn_fault(step):
-        return drawn_fault(step)
-    if step[:2] == ("groupware", "end_repeat") and walk.groupware.all_day(step[2]):
-        return "all-day-repeat-until"
     calendar_kinds = walk.calendar.items().get(step[2], []) if len(step) > 2 else []
     if step[0] == "groupware" and {"override", "series"} <= set(calendar_kinds) \
             and "series" in walk.groupware.items().get(step[2], []) and walk.calendar.zoned(step[2]):
