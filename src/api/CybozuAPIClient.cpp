@@ -78,13 +78,13 @@ CybozuAPIClient::CybozuAPIClient() {
 
     const int wait = getIntSetting(SettingsKey::SECTION, SettingsKey::API_WAIT, path, 0);
     apiWait = wait > 2999 ? 3000 : wait;
-    Logger::debug(format("vesk.ini [SETTINGS]API_WAIT: %s", apiWait));
+    if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]API_WAIT: %s", apiWait));
     apiLoopNum = getIntSetting(SettingsKey::SECTION, SettingsKey::API_LOOP_NUM, path, 200);
-    Logger::debug(format("vesk.ini [SETTINGS]API_LOOP_NUM: %s", apiLoopNum));
+    if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]API_LOOP_NUM: %s", apiLoopNum));
     const int timeout = getIntSetting(SettingsKey::SECTION, SettingsKey::API_TIMEOUT, path, 60);
     // An empty session (unusable HOST_URI) raises Poco::NullPointerException here.
     session->setTimeout(Poco::Timespan(timeout, 0));
-    Logger::debug(format("vesk.ini [SETTINGS]API_TIMEOUT: %s", timeout));
+    if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]API_TIMEOUT: %s", timeout));
     // Far above any real answer (100,000 schedules are about 100 MB); a number that is not
     // positive, or one beyond what this process can address, takes the default.
     const int maxAnswer = getIntSetting(SettingsKey::SECTION, SettingsKey::API_MAX_RESPONSE_MB, path, 512);
@@ -92,7 +92,7 @@ CybozuAPIClient::CybozuAPIClient() {
         maxAnswer < 1 || static_cast<std::uint64_t>(maxAnswer) > SIZE_MAX / (1024 * 1024) ? 512 : maxAnswer;
     if (auto* local = dynamic_cast<DnNLocalSession*>(session.get()))
         local->setAnswerLimit(static_cast<std::size_t>(maxAnswerMegabytes) * 1024 * 1024);
-    Logger::debug(format("vesk.ini [SETTINGS]API_MAX_RESPONSE_MB: %s", maxAnswerMegabytes));
+    if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]API_MAX_RESPONSE_MB: %s", maxAnswerMegabytes));
 
     const std::string proxyUri = getIniValue(path, SettingsKey::SECTION, SettingsKey::DN_PROXY_URI);
     const std::string user = getIniValue(path, SettingsKey::SECTION, SettingsKey::DN_PROXY_USER);
@@ -109,20 +109,21 @@ CybozuAPIClient::CybozuAPIClient() {
     periodEnd = getSyncPeriodDate("end");
     periodBeginDate = dateNumber(periodBegin);
     periodEndDate = dateNumber(periodEnd);
-    Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_BEGIN: %s", periodBeginDate));
-    Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_END: %s", periodEndDate));
+    if (Logger::debugging())
+        Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_BEGIN: %s", periodBeginDate));
+    if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_END: %s", periodEndDate));
 }
 
 CybozuAPIClient::~CybozuAPIClient() = default;
 
 bool CybozuAPIClient::setupSession(const std::string& settingsPath) {
     const std::string method = getIniValue(settingsPath, SettingsKey::SECTION, SettingsKey::ACCESS_METHOD);
-    Logger::debug(settingLine(SettingsKey::ACCESS_METHOD, method));
+    if (Logger::debugging()) Logger::debug(settingLine(SettingsKey::ACCESS_METHOD, method));
     if (method == "local") {
         session = new DnNLocalSession;
     } else {
         const std::string value = getIniValue(settingsPath, SettingsKey::SECTION, SettingsKey::HOST_URI);
-        Logger::debug(settingLine(SettingsKey::HOST_URI, value));
+        if (Logger::debugging()) Logger::debug(settingLine(SettingsKey::HOST_URI, value));
         hostUri = Poco::URI(value.empty() ? std::string(kDefaultHostUri) : value);
         if (hostUri.getScheme() == "http") {
             session = new Poco::Net::HTTPClientSession(hostUri.getHost(), hostUri.getPort());

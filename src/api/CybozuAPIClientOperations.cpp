@@ -95,7 +95,7 @@ bool CybozuAPIClient::getCybozuSchedules(Entity::DnNUser& user, const iCal::CICa
     beginOperation();
     const OperationTexts& texts = apiTexts().schedules;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    log.logTrace(format(apiTexts().periodTraceFormat, start.getText(), end.getText()));
+    if (Logger::tracing()) log.logTrace(format(apiTexts().periodTraceFormat, start.getText(), end.getText()));
     CybozuAPIScheduleInfoRequest request(user, start, end);
     return fetchSchedules(log, texts, request, schedules);
 }
@@ -105,7 +105,7 @@ bool CybozuAPIClient::getCybozuScheduleById(Entity::DnNUser& user, const std::st
     beginOperation();
     const OperationTexts& texts = apiTexts().schedules;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    log.logTrace(format("=> %s", id));
+    if (Logger::tracing()) log.logTrace(format("=> %s", id));
     schedule = findScheduleCache(id);
     if (schedule) {
         log.logDebug(apiTexts().schedulesFromCache);
@@ -130,7 +130,7 @@ bool CybozuAPIClient::getCybozuSchedulesById(Entity::DnNUser& user, const std::s
     beginOperation();
     const OperationTexts& texts = apiTexts().schedules;
     CybozuAPILogger log(user, texts.begin, texts.end);
-    log.logTrace(format("=> %s", join(std::vector<std::string>(ids.begin(), ids.end()), ",")));
+    if (Logger::tracing()) log.logTrace(format("=> %s", join(std::vector<std::string>(ids.begin(), ids.end()), ",")));
     std::set<std::string> toFetch;
     for (const auto& id : ids) {
         if (Entity::CybozuSchedulePtr cached = findScheduleCache(id)) {

@@ -99,9 +99,10 @@ void CybozuAPIClient::send(CybozuAPIBaseRequest& request, CybozuAPIBaseResponse&
                 platform::sleepMilliseconds(static_cast<unsigned int>(apiWait));
             }
             std::istream& in = session->receiveResponse(response);
-            userLog.debug(
-                format("status: %s reason: %s", static_cast<int>(response.getStatus()), response.getReason()));
-            userLog.trace(format("content-type : %s", response.getContentType()));
+            if (Logger::debugging())
+                userLog.debug(
+                    format("status: %s reason: %s", static_cast<int>(response.getStatus()), response.getReason()));
+            if (Logger::tracing()) userLog.trace(format("content-type : %s", response.getContentType()));
             if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
                 Logger::error(format(texts.accessFailedFormat, user.usersId, static_cast<int>(response.getStatus()),
                                      response.getReason()));

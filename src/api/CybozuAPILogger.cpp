@@ -16,7 +16,7 @@ CybozuAPILogger::~CybozuAPILogger() {
     try {
         const auto elapsed = boost::posix_time::microsec_clock::local_time() - startTime;
         const double msec = static_cast<double>(elapsed.total_microseconds()) / 1000.0;
-        userLog.debug(endText + format(" (%f msec)", msec));
+        if (Logger::debugging()) userLog.debug(endText + format(" (%f msec)", msec));
     } catch (...) {
     }
 }

@@ -149,9 +149,9 @@ void DnNLocalSession::runCgi() {
     env["HTTP_COOKIE"] = "";
 
     const std::string name = getCgiName(uri);
-    Logger::debug("cgi file name: " + name);
+    if (Logger::debugging()) Logger::debug("cgi file name: " + name);
     const std::string path = (boost::filesystem::path(Service::serviceManager.getHomePath()) / name).string();
-    Logger::debug("cgi path: " + path);
+    if (Logger::debugging()) Logger::debug("cgi path: " + path);
     try {
         // Checked before starting it, for a clearer line than the start's error number.
         if (!isRunnable(path)) throw Poco::SystemException("cannot run the CGI program", path);
@@ -175,7 +175,7 @@ void DnNLocalSession::runCgi() {
                                            static_cast<int>(getTimeout().totalSeconds()), path));
             throw Poco::TimeoutException("the CGI program did not end in time", path);
         }
-        Logger::debug("response message: " + output);
+        if (Logger::debugging()) Logger::debug("response message: " + output);
         if (!errors.empty()) UserLog::forRun().warn("error message: " + errors);
         parseCgiResponse(output);
     } catch (const Poco::SystemException& e) {

@@ -23,7 +23,7 @@ bool DnNUser::updateStatus(int status) const {
         return false;
     }
     row->status = status;
-    Logger::trace(format(API::apiTexts().userStatusUpdateFormat, usersId));
+    if (Logger::tracing()) Logger::trace(format(API::apiTexts().userStatusUpdateFormat, usersId));
     users.saveUsers(*row);
     return true;
 }

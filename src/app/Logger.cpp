@@ -192,23 +192,23 @@ bool Logger::configure(const std::string& settingsPath, const std::string& progr
 }
 
 void Logger::trace(const std::string& message, const std::string& file, int line) {
-    if (state().threshold <= TRACE_LEVEL) write(TRACE_LEVEL, message, file, line);
+    if (enabled(TRACE_LEVEL)) write(TRACE_LEVEL, message, file, line);
 }
 
 void Logger::debug(const std::string& message, const std::string& file, int line) {
-    if (state().threshold <= DEBUG_LEVEL) write(DEBUG_LEVEL, message, file, line);
+    if (enabled(DEBUG_LEVEL)) write(DEBUG_LEVEL, message, file, line);
 }
 
 void Logger::info(const std::string& message, const std::string& file, int line) {
-    if (state().threshold <= INFO_LEVEL) write(INFO_LEVEL, message, file, line);
+    if (enabled(INFO_LEVEL)) write(INFO_LEVEL, message, file, line);
 }
 
 void Logger::warn(const std::string& message, const std::string& file, int line) {
-    if (state().threshold <= WARN_LEVEL) write(WARN_LEVEL, message, file, line);
+    if (enabled(WARN_LEVEL)) write(WARN_LEVEL, message, file, line);
 }
 
 void Logger::error(const std::string& message, const std::string& file, int line) {
-    if (state().threshold <= ERROR_LEVEL) write(ERROR_LEVEL, message, file, line);
+    if (enabled(ERROR_LEVEL)) write(ERROR_LEVEL, message, file, line);
 }
 
 namespace {

@@ -38,8 +38,11 @@ public:
     // "T", "D", "I", "W", "E", "F"; "UNKNOWN" for any other value.
     static std::string levelLetter(int level);
     static int threshold();
-    // Whether a TRACE entry would be written: costly trace texts are made only then.
-    static bool tracing() { return threshold() <= TRACE_LEVEL; }
+    // Whether an entry of the level would be written. A TRACE or DEBUG text that is formatted or
+    // joined, or prints a date-time, is made only then: `if (Logger::tracing()) trace(format(...));`
+    static bool enabled(int level) { return threshold() <= level; }
+    static bool tracing() { return enabled(TRACE_LEVEL); }
+    static bool debugging() { return enabled(DEBUG_LEVEL); }
     static std::string filePath();
 
     // Back to the start-up state (unconfigured), so tests can configure again.

@@ -19,10 +19,21 @@ void UserLog::setRunUser(int usersId) { runUser() = usersId >= 1 ? UserLog(users
 
 const UserLog& UserLog::forRun() { return runUser(); }
 
-void UserLog::trace(const std::string& text) const { Logger::trace(prefix + text); }
-void UserLog::debug(const std::string& text) const { Logger::debug(prefix + text); }
-void UserLog::info(const std::string& text) const { Logger::info(prefix + text); }
-void UserLog::warn(const std::string& text) const { Logger::warn(prefix + text); }
-void UserLog::error(const std::string& text) const { Logger::error(prefix + text); }
+// The prefixed line is made only for a level that is written.
+void UserLog::trace(const std::string& text) const {
+    if (Logger::tracing()) Logger::trace(prefix + text);
+}
+void UserLog::debug(const std::string& text) const {
+    if (Logger::debugging()) Logger::debug(prefix + text);
+}
+void UserLog::info(const std::string& text) const {
+    if (Logger::enabled(Logger::INFO_LEVEL)) Logger::info(prefix + text);
+}
+void UserLog::warn(const std::string& text) const {
+    if (Logger::enabled(Logger::WARN_LEVEL)) Logger::warn(prefix + text);
+}
+void UserLog::error(const std::string& text) const {
+    if (Logger::enabled(Logger::ERROR_LEVEL)) Logger::error(prefix + text);
+}
 
 }  // namespace Orvy

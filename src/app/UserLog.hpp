@@ -1,7 +1,10 @@
 #pragma once
 // Log lines about one user's work: every line starts with "USERSID[<users id>] ", so the lines of
-// one user can be picked out of the shared log file.
+// one user can be picked out of the shared log file. A costly text is made under the Logger's
+// level checks, as for any other line: `if (Logger::tracing()) userLog.trace(format(...));`
 #include <string>
+
+#include "app/Logger.hpp"
 
 namespace Orvy {
 

@@ -21,10 +21,10 @@ void CybozuApplication::run() {
     if (users->id == 0) {
         UserLog(usersId_).debug("USER NOT FOUND ");
     } else {
-        Logger::debug(format(texts.userStartFormat, users->id));
+        if (Logger::debugging()) Logger::debug(format(texts.userStartFormat, users->id));
         API::CybozuAPIClient client;
         exitCode_ = syncUser(users, client);
-        Logger::debug(format(texts.userEndFormat, users->id));
+        if (Logger::debugging()) Logger::debug(format(texts.userEndFormat, users->id));
     }
     Logger::debug(texts.batchEnd);
 }
@@ -43,7 +43,7 @@ ExitCode CybozuApplication::syncUser(const DB::UsersPtr& users, API::CybozuAPICl
         return kExitDone;
     }
     if (users->status < DB::Users::kStatusSynchronised || user->calendar_url.empty()) {
-        userLog.debug(format("USER CONFIGURATION NOT FOUND STATUS[%d]", users->status));
+        if (Logger::debugging()) userLog.debug(format("USER CONFIGURATION NOT FOUND STATUS[%d]", users->status));
         return kExitDone;
     }
     DB::DesknetsUserPtr credentials = userService.getDesknetsUser(id);

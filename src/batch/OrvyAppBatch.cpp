@@ -21,7 +21,7 @@ int OrvyAppBatch::AppInit(int argc, char* argv[]) {
         arguments += argv[i] ? argv[i] : "";
         arguments += ",";
     }
-    Logger::trace(format("VeskAppBatch::AppInit() iargc[%d] cargv[%s]", argc, arguments));
+    if (Logger::tracing()) Logger::trace(format("VeskAppBatch::AppInit() iargc[%d] cargv[%s]", argc, arguments));
     Logger::debug(appTexts().appInitEnd);
     return 0;
 }

@@ -167,8 +167,8 @@ int main(int argc, char* argv[]) {
         Logger::debug(kRule);
         usersId = options["USERS-ID"].as<int>();
         UserLog::setRunUser(usersId);
-        Logger::debug(format("USERS-ID[%d]", usersId));
-        Logger::debug(format("HOME[%s]", options["HOME"].as<std::string>()));
+        if (Logger::debugging()) Logger::debug(format("USERS-ID[%d]", usersId));
+        if (Logger::debugging()) Logger::debug(format("HOME[%s]", options["HOME"].as<std::string>()));
 
         // An id below 1 has no files to guard: its lookup fails below.
         std::unique_ptr<platform::NamedMutex> userLock;

@@ -80,7 +80,7 @@ void CalendarToCybozuDTO::copyBasic() {
 void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
     iCal::CICalendarDateTime start = startIn;
     iCal::CICalendarDateTime end = endIn;
-    trace(format(syncTexts().targetTimingTrace, start.getText(), end.getText()));
+    if (Logger::tracing()) trace(format(syncTexts().targetTimingTrace, start.getText(), end.getText()));
     if (!(target->event_type == "banner" && start.isDateOnly() && end.isDateOnly())) target->event_type = "normal";
     target->start_only = false;
     target->allday = false;
@@ -173,12 +173,12 @@ void CalendarToCybozuDTO::copyRepeat() {
             std::vector<iCal::CICalendarDateTime> rids;
             calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
             for (const auto& rid : rids) {
-                trace(format("... exclude(recurrence). [%s]", rid.getText()));
+                if (Logger::tracing()) trace(format("... exclude(recurrence). [%s]", rid.getText()));
                 info.addExclusiveDay(rid);
             }
         }
         for (const auto& exdate : set.getExdates()) {
-            trace(format("... exclude. [%s]", exdate.getText()));
+            if (Logger::tracing()) trace(format("... exclude. [%s]", exdate.getText()));
             info.addExclusiveDay(exdate);
         }
     }

@@ -80,7 +80,7 @@ void CybozuOperation::removeLinksOfDeletedSid(const std::string& sid) {
         }
     }
     links.removeRowOf(LinkSide::kCybozu, sid);
-    trace(format("REMOVE LINK DELETED SID[%s]", sid));
+    if (Logger::tracing()) trace(format("REMOVE LINK DELETED SID[%s]", sid));
 }
 
 void CybozuOperation::removeLinksOfMapKey(const std::string& mapKey) { links.removeLinksOfMapKey(mapKey); }
@@ -96,10 +96,10 @@ void CybozuOperation::removeCalendar(const std::string& mapKey) {
 void CybozuOperation::removeCalendars(const std::vector<std::string>& mapKeys) {
     for (const auto& key : mapKeys) {
         executeRemoveCalendar(key);
-        debug(format("REMOVE CALENDAR CNT[1] MAPKEY[%s]", key));
+        if (Logger::debugging()) debug(format("REMOVE CALENDAR CNT[1] MAPKEY[%s]", key));
     }
     links.removeLinksOfMapKeys(mapKeys);
-    debug(format("REMOVE CALENDAR CNT[%d]", static_cast<int>(mapKeys.size())));
+    if (Logger::debugging()) debug(format("REMOVE CALENDAR CNT[%d]", static_cast<int>(mapKeys.size())));
 }
 
 void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std::string& sid) {
@@ -111,7 +111,7 @@ void CybozuOperation::removeCalendarByLink(const std::string& mapKey, const std:
     // whole series, occurrences after the period included, for removed.
     if (calendarRow->id != 0 && calendarRow->pear_id == sid) repointLinkRow(*calendarRow, sid, links.sidsOfKey(mapKey));
     links.remove(cybozuRow->id);
-    trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
+    if (Logger::tracing()) trace(format("REMOVE LINK MAPKEY[%s] SID[%s]", mapKey, sid));
 }
 
 // ---- link rows of a pair ----
@@ -139,8 +139,9 @@ void CybozuOperation::saveLinkRows(const iCal::CICalendarVEvent& event, const En
     cybozuRow->pear_type = DB::pearTypeText(pearKind);
     links.save(fromCybozu ? *cybozuRow : *calendarRow);
     links.save(fromCybozu ? *calendarRow : *cybozuRow);
-    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
-                 cybozuRow->link_id, cybozuRow->update_tz));
+    if (Logger::tracing())
+        trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
+                     cybozuRow->link_id, cybozuRow->update_tz));
 }
 
 void CybozuOperation::saveLink(const CalendarToCybozuDTO& conversion, PearKind pearKind) {
@@ -174,7 +175,7 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
                                 schedule->repeat_info->condition->end_date.empty());
         const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
         const iCal::CICalendarDateTime end = openEnded ? context.periodEnd() : OrvyDTO::getScheduleEnd(*schedule);
-        trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
+        if (Logger::tracing()) trace(format("OBJ START[%s] END[%s]", start.getText(), end.getText()));
         return end.compare(context.periodStart()) >= 0 && start.compare(context.periodEnd()) <= 0;
     } catch (const std::exception& e) {
         error(e.what());
@@ -199,14 +200,14 @@ bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().resyncObjectTrace);
     const std::string key = context.matching.findEvent(context.calendar, links.usersId(), incoming, out);
-    trace(format(syncTexts().resultTrace, key));
+    if (Logger::tracing()) trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
     const std::string key = context.matching.findInclusion(context.calendar, incoming, out);
-    trace(format(syncTexts().resultTrace, key));
+    if (Logger::tracing()) trace(format(syncTexts().resultTrace, key));
     return key;
 }
 
@@ -335,8 +336,9 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
         note.pearType.empty() ? DB::pearTypeText(PearKind::kSingleToSingle) : note.pearType;
     links.save(*calendarRow);
     links.save(*cybozuRow);
-    trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
-                 cybozuRow->link_id, cybozuRow->update_tz));
+    if (Logger::tracing())
+        trace(format("SAVE LINK MAPKEY[%s(%s)] SID[%s(%s)]", calendarRow->link_id, calendarRow->update_tz,
+                     cybozuRow->link_id, cybozuRow->update_tz));
 }
 
 bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& note,
@@ -352,7 +354,8 @@ bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& not
     cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
     cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
     links.save(*cybozuRow);
-    trace(format("SETTLE LINK SID[%s(%s)] MAPKEY[%s]", schedule.id, cybozuRow->update_tz, cybozuRow->pear_id));
+    if (Logger::tracing())
+        trace(format("SETTLE LINK SID[%s(%s)] MAPKEY[%s]", schedule.id, cybozuRow->update_tz, cybozuRow->pear_id));
     return true;
 }
 
@@ -364,7 +367,7 @@ void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service:
     if (!stillSends(*event, note, schedule.clone(), ConversionMode::kModifySingle)) return;
     calendarRow->update_tz = note.stamp;
     links.save(*calendarRow);
-    trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));
+    if (Logger::tracing()) trace(format("SETTLE LINK MAPKEY[%s(%s)]", mapKey, note.stamp));
 }
 
 // An edit stamped in the second the event was sent in shows no change by its stamp: what the

@@ -54,11 +54,11 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
             saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
-        if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
+        if (count > 0 && Logger::debugging()) debug(format("ADD CALENDAR CNT[%d]", count));
         return;
     }
     if (!keys.empty()) {
-        debug(format("SKIP ADDED MAPKEYS[%s]", join(keys, ",")));
+        if (Logger::debugging()) debug(format("SKIP ADDED MAPKEYS[%s]", join(keys, ",")));
         return;
     }
     std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
@@ -95,14 +95,14 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
         saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
         if (!conversion.resyncAdopted) ++count;
     }
-    if (count > 0) debug(format("ADD CALENDAR CNT[%d]", count));
+    if (count > 0 && Logger::debugging()) debug(format("ADD CALENDAR CNT[%d]", count));
 }
 
 void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
                                          std::unique_ptr<iCal::CICalendarComponent>& owned) {
     const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
     iCal::CICalendarVEvent& event = *conversion.getEvent();
-    if (!withIn(schedule)) debug(format("SKIP PERIOD SID[%s]", schedule->id));
+    if (!withIn(schedule) && Logger::debugging()) debug(format("SKIP PERIOD SID[%s]", schedule->id));
     conversion.copy();
     if (event.getLocation().empty() && !location.empty())
         event.setDescriptionAndLocation(event.getDescription(), location);
@@ -171,7 +171,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
             saveLink(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
-        if (count > 0) debug(format("ADD CYBOZU CNT[%d]", count));
+        if (count > 0 && Logger::debugging()) debug(format("ADD CYBOZU CNT[%d]", count));
         return;
     }
     if (!sids.empty()) return;
@@ -189,7 +189,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     // the slot is excluded there, so the occurrence must arrive at its new place.
     const bool movedFromPeriod = !withIn(event) && isMovedFromPeriod(event);
     if (!withIn(event) && !movedFromPeriod) {
-        debug(format("SKIP PERIOD MAPKEY[%s]", event.getMapKey()));
+        if (Logger::debugging()) debug(format("SKIP PERIOD MAPKEY[%s]", event.getMapKey()));
         return;
     }
     conversion.copy();
@@ -292,7 +292,8 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
         for (const auto& row : *rows) {
             row->pear_id = newKey;
             links.save(*row);
-            trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));
+            if (Logger::tracing())
+                trace(format("USERSID[%d] UPDATE LINK SID[%s] MAPKEY[%s]", usersId, row->link_id, newKey));
         }
         DB::CalendarLinkPtr calendarRow = links.row(LinkSide::kCalendar, oldKey);
         if (calendarRow->id != 0) {
@@ -303,7 +304,8 @@ void CybozuOperation::copyCalendar(const std::vector<iCal::CICalendarComponent*>
                 calendarRow->update_tz = OrvyDTO::getLastModified(*copy).getText();
             links.save(*calendarRow);
         }
-        trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));
+        if (Logger::tracing())
+            trace(format("USERSID[%d] UPDATE LINK MAPKEY[%s] SID[%s]", usersId, newKey, calendarRow->pear_id));
     }
 }
 

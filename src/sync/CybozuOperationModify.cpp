@@ -37,7 +37,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
     if (keys.empty()) return;
     const std::string& key = keys.front();
     iCal::CICalendarVEvent* event = findEvent(key);
-    debug(format("MOD CALENDAR c:d=%s", shapeText(shape)));
+    if (Logger::debugging()) debug(format("MOD CALENDAR c:d=%s", shapeText(shape)));
     CybozuToCalendarDTO conversion(ConversionMode::kModifySingle, &context.calendar, schedule, event);
     ChangeFacts facts;
     facts.present = event != nullptr;
@@ -77,7 +77,8 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
     info(format(syncTexts().executeModifyCalendar, schedule->id, key));
     if (OrvyDTO::hasRecurrenceSet(event)) {
         const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*schedule);
-        trace(format("CHECK DESKNETS START TIME [[[ SID[%s] START[%s] ]]]", schedule->id, start.getText()));
+        if (Logger::tracing())
+            trace(format("CHECK DESKNETS START TIME [[[ SID[%s] START[%s] ]]]", schedule->id, start.getText()));
         if (!hasLinkWithStartTime(start, {schedule->id})) {
             // The series moved: its overridden instances keep their times as events of their own.
             std::vector<iCal::CICalendarComponent*> instances;
@@ -87,14 +88,15 @@ void CybozuOperation::executeModifyCalendar(CybozuToCalendarDTO& conversion) {
                 auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component);
                 if (instance == nullptr) continue;
                 const iCal::CICalendarDateTime rid = instance->getRecurrenceID();
-                trace(format(" EXCLUDE RECURRENCE [[[ MAPKEY[%s] RECURRENCE_ID[%s] ]]]", key, rid.getText()));
+                if (Logger::tracing())
+                    trace(format(" EXCLUDE RECURRENCE [[[ MAPKEY[%s] RECURRENCE_ID[%s] ]]]", key, rid.getText()));
                 event.addExcludedDate(rid);
                 calendar.removeComponentByKey(instance->getMapKey());
             }
             calendar.setChanged(true);
             calendar.recordChange(event, iCal::CICalendarComponentRecord::kChanged);
             std::vector<iCal::CICalendarComponent*> left;
-            calendar.getVEventDB().getOverriddenInstances(left, event.getUID());
+            if (Logger::tracing()) calendar.getVEventDB().getOverriddenInstances(left, event.getUID());
             for (iCal::CICalendarComponent* component : left) {
                 if (auto* instance = dynamic_cast<iCal::CICalendarVEvent*>(component))
                     trace(format("RecurrenceInstance ID [[[ [%s] ]]]", instance->getRecurrenceID().getText()));
@@ -111,7 +113,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
     const DB::IdList sids = links.sidsOfKey(event.getMapKey());
     if (sids.empty()) return;
     const std::string& sid = sids.front();
-    debug(format("MOD CYBOZU c:d=%s", shapeText(shape)));
+    if (Logger::debugging()) debug(format("MOD CYBOZU c:d=%s", shapeText(shape)));
     // A pair with one schedule takes the change from the schedule as the groupware holds it now.
     Entity::CybozuSchedulePtr fetched;
     ChangeFacts facts;
@@ -342,7 +344,8 @@ void CybozuOperation::takeScheduleTexts(iCal::CICalendarVEvent& event, const Ent
     for (const auto& occurrence : occurrences) {
         const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(occurrence.first);
         if (excluded.count(format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay())) == 0) continue;
-        trace(format(" EXCLUDE OCCURRENCE [[[ MAPKEY[%s] DATE[%s] ]]]", key, occurrence.first.getText()));
+        if (Logger::tracing())
+            trace(format(" EXCLUDE OCCURRENCE [[[ MAPKEY[%s] DATE[%s] ]]]", key, occurrence.first.getText()));
         event.addExcludedDate(occurrence.first);
     }
     event.initDTSTAMP();

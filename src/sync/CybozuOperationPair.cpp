@@ -85,14 +85,17 @@ void CybozuOperation::changeCybozu(LinkCardinality shape, const PairItems& items
 void CybozuOperation::checkPair(LinkCardinality shape, const PairItems& items) {
     iCal::CICalendarVEvent& event = *items.event;
     if (shape == LinkCardinality::kOneToOne) {
-        trace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", items.keys.front(), items.schedule->id));
+        if (Logger::tracing())
+            trace(format("CHECK UPDATE(c:d = 1:1) MAPKEY[%s] SID[%s]", items.keys.front(), items.schedule->id));
         if (OrvyDTO::hasRecurrenceSet(event)) changeCybozuDeleteDate(event);
         addCalendarOccurrences(items.schedule);
     } else if (shape == LinkCardinality::kManyToOne) {
-        trace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(items.keys, ","), items.sids.front()));
+        if (Logger::tracing())
+            trace(format("CHECK UPDATE(c:d = *:1) MAPKEY[%s] SID[%s]", join(items.keys, ","), items.sids.front()));
         addCalendarOccurrences(items.schedule);
     } else if (shape == LinkCardinality::kOneToMany) {
-        trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
+        if (Logger::tracing())
+            trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
         if (OrvyDTO::hasRecurrenceSet(event)) changeDesknetsDeleteDate(event);
     }
 }

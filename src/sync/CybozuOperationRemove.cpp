@@ -89,9 +89,9 @@ int CybozuOperation::removeCybozu(const std::string& sid) {
     int code = kNothingRemoved;
     if (withIn(sid)) {
         code = executeRemoveCybozu(sid);
-        debug(format("REMOVE CYBOZU SID[%s]", sid));
+        if (Logger::debugging()) debug(format("REMOVE CYBOZU SID[%s]", sid));
     } else {
-        debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
+        if (Logger::debugging()) debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
     }
     removeLinksOfSid(sid);
     debug("REMOVE CYBOZU CNT[1]");
@@ -102,13 +102,13 @@ void CybozuOperation::removeCybozus(const std::vector<std::string>& sids) {
     for (const auto& sid : sids) {
         if (withIn(sid)) {
             executeRemoveCybozu(sid);
-            debug(format("REMOVE CYBOZU SID[%s]", sid));
+            if (Logger::debugging()) debug(format("REMOVE CYBOZU SID[%s]", sid));
         } else {
-            debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
+            if (Logger::debugging()) debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s]", sid));
         }
     }
     links.removeLinksOfSids(sids);
-    debug(format("REMOVE CYBOZU CNT[%d]", static_cast<int>(sids.size())));
+    if (Logger::debugging()) debug(format("REMOVE CYBOZU CNT[%d]", static_cast<int>(sids.size())));
 }
 
 void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::string& sid) {
@@ -133,16 +133,16 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     const std::string deleteDate = calendarRow->start_tz.substr(0, 8);
     if (present && !schedule->isTemporary() && withIn(schedule)) {
         executeRemoveCybozuPart(sid, deleteDate);
-        debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
+        if (Logger::debugging()) debug(format("REMOVE CYBOZU SID[%s] MAPKEY[%s]", sid, mapKey));
     } else {
-        debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
+        if (Logger::debugging()) debug(format("REMOVE CYBOZU WITHOUT SKIP SID[%s] MAPKEY[%s]", sid, mapKey));
     }
     DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, sid);
     // When the schedule's last event is gone, a row left naming it would keep the schedule linked
     // to nothing, and its later occurrences would never reach the calendar.
     if (cybozuRow->id != 0 && cybozuRow->pear_id == mapKey) repointLinkRow(*cybozuRow, mapKey, links.keysOfSid(sid));
     links.remove(calendarRow->id);
-    trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
+    if (Logger::tracing()) trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
 }
 
 int CybozuOperation::executeRemoveCybozu(const std::string& sid) {

@@ -321,7 +321,7 @@ void CybozuSyncProcApplication::syncRemoved() {
         if (calendar.findComponent(key) != nullptr) {
             if (event != nullptr) operateRemoveCalendar(*event);
         } else {
-            logTrace(format(syncTexts().eventGoneFormat, key));
+            if (Logger::tracing()) logTrace(format(syncTexts().eventGoneFormat, key));
             operateRemoveCybozu(sids, key);
         }
     }
@@ -407,7 +407,7 @@ void CybozuSyncProcApplication::syncUpdated() {
     for (const std::string& key : getCalendarLinkKeys()) {
         iCal::CICalendarComponent* component = calendar.findComponent(key);
         if (component == nullptr) {
-            logDebug(format("REMOVED CALENDAR MAPKEY[%s]", key));
+            if (Logger::debugging()) logDebug(format("REMOVED CALENDAR MAPKEY[%s]", key));
             continue;
         }
         auto* event = dynamic_cast<iCal::CICalendarVEvent*>(component);
@@ -432,19 +432,23 @@ void CybozuSyncProcApplication::syncUpdated() {
             const SyncTexts& t = syncTexts();
             switch (updateDirection(calendarTime, calendarLinkTime, cybozuTime, cybozuLinkTime)) {
                 case UpdateDirection::kCalendarChanged:
-                    logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
+                    if (Logger::tracing())
+                        logTrace(format(t.calendarUpdated, calendarLinkTime.getText(), calendarTime.getText()));
                     operateModifyCybozu(*event, schedule);
                     break;
                 case UpdateDirection::kBothCybozuNewer:
-                    logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    if (Logger::tracing())
+                        logTrace(format(t.bothCybozuNewer, cybozuLinkTime.getText(), cybozuTime.getText()));
                     operateModifyCalendar(*event, schedule);
                     break;
                 case UpdateDirection::kBothCalendarNewer:
-                    logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
+                    if (Logger::tracing())
+                        logTrace(format(t.bothCalendarNewer, calendarLinkTime.getText(), calendarTime.getText()));
                     operateModifyCybozu(*event, schedule);
                     break;
                 case UpdateDirection::kCybozuChanged:
-                    logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
+                    if (Logger::tracing())
+                        logTrace(format(t.cybozuUpdated, cybozuLinkTime.getText(), cybozuTime.getText()));
                     operateModifyCalendar(*event, schedule);
                     break;
                 case UpdateDirection::kUnchanged: checkUpdate(*event, schedule); break;

@@ -52,7 +52,8 @@ void CybozuSyncProcApplication::run() {
 }
 
 void CybozuSyncProcApplication::synchronize() {
-    logDebug(format(syncTexts().periodFormat, getPeriodStart().getText(), getPeriodEnd().getText()));
+    if (Logger::debugging())
+        logDebug(format(syncTexts().periodFormat, getPeriodStart().getText(), getPeriodEnd().getText()));
     fetchCybozuSchedules();
     settleNotedChanges();
     syncRemoved();

@@ -117,7 +117,7 @@ void CybozuToCalendarDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     } else {
         trace("... time specified.");
     }
-    trace(format(syncTexts().timingTrace, start.getText(), end.getText()));
+    if (Logger::tracing()) trace(format(syncTexts().timingTrace, start.getText(), end.getText()));
     event->setTiming(start, end);
 }
 
@@ -140,7 +140,7 @@ void CybozuToCalendarDTO::copyRepeat() {
     const iCal::CICalendarDateTime& start = mapped.start;
     iCal::CICalendarRecurrence rule = mapped.rule;
     iCal::CICalendarRecurrenceSet set;
-    if (rule.getUseUntil()) trace(format(syncTexts().untilTrace, rule.getUntil().getText()));
+    if (rule.getUseUntil() && Logger::tracing()) trace(format(syncTexts().untilTrace, rule.getUntil().getText()));
     if (!info.exclusiveDatetimes.empty()) {
         // Only an instance the calendar still holds keeps an excluded day filled; the index of
         // RECURRENCE-IDs also lists instances that have left.
@@ -163,7 +163,7 @@ void CybozuToCalendarDTO::copyRepeat() {
             bool kept = false;
             for (const auto& rid : overridden) kept = kept || rid.isSameDay(x);
             if (kept) continue;
-            trace(format("... exclude. [%s]", x.getText()));
+            if (Logger::tracing()) trace(format("... exclude. [%s]", x.getText()));
             set.getExdates().push_back(x);
         }
     }

@@ -63,13 +63,15 @@ void UserLinks::removeRowOf(LinkSide side, const std::string& id) const {
 }
 
 void UserLinks::removePairsOf(LinkSide side, const DB::IdList& ids) const {
-    DB::IdList paired;
-    for (const auto& id : ids) {
-        const DB::IdList some = pairedWith(side, id);
-        paired.insert(paired.end(), some.begin(), some.end());
+    if (Logger::tracing()) {
+        DB::IdList paired;
+        for (const auto& id : ids) {
+            const DB::IdList some = pairedWith(side, id);
+            paired.insert(paired.end(), some.begin(), some.end());
+        }
+        UserLog(usersId_).trace(format("REMOVE LINK %sS[%s] %sS[%s]", idName(side), join(ids, ","),
+                                       idName(DB::otherSide(side)), join(paired, ",")));
     }
-    UserLog(usersId_).trace(format("REMOVE LINK %sS[%s] %sS[%s]", idName(side), join(ids, ","),
-                                   idName(DB::otherSide(side)), join(paired, ",")));
     if (ids.empty()) return;
     users().removeCalendarLinksByPearIds(ids, usersId_, DB::linkTypeText(DB::otherSide(side)));
     users().removeCalendarLinksByLinkIds(ids, usersId_, DB::linkTypeText(side));
@@ -77,14 +79,14 @@ void UserLinks::removePairsOf(LinkSide side, const DB::IdList& ids) const {
 
 void UserLinks::removeLinksOfSid(const std::string& sid) const {
     const DB::IdList keys = keysOfSid(sid);
-    UserLog(usersId_).trace(format("REMOVE LINK SID[%s] MAPKEYS[%s]", sid, join(keys, ",")));
+    if (Logger::tracing()) UserLog(usersId_).trace(format("REMOVE LINK SID[%s] MAPKEYS[%s]", sid, join(keys, ",")));
     users().removeCalendarLinkByPearId(sid, usersId_, DB::linkTypeText(LinkSide::kCalendar));
     removeRowOf(LinkSide::kCybozu, sid);
 }
 
 void UserLinks::removeLinksOfMapKey(const std::string& mapKey) const {
     const DB::IdList sids = sidsOfKey(mapKey);
-    UserLog(usersId_).trace(format("REMOVE LINK MAPKEY[%s] SIDS[%s]", mapKey, join(sids, ",")));
+    if (Logger::tracing()) UserLog(usersId_).trace(format("REMOVE LINK MAPKEY[%s] SIDS[%s]", mapKey, join(sids, ",")));
     users().removeCalendarLinkByPearId(mapKey, usersId_, DB::linkTypeText(LinkSide::kCybozu));
     removeRowOf(LinkSide::kCalendar, mapKey);
 }

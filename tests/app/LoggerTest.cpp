@@ -5,10 +5,14 @@
 #include <boost/filesystem.hpp>
 
 #include <climits>
+#include <cstdio>
+#include <ostream>
+#include <utility>
 
 #include "app/Clock.hpp"
 #include "app/CodePage.hpp"
 #include "app/Logger.hpp"
+#include "app/StringUtil.hpp"
 #include "app/UserLog.hpp"
 #include "support/FrameFixtures.hpp"
 
@@ -277,4 +281,74 @@ TEST_F(Logging, UserLogPutsTheUsersIdBeforeEveryLevel) {
     EXPECT_EQ(log(), std::string(kStamp) + "[T" + tag + "USERSID[7] t\r\n" + kStamp + "[D" + tag + "USERSID[7] d\r\n" +
                          kStamp + "[I" + tag + "USERSID[7] i\r\n" + kStamp + "[W" + tag + "USERSID[7] w\r\n" + kStamp +
                          "[E" + tag + "USERSID[7] e\r\n" + kStamp + "[I" + tag + "before the user is known\r\n");
+}
+
+namespace {
+
+// An argument that counts how often it is printed into a text.
+struct CountedText {
+    int* prints;
+};
+
+std::ostream& operator<<(std::ostream& out, const CountedText& text) {
+    ++*text.prints;
+    return out << "20140215T102030";
+}
+
+}  // namespace
+
+TEST_F(Logging, ATextUnderALevelCheckIsMadeOnlyWhenItsLevelIsWrittenAndThenWrittenByteForByte) {
+    struct Case {
+        const char* level;
+        int prints;  // the trace text prints the argument twice, the debug text once
+    };
+    const Case cases[] = {{"TRACE", 3}, {"DEBUG", 1}, {"INFO", 0}, {"ERROR", 0}, {"FATAL", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        Logger::reset();
+        std::remove((dir / "test.log").c_str());
+        configure(std::string("LOG_LEVEL=") + c.level + "\nFILE_PATH=test.log\n");
+        const Orvy::UserLog user(7);
+        int prints = 0;
+        const CountedText when{&prints};
+        if (Logger::tracing()) user.trace(Orvy::format("OBJ START[%s] END[%s]", when, when));
+        if (Logger::debugging()) Logger::debug(Orvy::format("PERIOD[%s]", when));
+        EXPECT_EQ(prints, c.prints) << c.level;
+        const std::string guarded = exists(dir / "test.log") ? log() : std::string();
+        // The same calls without the checks: what the log held before they were added.
+        std::remove((dir / "test.log").c_str());
+        int unguardedPrints = 0;
+        const CountedText same{&unguardedPrints};
+        user.trace(Orvy::format("OBJ START[%s] END[%s]", same, same));
+        Logger::debug(Orvy::format("PERIOD[%s]", same));
+        EXPECT_EQ(guarded, exists(dir / "test.log") ? log() : std::string()) << c.level;
+    }
+    const std::string tag = std::string("][vesk_dn.exe] - ");
+    Logger::reset();
+    std::remove((dir / "test.log").c_str());
+    configure("LOG_LEVEL=TRACE\nFILE_PATH=test.log\n");
+    int prints = 0;
+    if (Logger::tracing()) Orvy::UserLog(7).trace(Orvy::format("OBJ START[%s]", CountedText{&prints}));
+    EXPECT_EQ(log(), std::string(kStamp) + "[T" + tag + "USERSID[7] OBJ START[20140215T102030]\r\n");
+}
+
+TEST_F(Logging, EachLevelCheckAgreesWithWhetherTheLineIsWritten) {
+    using Write = void (*)(const Orvy::UserLog&, const std::string&);
+    const std::pair<int, Write> levels[] = {
+        {Logger::TRACE_LEVEL, [](const Orvy::UserLog& u, const std::string& t) { u.trace(t); }},
+        {Logger::DEBUG_LEVEL, [](const Orvy::UserLog& u, const std::string& t) { u.debug(t); }},
+        {Logger::INFO_LEVEL, [](const Orvy::UserLog& u, const std::string& t) { u.info(t); }},
+        {Logger::WARN_LEVEL, [](const Orvy::UserLog& u, const std::string& t) { u.warn(t); }},
+        {Logger::ERROR_LEVEL, [](const Orvy::UserLog& u, const std::string& t) { u.error(t); }},
+    };
+    for (const char* setting : {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL", ""}) {
+        Logger::reset();
+        configure(std::string("LOG_LEVEL=") + setting + "\nFILE_PATH=test.log\n");
+        EXPECT_EQ(Logger::tracing(), Logger::enabled(Logger::TRACE_LEVEL)) << setting;
+        EXPECT_EQ(Logger::debugging(), Logger::enabled(Logger::DEBUG_LEVEL)) << setting;
+        for (const auto& [level, write] : levels) {
+            std::remove((dir / "test.log").c_str());
+            write(Orvy::UserLog(7), "x");
+            EXPECT_EQ(exists(dir / "test.log"), Logger::enabled(level)) << setting << " " << level;
+        }
+    }
 }
