@@ -93,7 +93,7 @@ void CybozuOperation::checkPair(LinkCardinality shape, const PairItems& items) {
         addCalendarOccurrences(items.schedule);
     } else if (shape == LinkCardinality::kOneToMany) {
         trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
-        if (OrvyDTO::hasRecurrenceSet(event)) changeDesknetsDeleteDate(event);
+        changeDesknetsDeleteDate(event);
     }
 }
 
