@@ -355,7 +355,7 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     facts.series = OrvyDTO::hasRecurrenceSet(event);
     if (occurrenceCheck(facts) == OccurrenceCheck::kLeave) return;
     addCybozu(event);
-    // The schedules just added are looked at with the others: their links are rows like theirs.
+    // Excluded days are looked for among the link rows as the addition left them: its schedules count.
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(context.calendar, event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
