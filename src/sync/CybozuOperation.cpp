@@ -341,22 +341,25 @@ void CybozuOperation::linkNotedAddition(const Service::UserService::RunNote& not
                      cybozuRow->link_id, cybozuRow->update_tz));
 }
 
-bool CybozuOperation::settleNotedChange(const Service::UserService::RunNote& note,
-                                        const Entity::CybozuSchedule& schedule) {
+bool CybozuOperation::takesNotedChange(const Service::UserService::RunNote& note,
+                                       const Entity::CybozuSchedule& schedule) {
     if (note.sent.empty() || sentMark(schedule) != note.sent) return false;
     DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, schedule.id);
     // A version the pair knows already: the change never reached the groupware.
     const std::string version = OrvyDTO::getVersionTime(schedule).getText();
     if (cybozuRow->id == 0 || cybozuRow->update_tz == version) return false;
     iCal::CICalendarVEvent* event = findEvent(cybozuRow->pear_id);
-    if (event != nullptr && excludesMoreThan(*event, schedule)) return false;
+    return event == nullptr || !excludesMoreThan(*event, schedule);
+}
+
+void CybozuOperation::settleNotedChange(const Entity::CybozuSchedule& schedule) {
+    DB::CalendarLinkPtr cybozuRow = links.row(LinkSide::kCybozu, schedule.id);
     cybozuRow->update_tz = OrvyDTO::getVersionTime(schedule).getText();
     cybozuRow->start_tz = OrvyDTO::getScheduleStart(schedule).getText();
     cybozuRow->end_tz = OrvyDTO::getScheduleEnd(schedule).getText();
     links.save(*cybozuRow);
     if (Logger::tracing())
         trace(format("SETTLE LINK SID[%s(%s)] MAPKEY[%s]", schedule.id, cybozuRow->update_tz, cybozuRow->pear_id));
-    return true;
 }
 
 void CybozuOperation::settleNotedStamp(const std::string& mapKey, const Service::UserService::RunNote& note,

@@ -37,11 +37,6 @@ class CalendarToCybozuDTO;
 
 class CybozuOperation {
 public:
-    // Results of the groupware removals.
-    static constexpr int kNothingRemoved = 1;
-    static constexpr int kDeleted = 2;
-    static constexpr int kLeft = 3;
-
     explicit CybozuOperation(const SyncContext& context);
     virtual ~CybozuOperation() = default;
 
@@ -72,11 +67,11 @@ public:
     void executeRemoveCalendarPart(const std::string& mapKey, const std::string& deleteDate);
 
     // Groupware-side removals.
-    int removeCybozu(const std::string& sid);
+    CybozuRemoval removeCybozu(const std::string& sid);
     void removeCybozus(const std::vector<std::string>& sids);
     void removeCybozuByLink(const std::string& mapKey, const std::string& sid);
-    int executeRemoveCybozu(const std::string& sid);
-    int executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
+    CybozuRemoval executeRemoveCybozu(const std::string& sid);
+    CybozuRemoval executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate);
 
     // Modifications of a pair of shape 1:1, 1:* or *:1.
     void modifyCalendar(const Entity::CybozuSchedulePtr& schedule, LinkCardinality shape);
@@ -93,6 +88,7 @@ public:
     void syncExclusiveDatetimes(const Entity::CybozuSchedulePtr& schedule);
     // An unchanged pair whose series has excluded dates the groupware lacks is rewritten.
     void changeCybozuDeleteDate(iCal::CICalendarVEvent& event);
+    // The update check of a divided series, as occurrenceCheck decides.
     void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
     // An outdated pair's schedule changed in the groupware: its texts and the days it excludes go
@@ -157,9 +153,12 @@ public:
     // only when that is known to be the program's own: else the schedule counts as changed.
     void linkNotedAddition(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule,
                            bool ownVersion);
-    // When the schedule holds what a noted change sent, its link row takes the schedule's present
-    // version and times: that version is the program's own. False when it holds something else.
-    bool settleNotedChange(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
+    // Whether the schedule's link row takes its present version as the program's own: the schedule
+    // holds what the noted change sent, the row does not know that version yet, and the schedule
+    // excludes no day the event does not.
+    bool takesNotedChange(const Service::UserService::RunNote& note, const Entity::CybozuSchedule& schedule);
+    // The schedule's link row takes its present version and times.
+    void settleNotedChange(const Entity::CybozuSchedule& schedule);
     // The event's row takes the stamp the event had when its change was sent, unless the event
     // sends something else now.
     void settleNotedStamp(const std::string& mapKey, const Service::UserService::RunNote& note,
@@ -188,6 +187,8 @@ private:
     void changeCybozu(LinkCardinality shape, const PairItems& items);
     void checkPair(LinkCardinality shape, const PairItems& items);
     void resend(const PairAction& action, const PairItems& items);
+    // The event added again after its schedule's removal, as addAfterRemoval says.
+    void addAgain(ReAdd how, iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
     // The schedule of the SID, or, when it is gone, false after the event is added again.
     bool fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event, Entity::CybozuSchedulePtr& fetched);
     // A link row whose pear is gone is pointed at another of the given pear ids, else removed.

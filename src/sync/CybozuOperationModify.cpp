@@ -142,11 +142,7 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
         }
         case ChangePlan::kReplace:
             debug(syncTexts().modCybozuToDivided);
-            if (removeCybozu(sid) == kDeleted) {
-                addCybozuSchedules(event, fetched);
-            } else {
-                addCybozu(event);
-            }
+            addAgain(addAfterRemoval(removeCybozu(sid)), event, fetched);
             return;
         case ChangePlan::kRewriteOccurrences:
             if (!executeModifyCybozuDivided(event, sids)) {
@@ -174,6 +170,13 @@ void CybozuOperation::modifyCybozu(iCal::CICalendarVEvent& event, LinkCardinalit
     }
 }
 
+void CybozuOperation::addAgain(ReAdd how, iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous) {
+    if (how == ReAdd::kWithPrevious)
+        addCybozuSchedules(event, previous);
+    else
+        addCybozu(event);
+}
+
 // A schedule gone from the groupware cannot take the change: the event is added there again.
 bool CybozuOperation::fetchOrAddCybozu(const std::string& sid, iCal::CICalendarVEvent& event,
                                        Entity::CybozuSchedulePtr& fetched) {
@@ -193,12 +196,7 @@ bool CybozuOperation::executeModifyCybozu(const std::string& sid, CalendarToCybo
     if (target->repeat_info) exclusives = target->repeat_info->exclusiveDatetimes;
     if (target->event_type != typeBefore) {
         info(format(syncTexts().eventTypeChanged, typeBefore, target->event_type));
-        const int code = removeCybozu(target->id);
-        if (code == kDeleted) {
-            addCybozuSchedules(*conversion.getEvent(), target);
-        } else {
-            addCybozu(*conversion.getEvent());
-        }
+        addAgain(addAfterRemoval(removeCybozu(target->id)), *conversion.getEvent(), target);
         return true;
     }
     info(format(syncTexts().executeModifyCybozu, conversion.getEvent()->getMapKey(), target->id));
@@ -356,7 +354,11 @@ void CybozuOperation::takeScheduleTexts(iCal::CICalendarVEvent& event, const Ent
 }
 
 void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
+    OccurrenceFacts facts;
+    facts.series = OrvyDTO::hasRecurrenceSet(event);
+    if (occurrenceCheck(facts) == OccurrenceCheck::kLeave) return;
     addCybozu(event);
+    // Excluded days are looked for among the link rows as the addition left them: its schedules count.
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(context.calendar, event, dates);
     std::vector<iCal::CICalendarDateTime> starts;
@@ -366,18 +368,22 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         start.parse(row->start_tz);
         starts.push_back(start);
     }
+    const iCal::CICalendarDateTime* scheduled = nullptr;
     for (const auto& date : dates) {
         // The link rows hold the schedules' starts as Tokyo wall times.
         const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool linked = false;
         for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
-            info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
-                        date.getText()));
-            modifyCybozu(event, LinkCardinality::kOneToMany);
-            return;
+            scheduled = &date;
+            break;
         }
     }
+    facts.excludedScheduled = scheduled != nullptr;
+    if (occurrenceCheck(facts) != OccurrenceCheck::kAddAndRewrite) return;
+    info(format("UPDATE(c:d=1:*) CHANGE DESKNETS DELETE DATE MAPKEY[%s] CYBOZU DATETIME[%s]", event.getMapKey(),
+                scheduled->getText()));
+    modifyCybozu(event, LinkCardinality::kOneToMany);
 }
 
 }  // namespace Orvy

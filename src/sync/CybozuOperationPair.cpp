@@ -96,7 +96,7 @@ void CybozuOperation::checkPair(LinkCardinality shape, const PairItems& items) {
     } else if (shape == LinkCardinality::kOneToMany) {
         if (Logger::tracing())
             trace(format("UPDATE(c:d = 1:*) MAPKEY[%s] SIDS[%s]", items.keys.front(), join(items.sids, ",")));
-        if (OrvyDTO::hasRecurrenceSet(event)) changeDesknetsDeleteDate(event);
+        changeDesknetsDeleteDate(event);
     }
 }
 

@@ -85,8 +85,8 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
     stampChanged(links, context.calendar, *event);
 }
 
-int CybozuOperation::removeCybozu(const std::string& sid) {
-    int code = kNothingRemoved;
+CybozuRemoval CybozuOperation::removeCybozu(const std::string& sid) {
+    CybozuRemoval code = CybozuRemoval::kNothing;
     if (withIn(sid)) {
         code = executeRemoveCybozu(sid);
         if (Logger::debugging()) debug(format("REMOVE CYBOZU SID[%s]", sid));
@@ -145,9 +145,9 @@ void CybozuOperation::removeCybozuByLink(const std::string& mapKey, const std::s
     if (Logger::tracing()) trace(format("REMOVE LINK SID[%s] MAPKEY[%s]", sid, mapKey));
 }
 
-int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
+CybozuRemoval CybozuOperation::executeRemoveCybozu(const std::string& sid) {
     Entity::CybozuSchedulePtr schedule;
-    if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
+    if (!fetchSchedule(sid, schedule)) return CybozuRemoval::kNothing;
     info(format("EXECUTE REMOVE CYBOZU [[[ SID[%s] %s ]]]", sid, schedule->toLogLine(false)));
     Service::serviceManager.getUserService().noteRunIntent(links.usersId(), Service::UserService::kIntentDelete, sid);
     API::CybozuAPIClient& client = context.client;
@@ -155,34 +155,34 @@ int CybozuOperation::executeRemoveCybozu(const std::string& sid) {
         info(format("REMOVED CYBOZU [[[ SID[%s] ]]]", sid));
         context.removeCybozuSchedule(sid);
         if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
-        return kDeleted;
+        return CybozuRemoval::kDeleted;
     }
     if (client.leaveCybozuSchedule(context.user, schedule, "3", std::string())) {
         info(format("REMOVED CYBOZU (LEAVE) [[[ SID[%s] ]]]", sid));
         context.removeCybozuSchedule(sid);
         if (!client.wasLastSkippedOutsidePeriod()) context.noteScheduleGone(sid);
-        return kLeft;
+        return CybozuRemoval::kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s]", sid));
 }
 
-int CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
+CybozuRemoval CybozuOperation::executeRemoveCybozuPart(const std::string& sid, const std::string& deleteDate) {
     Entity::CybozuSchedulePtr schedule;
-    if (!fetchSchedule(sid, schedule)) return kNothingRemoved;
+    if (!fetchSchedule(sid, schedule)) return CybozuRemoval::kNothing;
     CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &context.calendar, schedule, nullptr);
-    if (!kind.isDivisionType()) return kNothingRemoved;
+    if (!kind.isDivisionType()) return CybozuRemoval::kNothing;
     info(format("EXECUTE REMOVE CYBOZU PART [[[ SID[%s] %s ]]] DELDATE[%s]", sid, schedule->toLogLine(false),
                 deleteDate));
     API::CybozuAPIClient& client = context.client;
     if (client.deleteCybozuSchedule(context.user, schedule, deleteDate, "1")) {
         info(format("REMOVED CYBOZU PART [[[ SID[%s] ]]]", sid));
         context.removeCybozuSchedule(sid);
-        return kDeleted;
+        return CybozuRemoval::kDeleted;
     }
     if (client.leaveCybozuSchedule(context.user, schedule, "1", deleteDate)) {
         info(format("REMOVED CYBOZU PART (LEAVE) [[[ SID[%s] ]]]", sid));
         context.removeCybozuSchedule(sid);
-        return kLeft;
+        return CybozuRemoval::kLeft;
     }
     throw OperationException(format("CybozuAPIClient::deleteCybozuSchedule() sid[%s], deldate[%s]", sid, deleteDate));
 }

@@ -177,9 +177,15 @@ void CybozuSyncProcApplication::settleNotedChanges() {
     CybozuOperation operation(getContext());
     std::set<std::string> done;
     for (const std::string& sid : deleted) {
-        if (!done.insert(sid).second || getKeysOfSid(sid).empty()) continue;
+        if (!done.insert(sid).second) continue;
+        NoteFacts facts;
+        facts.kind = NoteKind::kDeletion;
+        facts.keys = getKeysOfSid(sid).size();
         Entity::CybozuSchedulePtr schedule;
-        if (operation.fetchSchedule(sid, schedule) && hasUserMember(*schedule, user.groupwareId)) continue;
+        // Asked only of a schedule a pair holds.
+        facts.found =
+            facts.keys != 0 && operation.fetchSchedule(sid, schedule) && hasUserMember(*schedule, user.groupwareId);
+        if (settleNote(facts) != NoteSettling::kUnlinkDeleted) continue;
         logInfo(format("SETTLE REMOVED CYBOZU SID[%s] MAPKEYS[%s]", sid, join(getKeysOfSid(sid), ",")));
         operation.removeLinksOfDeletedSid(sid);
         removeCybozuSchedule(sid);
@@ -204,18 +210,23 @@ void CybozuSyncProcApplication::settleAdditionsByChanges(CybozuOperation& operat
     std::set<std::string> done;
     for (const auto& note : changed) {
         const auto additions = additionsOf.find(note.mapKey);
-        if (additions == additionsOf.end() || !done.insert(note.id).second || !getKeysOfSid(note.id).empty()) continue;
+        if (additions == additionsOf.end() || !done.insert(note.id).second) continue;
+        NoteFacts facts;
+        facts.kind = NoteKind::kAdditionByChange;
+        facts.keys = getKeysOfSid(note.id).size();
         const auto fetched = schedules.scheduleMap.find(note.id);
-        if (fetched == schedules.scheduleMap.end() || !hasUserMember(*fetched->second, user.groupwareId)) continue;
-        const Entity::CybozuSchedule& schedule = *fetched->second;
+        facts.found = fetched != schedules.scheduleMap.end() && hasUserMember(*fetched->second, user.groupwareId);
         // Still what the addition sent: the change never reached it, and its version is the program's
         // own. Anything else is settled with the changes, or is the user's.
-        bool holdsAddition = false;
         for (const auto* addition : additions->second)
-            holdsAddition = holdsAddition || CybozuOperation::sentMark(schedule) == addition->sent;
+            facts.holdsSent =
+                facts.holdsSent || (facts.found && CybozuOperation::sentMark(*fetched->second) == addition->sent);
+        const NoteSettling settling = settleNote(facts);
+        if (settling != NoteSettling::kLinkOwn && settling != NoteSettling::kLinkChanged) continue;
         try {
             logInfo(format("SETTLE ADDED CYBOZU MAPKEY[%s] SID[%s]", note.mapKey, note.id));
-            operation.linkNotedAddition(*additions->second.front(), schedule, holdsAddition);
+            operation.linkNotedAddition(*additions->second.front(), *fetched->second,
+                                        settling == NoteSettling::kLinkOwn);
         } catch (const OrvyException& e) {
             recordFailure(e, format("ADD CYBOZU EXCEPTION MESSAGE[%s] MAPKEY[%s]", e.getMessage(), note.mapKey),
                           Service::LogService::kPlaceAddCybozu, "cybozu schedule add exception.");
@@ -236,23 +247,33 @@ void CybozuSyncProcApplication::settleNotedModifications(CybozuOperation& operat
     for (const auto& entry : notesOf) {
         const std::string& sid = entry.first;
         const std::vector<std::string> keys = getKeysOfSid(sid);
-        if (keys.size() != 1) continue;
+        NoteFacts facts;
+        facts.kind = NoteKind::kChange;
+        facts.keys = keys.size();
         Entity::CybozuSchedulePtr schedule;
-        const auto fetched = schedules.scheduleMap.find(sid);
-        if (fetched != schedules.scheduleMap.end())
-            schedule = fetched->second;
-        else if (!operation.fetchSchedule(sid, schedule))
-            continue;
-        const std::string holds = CybozuOperation::sentMark(*schedule);
+        if (facts.keys == 1) {
+            const auto fetched = schedules.scheduleMap.find(sid);
+            if (fetched != schedules.scheduleMap.end()) schedule = fetched->second;
+            facts.found = schedule || operation.fetchSchedule(sid, schedule);
+        }
         const Service::UserService::RunNote* held = nullptr;
-        for (auto note = entry.second.rbegin(); note != entry.second.rend() && held == nullptr; ++note)
-            if ((*note)->sent == holds) held = *note;
-        if (held == nullptr || !operation.settleNotedChange(*held, *schedule)) {
+        if (facts.found) {
+            const std::string holds = CybozuOperation::sentMark(*schedule);
+            for (auto note = entry.second.rbegin(); note != entry.second.rend() && held == nullptr; ++note)
+                if ((*note)->sent == holds) held = *note;
+            facts.holdsSent = held != nullptr;
+            facts.lastNoted = held == entry.second.back();
+            facts.rowTakes = facts.holdsSent && operation.takesNotedChange(*held, *schedule);
+        }
+        const NoteSettling settling = settleNote(facts);
+        if (settling == NoteSettling::kLeave) continue;
+        if (settling == NoteSettling::kResend) {
             unsettled.insert(keys.front());
             continue;
         }
+        operation.settleNotedChange(*schedule);
         logInfo(format("SETTLE MODIFIED CYBOZU SID[%s] MAPKEY[%s]", sid, keys.front()));
-        if (held != entry.second.back()) {
+        if (settling == NoteSettling::kSettleEarlier) {
             unsettled.insert(keys.front());
             continue;
         }
@@ -277,14 +298,21 @@ void CybozuSyncProcApplication::settleNotedAdditions(CybozuOperation& operation,
     std::unordered_multimap<std::string, Entity::CybozuSchedulePtr> byMark;
     bool marked = false;
     for (const auto& note : added) {
-        if (note.sent.empty()) {
+        NoteFacts facts;
+        facts.kind = NoteKind::kAddition;
+        facts.marked = !note.sent.empty();
+        if (!facts.marked) {
             if (!done.insert(note.id).second) continue;
             auto* event = dynamic_cast<iCal::CICalendarVEvent*>(calendar.findComponent(note.id));
-            if (event != nullptr) addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
+            facts.found = event != nullptr;
+            if (settleNote(facts) == NoteSettling::kAdopt)
+                addToCybozu(operation, *event, AddingToCybozu::kSettlingNote);
             continue;
         }
         // An event of one schedule that has it already (settled by a change) takes no other.
-        if (note.pearType != DB::pearTypeText(PearKind::kSingleToMulti) && !getSidsOfKey(note.id).empty()) continue;
+        facts.divided = note.pearType == DB::pearTypeText(PearKind::kSingleToMulti);
+        facts.eventLinked = !facts.divided && !getSidsOfKey(note.id).empty();
+        if (settleNote(facts) != NoteSettling::kLinkByMark) continue;
         if (!marked) {
             for (const auto& entry : schedules.scheduleMap)
                 if (hasUserMember(*entry.second, user.groupwareId))

@@ -78,4 +78,32 @@ ChangePlan changePlan(LinkCardinality shape, DB::LinkSide side, const ChangeFact
     return facts.temporary ? ChangePlan::kRelinkAndRemake : ChangePlan::kReplaceByLink;
 }
 
+ReAdd addAfterRemoval(CybozuRemoval removal) {
+    return removal == CybozuRemoval::kDeleted ? ReAdd::kWithPrevious : ReAdd::kAnew;
+}
+
+OccurrenceCheck occurrenceCheck(const OccurrenceFacts& facts) {
+    if (!facts.series) return OccurrenceCheck::kLeave;
+    return facts.excludedScheduled ? OccurrenceCheck::kAddAndRewrite : OccurrenceCheck::kAdd;
+}
+
+NoteSettling settleNote(const NoteFacts& facts) {
+    switch (facts.kind) {
+        case NoteKind::kDeletion:
+            // A schedule still there was not deleted; one no pair holds has nothing to settle.
+            return facts.keys == 0 || facts.found ? NoteSettling::kLeave : NoteSettling::kUnlinkDeleted;
+        case NoteKind::kAdditionByChange:
+            if (facts.keys != 0 || !facts.found) return NoteSettling::kLeave;
+            return facts.holdsSent ? NoteSettling::kLinkOwn : NoteSettling::kLinkChanged;
+        case NoteKind::kAddition:
+            if (!facts.marked) return facts.found ? NoteSettling::kAdopt : NoteSettling::kLeave;
+            return !facts.divided && facts.eventLinked ? NoteSettling::kLeave : NoteSettling::kLinkByMark;
+        case NoteKind::kChange:
+            if (facts.keys != 1 || !facts.found) return NoteSettling::kLeave;
+            if (!facts.holdsSent || !facts.rowTakes) return NoteSettling::kResend;
+            return facts.lastNoted ? NoteSettling::kSettleLast : NoteSettling::kSettleEarlier;
+    }
+    return NoteSettling::kLeave;
+}
+
 }  // namespace Orvy

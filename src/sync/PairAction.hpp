@@ -102,6 +102,78 @@ enum class ChangePlan {
 
 ChangePlan changePlan(LinkCardinality shape, DB::LinkSide side, const ChangeFacts& facts);
 
+// How the removal of a groupware schedule ended.
+enum class CybozuRemoval {
+    kNothing,  // nothing removed: the schedule is not there, or lies outside the period
+    kDeleted,  // deleted for every member
+    kLeft,     // the user left it; the other members keep it
+};
+
+// How a change that replaces its schedule adds the event again after the removal.
+enum class ReAdd {
+    kWithPrevious,  // the new schedules take the deleted one's members and follow-up comments
+    kAnew,          // a schedule of the user's own: another member's copy is not made twice
+};
+
+ReAdd addAfterRemoval(CybozuRemoval removal);
+
+// What the update check does for a divided series (1:*).
+struct OccurrenceFacts {
+    bool series = false;  // the event repeats
+    // An excluded or overridden day of the period still has a schedule linked at its start,
+    // counting the schedules the occurrences that came into the period were just given.
+    bool excludedScheduled = false;
+};
+
+enum class OccurrenceCheck {
+    kLeave,          // no series: nothing comes into the period
+    kAdd,            // the occurrences without a schedule get one
+    kAddAndRewrite,  // and the schedules are rewritten occurrence by occurrence, as an excluded day has one
+};
+
+// Adding needs the series alone; whether to rewrite is known once the additions are linked, so
+// the executor asks again with excludedScheduled filled in.
+OccurrenceCheck occurrenceCheck(const OccurrenceFacts& facts);
+
+// A note of a run that ended early, as the run after it settles it before its passes.
+enum class NoteKind {
+    kDeletion,          // a schedule the run deleted
+    kAddition,          // a schedule the run added for an event (one occurrence of a divided one)
+    kAdditionByChange,  // an addition whose schedule a later run linked and changed, that link gone with it
+    kChange,            // the schedule's notes of changes the run sent, the last one last
+};
+
+// What the run after finds of a note. Each is read only where the ones before leave it counting.
+struct NoteFacts {
+    NoteKind kind = NoteKind::kChange;
+    std::size_t keys = 0;      // the map keys linked to the noted schedule (all but kAddition)
+    bool eventLinked = false;  // kAddition: the event of one schedule has one linked already
+    bool divided = false;      // kAddition: the note is for one occurrence of a divided event
+    bool marked = true;        // kAddition: the note holds the mark of what was sent
+    // The schedule is in the groupware, with the user as a member (kChange: fetched at all); for an
+    // unmarked addition, the event is in the calendar.
+    bool found = false;
+    bool holdsSent = false;  // the schedule holds what the note (kAdditionByChange: an addition) sent
+    bool lastNoted = true;   // kChange: that is the last change noted for the schedule
+    // kChange: the pair's row takes the version: it does not know it, and the schedule excludes no
+    // day the event does not (the user's edit).
+    bool rowTakes = false;
+};
+
+enum class NoteSettling {
+    kLeave,          // nothing to settle: the note goes unused
+    kUnlinkDeleted,  // the deleted schedule's pair goes; the event stays, to be sent again
+    kLinkOwn,        // the added schedule is linked to its event; its version is the program's own
+    kLinkChanged,    // linked so, its version counting as a change of the groupware's
+    kLinkByMark,     // linked to the first schedule no pair holds whose mark is the note's
+    kAdopt,          // the event as it stands adopts equal schedules; nothing is sent
+    kSettleLast,     // the schedule's row takes its version; the event's stamp may follow
+    kSettleEarlier,  // the row takes it, yet a later change never arrived: the event is sent again
+    kResend,         // the schedule holds no change sent, or the user's: the event is sent again
+};
+
+NoteSettling settleNote(const NoteFacts& facts);
+
 // The failure text of an invalid shape; null for a valid one.
 const std::string* invalidShapeText(LinkCardinality shape);
 

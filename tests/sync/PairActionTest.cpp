@@ -206,3 +206,111 @@ TEST(PairAction, APairStoredOtherwiseThanTodaysMappingSendsItsEventIsOutdated) {
         EXPECT_EQ(shape.outdated, c.outdated);
     }
 }
+
+TEST(PairAction, AReplacedScheduleGivesItsMembersToTheNewOnesOnlyWhenItWasDeleted) {
+    using Orvy::CybozuRemoval;
+    using Orvy::ReAdd;
+    const std::pair<CybozuRemoval, ReAdd> cases[] = {
+        {CybozuRemoval::kDeleted, ReAdd::kWithPrevious},
+        // The other members keep the schedule the user left: the new one is the user's alone.
+        {CybozuRemoval::kLeft, ReAdd::kAnew},
+        {CybozuRemoval::kNothing, ReAdd::kAnew},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, Orvy::addAfterRemoval(c.first)) << ::testing::PrintToString(c.first);
+}
+
+TEST(PairAction, TheCheckOfADividedSeriesAddsItsOccurrencesAndRewritesThemWhileAnExcludedDayHasASchedule) {
+    using Orvy::OccurrenceCheck;
+    struct Case {
+        bool series;
+        bool excludedScheduled;
+        OccurrenceCheck check;
+    };
+    const Case cases[] = {
+        {false, false, OccurrenceCheck::kLeave},
+        {false, true, OccurrenceCheck::kLeave},
+        {true, false, OccurrenceCheck::kAdd},
+        {true, true, OccurrenceCheck::kAddAndRewrite},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.check, Orvy::occurrenceCheck({c.series, c.excludedScheduled}))
+            << "series " << c.series << " excluded day scheduled " << c.excludedScheduled;
+    }
+}
+
+TEST(PairAction, ANoteOfARunThatEndedEarlySettlesByWhatTheNextRunFinds) {
+    using Orvy::NoteFacts;
+    using Orvy::NoteKind;
+    using Orvy::NoteSettling;
+    struct Case {
+        const char* name;
+        NoteFacts facts;
+        NoteSettling settling;
+    };
+    const auto deletion = [](std::size_t keys, bool found) {
+        NoteFacts f;
+        f.kind = NoteKind::kDeletion;
+        f.keys = keys;
+        f.found = found;
+        return f;
+    };
+    const auto additionByChange = [](std::size_t keys, bool found, bool holdsSent) {
+        NoteFacts f;
+        f.kind = NoteKind::kAdditionByChange;
+        f.keys = keys;
+        f.found = found;
+        f.holdsSent = holdsSent;
+        return f;
+    };
+    const auto addition = [](bool marked, bool found, bool divided, bool eventLinked) {
+        NoteFacts f;
+        f.kind = NoteKind::kAddition;
+        f.marked = marked;
+        f.found = found;
+        f.divided = divided;
+        f.eventLinked = eventLinked;
+        return f;
+    };
+    const auto change = [](std::size_t keys, bool found, bool holdsSent, bool rowTakes, bool lastNoted) {
+        NoteFacts f;
+        f.kind = NoteKind::kChange;
+        f.keys = keys;
+        f.found = found;
+        f.holdsSent = holdsSent;
+        f.rowTakes = rowTakes;
+        f.lastNoted = lastNoted;
+        return f;
+    };
+    const Case cases[] = {
+        {"a deleted schedule no pair holds", deletion(0, false), NoteSettling::kLeave},
+        {"a deleted schedule gone", deletion(1, false), NoteSettling::kUnlinkDeleted},
+        {"a deleted schedule of several events gone", deletion(3, false), NoteSettling::kUnlinkDeleted},
+        {"a deletion that never arrived", deletion(1, true), NoteSettling::kLeave},
+        // A later run linked and changed the schedule an addition made, and the link went with it.
+        {"an addition with a later change, still as added", additionByChange(0, true, true), NoteSettling::kLinkOwn},
+        {"an addition with a later change, changed since", additionByChange(0, true, false),
+         NoteSettling::kLinkChanged},
+        {"an addition with a later change, linked again", additionByChange(1, true, true), NoteSettling::kLeave},
+        {"an addition with a later change, schedule gone", additionByChange(0, false, true), NoteSettling::kLeave},
+        {"an addition", addition(true, false, false, false), NoteSettling::kLinkByMark},
+        {"an addition whose event has its schedule", addition(true, false, false, true), NoteSettling::kLeave},
+        {"an occurrence's addition whose event has schedules", addition(true, false, true, true),
+         NoteSettling::kLinkByMark},
+        {"an unmarked addition", addition(false, true, false, false), NoteSettling::kAdopt},
+        {"an unmarked addition, event gone", addition(false, false, false, false), NoteSettling::kLeave},
+        {"an unmarked addition whose event has its schedule", addition(false, true, false, true), NoteSettling::kAdopt},
+        {"a change that arrived, the last noted", change(1, true, true, true, true), NoteSettling::kSettleLast},
+        {"a change that arrived, a later one did not", change(1, true, true, true, false),
+         NoteSettling::kSettleEarlier},
+        {"a change that never arrived", change(1, true, false, false, false), NoteSettling::kResend},
+        {"a change whose version the pair knows, or with the user's exclusions", change(1, true, true, false, true),
+         NoteSettling::kResend},
+        {"a change of a schedule gone", change(1, false, false, false, true), NoteSettling::kLeave},
+        {"a change of a schedule no pair holds", change(0, true, true, true, true), NoteSettling::kLeave},
+        {"a change of a schedule of several events", change(2, true, true, true, true), NoteSettling::kLeave},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.settling, Orvy::settleNote(c.facts)) << ::testing::PrintToString(c.facts.kind) << ": " << c.name;
+    }
+}

@@ -94,6 +94,57 @@ const char* nameOf(UpdateDirection direction) {
     return nullptr;
 }
 
+const char* nameOf(CybozuRemoval removal) {
+    switch (removal) {
+        case CybozuRemoval::kNothing: return "kNothing";
+        case CybozuRemoval::kDeleted: return "kDeleted";
+        case CybozuRemoval::kLeft: return "kLeft";
+    }
+    return nullptr;
+}
+
+const char* nameOf(ReAdd how) {
+    switch (how) {
+        case ReAdd::kWithPrevious: return "kWithPrevious";
+        case ReAdd::kAnew: return "kAnew";
+    }
+    return nullptr;
+}
+
+const char* nameOf(OccurrenceCheck check) {
+    switch (check) {
+        case OccurrenceCheck::kLeave: return "kLeave";
+        case OccurrenceCheck::kAdd: return "kAdd";
+        case OccurrenceCheck::kAddAndRewrite: return "kAddAndRewrite";
+    }
+    return nullptr;
+}
+
+const char* nameOf(NoteKind kind) {
+    switch (kind) {
+        case NoteKind::kDeletion: return "kDeletion";
+        case NoteKind::kAddition: return "kAddition";
+        case NoteKind::kAdditionByChange: return "kAdditionByChange";
+        case NoteKind::kChange: return "kChange";
+    }
+    return nullptr;
+}
+
+const char* nameOf(NoteSettling settling) {
+    switch (settling) {
+        case NoteSettling::kLeave: return "kLeave";
+        case NoteSettling::kUnlinkDeleted: return "kUnlinkDeleted";
+        case NoteSettling::kLinkOwn: return "kLinkOwn";
+        case NoteSettling::kLinkChanged: return "kLinkChanged";
+        case NoteSettling::kLinkByMark: return "kLinkByMark";
+        case NoteSettling::kAdopt: return "kAdopt";
+        case NoteSettling::kSettleLast: return "kSettleLast";
+        case NoteSettling::kSettleEarlier: return "kSettleEarlier";
+        case NoteSettling::kResend: return "kResend";
+    }
+    return nullptr;
+}
+
 const char* nameOf(DB::LinkSide side) {
     switch (side) {
         case DB::LinkSide::kCalendar: return "kCalendar";
@@ -113,6 +164,11 @@ void PrintTo(ChangePlan plan, std::ostream* os) { printName("ChangePlan", nameOf
 void PrintTo(UpdateDirection direction, std::ostream* os) {
     printName("UpdateDirection", nameOf(direction), direction, os);
 }
+void PrintTo(CybozuRemoval removal, std::ostream* os) { printName("CybozuRemoval", nameOf(removal), removal, os); }
+void PrintTo(ReAdd how, std::ostream* os) { printName("ReAdd", nameOf(how), how, os); }
+void PrintTo(OccurrenceCheck check, std::ostream* os) { printName("OccurrenceCheck", nameOf(check), check, os); }
+void PrintTo(NoteKind kind, std::ostream* os) { printName("NoteKind", nameOf(kind), kind, os); }
+void PrintTo(NoteSettling settling, std::ostream* os) { printName("NoteSettling", nameOf(settling), settling, os); }
 
 namespace DB {
 

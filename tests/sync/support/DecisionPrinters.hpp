@@ -17,6 +17,11 @@ void PrintTo(PairVerb verb, std::ostream* os);
 void PrintTo(PairUnlink unlink, std::ostream* os);
 void PrintTo(ChangePlan plan, std::ostream* os);
 void PrintTo(UpdateDirection direction, std::ostream* os);
+void PrintTo(CybozuRemoval removal, std::ostream* os);
+void PrintTo(ReAdd how, std::ostream* os);
+void PrintTo(OccurrenceCheck check, std::ostream* os);
+void PrintTo(NoteKind kind, std::ostream* os);
+void PrintTo(NoteSettling settling, std::ostream* os);
 
 namespace DB {
 
