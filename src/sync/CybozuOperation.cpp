@@ -1,5 +1,6 @@
 #include "sync/CybozuOperation.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "api/CybozuAPIClient.hpp"
+#include "api/CybozuDateText.hpp"
 #include "app/Exception.hpp"
 #include "app/Logger.hpp"
 #include "app/StringUtil.hpp"
@@ -206,7 +208,16 @@ std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const 
 
 std::string CybozuOperation::getInclusionObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {
     trace(syncTexts().inclusionObjectTrace);
-    const std::string key = context.matching.findInclusion(context.calendar, incoming, out);
+    // Each schedule of a divided series is the occurrence its link row keeps the start of: an
+    // instance one of them stands for is no place for another schedule, which is an item of its own.
+    const std::string start = Entity::toTokyoWallTime(incoming.getStart()).getText();
+    const std::string divided = DB::pearTypeText(PearKind::kSingleToMulti);
+    const auto taken = [&](const iCal::CICalendarVEvent& series) {
+        const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, series.getMapKey());
+        return std::any_of(rows->begin(), rows->end(),
+                           [&](const auto& row) { return row->pear_type == divided && row->start_tz == start; });
+    };
+    const std::string key = context.matching.findInclusion(context.calendar, incoming, out, taken);
     if (Logger::tracing()) trace(format(syncTexts().resultTrace, key));
     return key;
 }

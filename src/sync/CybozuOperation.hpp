@@ -100,11 +100,15 @@ public:
     // series with more schedules in the period than DIVIDED_SCHEDULE_LIMIT allows.
     static void requireUsableTiming(const iCal::CICalendarVEvent& event);
     void requireSendable(iCal::CICalendarVEvent& event);
-    // Additions.
-    void addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location);
+    // Additions. A schedule comes to the calendar new, or as the changed occurrence of a divided
+    // series whose slot was just excluded: that one is the occurrence moved, an event of its own,
+    // even where it now stands at the very times of another occurrence of a series.
+    enum class Arrival { kNew, kMovedOccurrence };
+    void addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location,
+                     Arrival arrival = Arrival::kNew);
     // Hands the new event to the calendar unless an existing event is adopted instead.
     void executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
-                            std::unique_ptr<iCal::CICalendarComponent>& owned);
+                            std::unique_ptr<iCal::CICalendarComponent>& owned, Arrival arrival = Arrival::kNew);
     void addCybozu(iCal::CICalendarVEvent& event);
     // Links the event (each occurrence of a divided one) to an equal unlinked schedule, whatever
     // the resynchronisation setting, and sends nothing: the schedules a run that ended early

@@ -37,7 +37,8 @@ iCal::CICalendarDateTime asUtc(iCal::CICalendarDateTime value) {
 
 }  // namespace
 
-void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location) {
+void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, const std::string& location,
+                                  Arrival arrival) {
     iCal::CICalendar& calendar = context.calendar;
     const DB::IdList keys = links.keysOfSid(schedule->id);
     CybozuToCalendarDTO kind(ConversionMode::kAddSingle, &calendar, schedule, nullptr);
@@ -50,7 +51,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
             auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
             CybozuToCalendarDTO conversion(ConversionMode::kAddOccurrence, &calendar, schedule, event);
             conversion.copyTiming(occurrence.first, occurrence.second);
-            executeAddCalendar(conversion, location, owned);
+            executeAddCalendar(conversion, location, owned, arrival);
             saveLinkFromCybozu(conversion, PearKind::kSingleToMulti);
             if (!conversion.resyncAdopted) ++count;
         }
@@ -64,7 +65,7 @@ void CybozuOperation::addCalendar(const Entity::CybozuSchedulePtr& schedule, con
     std::unique_ptr<iCal::CICalendarComponent> owned = newEvent(calendar);
     auto* event = static_cast<iCal::CICalendarVEvent*>(owned.get());
     CybozuToCalendarDTO conversion(ConversionMode::kAddSingle, &calendar, schedule, event);
-    executeAddCalendar(conversion, location, owned);
+    executeAddCalendar(conversion, location, owned, arrival);
     if (conversion.inclusionAdopted) {
         debug("SKIP INCLUSION OBJECT");
         return;
@@ -99,7 +100,7 @@ void CybozuOperation::addCalendarOccurrences(const Entity::CybozuSchedulePtr& sc
 }
 
 void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const std::string& location,
-                                         std::unique_ptr<iCal::CICalendarComponent>& owned) {
+                                         std::unique_ptr<iCal::CICalendarComponent>& owned, Arrival arrival) {
     const Entity::CybozuSchedulePtr& schedule = conversion.getSchedule();
     iCal::CICalendarVEvent& event = *conversion.getEvent();
     if (!withIn(schedule) && Logger::debugging()) debug(format("SKIP PERIOD SID[%s]", schedule->id));
@@ -112,7 +113,9 @@ void CybozuOperation::executeAddCalendar(CybozuToCalendarDTO& conversion, const 
         conversion.resyncAdopted = true;
         return;
     }
-    key = getInclusionObject(event, event);
+    // Taken for an instance of the series, a moved occurrence would vanish into the one it now
+    // stands beside, and its schedule would stay unlinked for good.
+    if (arrival == Arrival::kNew) key = getInclusionObject(event, event);
     if (!key.empty()) {
         info(format("SKIP ADD CALENDAR (INCLUSION) [[[ %s = MAPKEY[%s] ]]]", schedule->id, key));
         conversion.inclusionAdopted = true;

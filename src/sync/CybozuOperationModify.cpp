@@ -59,7 +59,7 @@ void CybozuOperation::modifyCalendar(const Entity::CybozuSchedulePtr& schedule, 
             return;
         case ChangePlan::kReplaceByLink:
             removeCalendarByLink(key, schedule->id);
-            addCalendar(schedule, location);
+            addCalendar(schedule, location, Arrival::kMovedOccurrence);
             return;
         default:
             removeCalendars(keys);

@@ -181,7 +181,7 @@ std::string ResyncMatching::findEvent(iCal::CICalendar& calendar, int usersId, c
 }
 
 std::string ResyncMatching::findInclusion(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                                          iCal::CICalendarVEvent& target) const {
+                                          iCal::CICalendarVEvent& target, const InstanceTaken& taken) const {
     if (!resynchronize()) return std::string();
     std::vector<Instance> instances;
     // isIncludedEvent wants a candidate with a recurrence set.
@@ -193,6 +193,7 @@ std::string ResyncMatching::findInclusion(iCal::CICalendar& calendar, const iCal
     for (const auto& instance : instances) {
         iCal::CICalendarVEvent* candidate = instance.component;
         if (!isIncludedEvent(*candidate, incoming, calendar)) continue;
+        if (taken && taken(*candidate)) continue;
         if (&target != candidate) {
             target.setStatus(candidate->getStatus());
             target = *candidate;

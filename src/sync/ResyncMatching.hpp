@@ -1,6 +1,7 @@
 #pragma once
 // Resynchronisation matching: finding the calendar event that already stands for an item about to
 // be added, so that the two are linked instead of a copy being made. A run owns one.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,11 @@ public:
     std::string findEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
                           iCal::CICalendarVEvent& target) const;
     // The map key of a series one of whose instances is the incoming single event, copied into the
-    // target; empty when there is none or resynchronisation is off.
+    // target; empty when there is none or resynchronisation is off. A series for which `taken` says
+    // that another item stands for that instance already is passed over.
+    using InstanceTaken = std::function<bool(const iCal::CICalendarVEvent& series)>;
     std::string findInclusion(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                              iCal::CICalendarVEvent& target) const;
+                              iCal::CICalendarVEvent& target, const InstanceTaken& taken = InstanceTaken()) const;
 
     // The calendar's event instances within the span widened by one second on each side, sorted
     // all-day first, then by start.

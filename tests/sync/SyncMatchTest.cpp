@@ -2,8 +2,10 @@
 // series whose instance it equals (inclusion), chosen among the events of its time only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
@@ -63,6 +65,33 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
         const std::string key = matching.findInclusion(calendar, incoming, target);
         EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
         EXPECT_EQ(key.empty(), std::string(c.uid).empty()) << c.name;
+    }
+}
+
+TEST(SyncMatch, ASeriesWhoseInstanceAnotherItemStandsForIsPassedOver) {
+    iCal::CICalendar calendar;
+    std::istringstream in(kCalendar);
+    ASSERT_TRUE(calendar.parse(in));
+    const Orvy::ResyncMatching matching = Orvy::ResyncMatching::forRun(true);
+    struct Case {
+        const char* name;
+        std::vector<std::string> taken;  // UIDs of the series whose instance is taken
+        const char* uid;                 // of the event matched; empty: none
+    } cases[] = {
+        {"the first series' instance taken", {"s1"}, "s3"},
+        {"both series' instances taken", {"s1", "s3"}, ""},
+        {"another series' instance taken", {"s2"}, "s1"},
+    };
+    for (const Case& c : cases) {
+        iCal::CICalendar holder;
+        iCal::CICalendarVEvent incoming =
+            incomingEvent(holder, "DTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Weekly\r\n");
+        iCal::CICalendarVEvent target = incoming;
+        const std::string key =
+            matching.findInclusion(calendar, incoming, target, [&](const iCal::CICalendarVEvent& series) {
+                return std::find(c.taken.begin(), c.taken.end(), series.getUID()) != c.taken.end();
+            });
+        EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "support/DbTempFolder.hpp"
 #include "sync/support/CalendarEdits.hpp"
 #include "sync/support/SyncHome.hpp"
 
@@ -275,6 +276,132 @@ TEST(SyncMovedOccurrence, AnOccurrenceMovedBeyondThePeriodReachesTheGroupwareAnd
         EXPECT_EQ(instancesOnDay(*calendar, 6), std::vector<std::string>({"Walk (later)@" + compactDay(6) + "T150000",
                                                                           "Walk@" + compactDay(6) + "T100000"}));
         EXPECT_TRUE(instancesOnDay(*calendar, 5).empty());
+    }
+}
+
+// "Course" on days 2, 9 and 16 at 10:00: a series the groupware holds as one schedule per occurrence.
+void syncDividedCourse(SyncHome& home) {
+    home.putCalendarEvents(weeklySeries("course@client", 2, "Course", ";COUNT=3"));
+    home.sync();
+    ASSERT_EQ(home.liveScheduleCount(), 3) << "one schedule for each occurrence";
+}
+
+std::string courseScheduleOn(const SyncHome& home, int day) {
+    for (const StoredSchedule& s : home.storedSchedules())
+        if (s.start() == isoDay(day) + "T10:00:00") return s.id;
+    throw std::runtime_error("no schedule of the course on day " + std::to_string(day));
+}
+
+void moveCourseSchedule(const SyncHome& home, const std::string& sid, int day) {
+    home.emulator({"modify-schedule", "--id", sid, "--json",
+                   "{\"datetimes\": [{\"start\": \"" + isoDay(day) + "T10:00:00\", \"end\": \"" + isoDay(day) +
+                       "T11:00:00\", \"facility_id\": \"\"}]}"});
+}
+
+// Both sides show the course twice on day `twice`, once on day `once`, and every schedule stands
+// for an event of its own.
+void expectCourseTwiceOn(SyncHome& home, int twice, int once) {
+    const std::string at = "Course@" + compactDay(twice) + "T100000";
+    auto calendar = home.calendar();
+    EXPECT_EQ(instancesOnDay(*calendar, twice), std::vector<std::string>({at, at}));
+    EXPECT_EQ(instancesOnDay(*calendar, once), std::vector<std::string>({"Course@" + compactDay(once) + "T100000"}));
+    const std::string both = "Course|" + isoDay(twice) + "T10:00:00|" + isoDay(twice) + "T11:00:00";
+    std::vector<std::string> schedules = {both, both,
+                                          "Course|" + isoDay(once) + "T10:00:00|" + isoDay(once) + "T11:00:00"};
+    std::sort(schedules.begin(), schedules.end());
+    EXPECT_EQ(home.liveSchedules(), schedules);
+    int linked = 0;
+    for (const auto& link : home.links()) linked += link->link_type == "CYBOZU" ? 1 : 0;
+    EXPECT_EQ(linked, 3) << "every schedule is linked";
+}
+
+// The groupware moves one schedule of a divided series onto the very times of another occurrence
+// of the series: it is still its own occurrence, moved, and the calendar shows that time twice.
+TEST(SyncMovedOccurrence, AScheduleOfADividedSeriesMovedOntoAnotherOccurrenceShowsTwiceOnBothSides) {
+    struct Case {
+        const char* name;
+        int from;
+        int onto;
+        int other;
+    };
+    for (const Case& c : {Case{"onto the next occurrence", 2, 9, 16}, Case{"onto an earlier one", 16, 2, 9}}) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        syncDividedCourse(home);
+        moveCourseSchedule(home, courseScheduleOn(home, c.from), c.onto);
+        home.sync();
+        expectAFurtherRunWritesNothing(home);
+        EXPECT_TRUE(instancesOnDay(*home.calendar(), c.from).empty());
+        expectCourseTwiceOn(home, c.onto, c.other);
+    }
+}
+
+// Nor is it taken for an instance of another series of the same title that the groupware holds as
+// one repeat.
+TEST(SyncMovedOccurrence, AScheduleOfADividedSeriesMovedOntoAnEqualSeriesStaysAnEventOfItsOwn) {
+    SyncHome home;
+    home.putCalendarEvents(VEventText("daily@client")
+                               .start(tokyoAt(1, "140000"))
+                               .end(tokyoAt(1, "150000"))
+                               .rule("FREQ=DAILY;UNTIL=" + compactDay(20) + "T050000Z")
+                               .summary("Course")
+                               .text());
+    addToStoredCalendar(home, weeklySeries("course@client", 2, "Course", ";COUNT=3"));
+    home.sync();
+    ASSERT_EQ(home.liveScheduleCount(), 4) << "the repeat, and one schedule for each weekly occurrence";
+    const std::string moved = courseScheduleOn(home, 2);
+    home.emulator({"modify-schedule", "--id", moved, "--json",
+                   "{\"datetimes\": [{\"start\": \"" + isoDay(3) + "T14:00:00\", \"end\": \"" + isoDay(3) +
+                       "T15:00:00\", \"facility_id\": \"\"}]}"});
+    home.sync();
+    expectAFurtherRunWritesNothing(home);
+    auto calendar = home.calendar();
+    EXPECT_EQ(instancesOnDay(*calendar, 2), std::vector<std::string>({"Course@" + compactDay(2) + "T140000"}));
+    const std::string at = "Course@" + compactDay(3) + "T140000";
+    EXPECT_EQ(instancesOnDay(*calendar, 3), std::vector<std::string>({at, at}));
+    int linked = 0;
+    for (const auto& link : home.links()) linked += link->link_type == "CYBOZU" ? 1 : 0;
+    EXPECT_EQ(linked, 4) << "every schedule is linked";
+}
+
+// An unlinked schedule at the times of an occurrence that a schedule of its own stands for already
+// is no instance of the series: it reaches the calendar as an event of its own.
+TEST(SyncMovedOccurrence, AnUnlinkedScheduleAtAnOccurrenceAnotherScheduleIsBecomesAnEventOfItsOwn) {
+    for (const bool leftByEarlierRun : {false, true}) {
+        SCOPED_TRACE(leftByEarlierRun ? "a moved schedule an earlier run left unlinked" : "added in the groupware");
+        SyncHome home;
+        syncDividedCourse(home);
+        if (leftByEarlierRun) {
+            // What the moved schedule's run used to leave: its slot excluded, the schedule unlinked.
+            const std::string moved = courseScheduleOn(home, 2);
+            const std::string other = courseScheduleOn(home, 16);
+            moveCourseSchedule(home, moved, 9);
+            dbtest::RawDb links(home.path() + "/vesk/data/users/" + std::to_string(home.usersId()) + "/calendar_link");
+            links.exec("DELETE FROM calendar_link WHERE link_type='CYBOZU' AND link_id='" + moved + "'");
+            links.exec("UPDATE calendar_link SET pear_id='" + other + "' WHERE link_type='ICALENDAR' AND pear_id='" +
+                       moved + "'");
+            editCalendar(home, [](iCal::CICalendar& calendar) {
+                iCal::CICalendarVEvent* series = findBySummary(calendar, "Course");
+                ASSERT_NE(series, nullptr);
+                series->addExcludedDate(tokyoTime(2, "100000"));
+            });
+        } else {
+            home.addSchedule(timedScheduleJson("Course", 9, "10:00:00", "11:00:00"));
+        }
+        home.sync();
+        expectAFurtherRunWritesNothing(home);
+        if (leftByEarlierRun) {
+            EXPECT_TRUE(instancesOnDay(*home.calendar(), 2).empty());
+            expectCourseTwiceOn(home, 9, 16);
+        } else {
+            EXPECT_EQ(instancesOnDay(*home.calendar(), 2),
+                      std::vector<std::string>({"Course@" + compactDay(2) + "T100000"}));
+            EXPECT_EQ(home.liveScheduleCount(), 4);
+            auto calendar = home.calendar();
+            const std::string at = "Course@" + compactDay(9) + "T100000";
+            EXPECT_EQ(instancesOnDay(*calendar, 9), std::vector<std::string>({at, at}));
+            EXPECT_EQ(home.links().size(), 6u) << "four schedules linked, two events";
+        }
     }
 }
 

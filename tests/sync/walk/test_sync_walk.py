@@ -49,6 +49,14 @@ FIXED = {
         ("run", "killed", 5, False),
         ("run",),
     ],
+    "a_divided_schedule_moved_onto_another_occurrence_shows_that_time_twice": [
+        ("calendar", "add_series", "k1", "daily", 3, 10, 0, 60, None, 3),
+        ("run",),
+        ("groupware", "move_single", "k1", 4, 10, 0),
+        ("run",),
+        ("groupware", "move_single", "k1", 5, 10, 0),
+        ("run",),
+    ],
     "repeat_ended_before_a_moved_occurrence_settles_in_one_run": [
         ("calendar", "add_series", "k1", "weekly", 0, 16, 30, 30, None, None),
         ("calendar", "override", "k1", 42, 42, 9, 0, None),

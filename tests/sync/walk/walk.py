@@ -143,8 +143,6 @@ KNOWN_FAULTS = {
                               "the period's fetch never brings the schedule it became",
     "edited-beyond-period": "a calendar edit of an event that lies past the period, before and after the edit, "
                             "stays in the calendar (modifications skip schedules outside the period)",
-    "moved-onto-an-occurrence": "a groupware schedule moved to the very time of another occurrence of its calendar "
-                                "series is taken for one the series includes: the calendar shows that time once",
     "zoned-override-lost": "a groupware edit of the repeat of a calendar series of another zone hides the series' "
                            "moved occurrence when its slot falls on another day in Tokyo than in its zone",
 }
@@ -182,9 +180,6 @@ def known_fault(walk, step):
     if step[0] == "groupware" and {"override", "series"} <= set(calendar_kinds) \
             and "series" in walk.groupware.items().get(step[2], []) and walk.calendar.zoned(step[2]):
         return "zoned-override-lost"
-    if step[:2] == ("groupware", "move_single") and any(
-            o[0] == sides.moment(step[3], step[4], step[5]) for o in walk.expected.get(step[2], [])):
-        return "moved-onto-an-occurrence"
     if beyond_fault(walk, step):
         return beyond_fault(walk, step)
     if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
