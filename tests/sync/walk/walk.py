@@ -149,8 +149,6 @@ KNOWN_FAULTS = {
                             "and a calendar edit of it then ends the repeat a day (or a week) early",
     "moved-onto-an-occurrence": "a groupware schedule moved to the very time of another occurrence of its calendar "
                                 "series is taken for one the series includes: the calendar shows that time once",
-    "zoned-override-lost": "a groupware edit of the repeat of a calendar series of another zone hides the series' "
-                           "moved occurrence when its slot falls on another day in Tokyo than in its zone",
 }
 
 
@@ -196,10 +194,6 @@ def known_fault(walk, step):
         return drawn_fault(step)
     if step[:2] == ("groupware", "end_repeat") and walk.groupware.all_day(step[2]):
         return "all-day-repeat-until"
-    calendar_kinds = walk.calendar.items().get(step[2], []) if len(step) > 2 else []
-    if step[0] == "groupware" and {"override", "series"} <= set(calendar_kinds) \
-            and "series" in walk.groupware.items().get(step[2], []) and walk.calendar.zoned(step[2]):
-        return "zoned-override-lost"
     if step[:2] == ("groupware", "move_single") and any(
             o[0] == sides.moment(step[3], step[4], step[5]) for o in walk.expected.get(step[2], [])):
         return "moved-onto-an-occurrence"
