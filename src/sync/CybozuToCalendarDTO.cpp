@@ -143,14 +143,15 @@ void CybozuToCalendarDTO::copyRepeat() {
     if (rule.getUseUntil() && Logger::tracing()) trace(format(syncTexts().untilTrace, rule.getUntil().getText()));
     if (!info.exclusiveDatetimes.empty()) {
         // Only an instance the calendar still holds keeps an excluded day filled; the index of
-        // RECURRENCE-IDs also lists instances that have left.
+        // RECURRENCE-IDs also lists instances that have left. The exclusions are Tokyo days: a
+        // RECURRENCE-ID of another zone is taken on its Tokyo day (20:00 in Berlin is the next day).
         std::vector<iCal::CICalendarDateTime> overridden;
         if (!event->hasRecurrenceID() && !event->getUID().empty()) {
             std::vector<iCal::CICalendarComponent*> held;
             calendar->getVEventDB().getOverriddenInstances(held, event->getUID());
             for (const iCal::CICalendarComponent* instance : held)
                 if (const auto* recur = dynamic_cast<const iCal::CICalendarComponentRecur*>(instance))
-                    overridden.push_back(recur->getRecurrenceID());
+                    overridden.push_back(Entity::toTokyoWallTime(recur->getRecurrenceID()));
         }
         for (const auto& exclusion : info.exclusiveDatetimes) {
             iCal::CICalendarDateTime x = toDateTime(exclusion->getStart());

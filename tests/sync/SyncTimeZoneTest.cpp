@@ -3,6 +3,7 @@
 // second run sees nothing to change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,91 @@ TEST(SyncTimeZone, ABerlinSeriesWithNoOneTokyoConditionIsDividedAtItsTokyoTimes)
         home.sync();
         EXPECT_EQ(home.calendarRow()->data, data) << "a second run changes nothing";
         EXPECT_EQ(home.latestScheduleVersion(), version);
+    }
+}
+
+
+// A Berlin evening series is the next morning in Tokyo: the groupware excludes the Tokyo day of a
+// moved occurrence, while the occurrence's RECURRENCE-ID names its Berlin day. A groupware edit of
+// the repeat keeps the moved occurrence shown (no exclusion of its slot), and keeps every other
+// day the groupware excludes out of the series.
+TEST(SyncTimeZone, AGroupwareEditOfABerlinEveningRepeatKeepsItsMovedOccurrence) {
+    struct Case {
+        const char* name;
+        const char* rule;
+        int step;       // days between occurrences
+        int excludeAt;  // occurrence (Berlin day, from the moved one) the groupware also excludes, 0 for none
+    };
+    const Case cases[] = {
+        {"weekly, retitled", "FREQ=WEEKLY;BYDAY=MO", 7, 0},
+        // The day before's occurrence is excluded on the Tokyo day that is the moved one's Berlin day.
+        {"daily, the day before excluded", "FREQ=DAILY", 1, -1},
+    };
+    const auto compact = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '-' || ch == ':'; }),
+                   text.end());
+        return text;
+    };
+    const int day = steadyBerlinMonday(1, 4);
+    const int moved = day + 14;
+    const std::string tzid = ";TZID=Europe/Berlin:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.putCalendarEvents(
+            std::string(kBerlin) +
+            vevent("evening@client", tzid + compactDay(day) + "T190000", tzid + compactDay(day) + "T200000",
+                   "Call home", std::string("RRULE:") + c.rule + ";UNTIL=" + compactDay(day + 22) + "T000000Z\r\n") +
+            VEventText("evening@client")
+                .recurrenceId(tzid + compactDay(moved) + "T190000")
+                .start(tzid + compactDay(moved) + "T150000")
+                .end(tzid + compactDay(moved) + "T160000")
+                .summary("Call home (early)")
+                .text());
+        home.sync();
+        home.sync();
+        ASSERT_EQ(home.liveScheduleCount(), 2) << ::testing::PrintToString(home.liveSchedules());
+
+        std::string sid;
+        for (const StoredSchedule& s : home.storedSchedules())
+            if (s.eventType == "repeat") sid = s.id;
+        const StoredSchedule repeat = home.storedSchedule(sid);
+        ASSERT_TRUE(repeat.condition.has_value());
+        // 19:00 in Berlin is the next day in Tokyo, 15:00 the same day.
+        std::vector<int> excludedDays;
+        for (const StoredSchedule::Span& span : repeat.exclusions)
+            for (int d = day; d < day + 30; ++d)
+                if (span.start.substr(0, 10) == isoDay(d)) excludedDays.push_back(d);
+        if (c.excludeAt != 0) excludedDays.push_back(moved + c.excludeAt + 1);
+        std::string exclusions;
+        for (const int d : excludedDays)
+            exclusions += std::string(exclusions.empty() ? "" : ", ") + "{\"start\": \"" + isoDay(d) +
+                          "T00:00:00\", \"end\": \"" + isoDay(d + 1) + "T00:00:00\"}";
+        home.emulator({"modify-schedule", "--id", sid, "--json",
+                       "{\"detail\": \"Call home again\", \"repeat_info\": {\"condition\": " +
+                           repeat.condition->json() + ", \"exclusive_datetimes\": [" + exclusions + "]}}"});
+        home.sync();
+
+        auto calendar = home.calendar();
+        // Clients hide a moved occurrence whose slot the series excludes.
+        const iCal::CICalendarVEvent* series = findBySummary(*calendar, "Call home again");
+        const iCal::CICalendarVEvent* early = findBySummary(*calendar, "Call home (early)");
+        ASSERT_NE(series, nullptr);
+        ASSERT_NE(early, nullptr);
+        ASSERT_NE(series->getRecurrenceSet(), nullptr);
+        for (const iCal::CICalendarDateTime& exdate : series->getRecurrenceSet()->getExdates())
+            EXPECT_NE(exdate.compare(early->getRecurrenceID()), 0)
+                << "the series excludes the moved occurrence's slot " << exdate.getText();
+        EXPECT_EQ(instancesOnDay(*calendar, moved),
+                  std::vector<std::string>({"Call home (early)@" + compactDay(moved) + "T150000"}))
+            << "the moved occurrence stays, alone on its Tokyo day";
+        EXPECT_EQ(instancesOnDay(*calendar, moved + 1), std::vector<std::string>()) << "its slot stays empty";
+        EXPECT_EQ(instancesOnDay(*calendar, moved + c.step + 1),
+                  std::vector<std::string>({"Call home again@" + compact(tokyoText("Europe/Berlin", moved + c.step, 19))}));
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.latestScheduleVersion(), version) << "a further run writes nothing";
+        EXPECT_EQ(home.liveScheduleCount(), 2) << ::testing::PrintToString(home.liveSchedules());
     }
 }
 

@@ -119,6 +119,15 @@ FIXED = {
         ("groupware", "retitle", "k1", "k1 r3"),
         ("run",),
     ],
+    # 19:00 in Berlin is 03:00 the next day in Tokyo: the groupware excludes the moved occurrence's
+    # Tokyo day, its RECURRENCE-ID names the Berlin day.
+    "a_berlin_evening_series_keeps_its_moved_occurrence_when_the_groupware_excludes_another_day": [
+        ("calendar", "add_zoned", "k1", "Europe/Berlin", True, "weekly", 3, 19, 0, 60, 40, 0),
+        ("calendar", "override", "k1", 18, 18, 15, 0, "k1 moved"),
+        ("run",),
+        ("groupware", "exclude", "k1", 25),
+        ("run",),
+    ],
     # An occurrence moved past the period and back.
     "an_occurrence_moved_beyond_the_period_reaches_the_groupware_and_comes_back": [
         ("calendar", "add_series", "k1", "daily", 2, 10, 0, 60, None, None),
@@ -229,8 +238,12 @@ FIXED.update({
 })
 
 # The day a fixed case takes for today, when not the machine's: its change of daylight saving then
-# lies in the period (New York's spring change on 2027-03-14, Berlin's autumn one on 2027-10-31).
+# lies in the period (New York's spring change on 2027-03-14, Berlin's autumn one on 2027-10-31),
+# or none does.
 FIXED_TODAY = {
+    # Berlin keeps its offset all through the series: it stays one groupware repeat.
+    "a_berlin_evening_series_keeps_its_moved_occurrence_when_the_groupware_excludes_another_day":
+        datetime.date(2027, 1, 11),
     "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap": datetime.date(2027, 3, 1),
     "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold": datetime.date(2027, 10, 15),
 }

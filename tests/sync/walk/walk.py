@@ -143,8 +143,6 @@ KNOWN_FAULTS = {
                               "the period's fetch never brings the schedule it became",
     "edited-beyond-period": "a calendar edit of an event that lies past the period, before and after the edit, "
                             "stays in the calendar (modifications skip schedules outside the period)",
-    "zoned-override-lost": "a groupware edit of the repeat of a calendar series of another zone hides the series' "
-                           "moved occurrence when its slot falls on another day in Tokyo than in its zone",
 }
 
 
@@ -176,10 +174,6 @@ def beyond_fault(walk, step):
 
 def known_fault(walk, step):
     """The name of the known fault the edit meets, or None."""
-    calendar_kinds = walk.calendar.items().get(step[2], []) if len(step) > 2 else []
-    if step[0] == "groupware" and {"override", "series"} <= set(calendar_kinds) \
-            and "series" in walk.groupware.items().get(step[2], []) and walk.calendar.zoned(step[2]):
-        return "zoned-override-lost"
     if beyond_fault(walk, step):
         return beyond_fault(walk, step)
     if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
