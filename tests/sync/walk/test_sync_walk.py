@@ -276,8 +276,9 @@ def seed_today(seed):
     return change - datetime.timedelta(days=rng.randint(-10, 55))
 
 
-def replay(steps, today=None):
-    """Runs the steps in a fresh home; returns the failure text or None."""
+def replay(steps, today=None, shortened=False):
+    """Runs the steps in a fresh home; returns the failure text or None. A step whose item is
+    gone fails the replay, unless the list was shortened and lost the step that made it."""
     h = home.Home(today)
     try:
         w = walk.Walk(h)
@@ -286,9 +287,8 @@ def replay(steps, today=None):
         return None
     except walk.Mismatch as failure:
         return str(failure)
-    except LookupError:
-        # A shortened list whose later edit lost its item.
-        return None
+    except LookupError as missing:
+        return None if shortened else "a step's item is not there: %r" % (missing,)
     finally:
         h.close()
 
@@ -333,7 +333,7 @@ def shorten(steps, today=None):
         while i < len(steps) - 1:
             if (steps[i][0] == "run") == (kind == "run"):
                 shorter = steps[:i] + steps[i + 1:]
-                if replay(shorter, today) is not None:
+                if replay(shorter, today, shortened=True) is not None:
                     steps = shorter
                     continue
             i += 1
