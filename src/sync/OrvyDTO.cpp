@@ -13,7 +13,6 @@
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "sync/ResyncMatching.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace Orvy {
@@ -128,36 +127,9 @@ void OrvyDTO::fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, c
     row.end_tz = getScheduleEnd(schedule).getText();
 }
 
-bool OrvyDTO::isResynchronize() { return ResyncMatching::readSetting(); }
-
 bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
     const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
     return set != nullptr && !set->isEmpty();
-}
-
-void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
-                               const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
-    ResyncMatching::collectInstances(out, start, end, calendar);
-}
-
-bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                          iCal::CICalendar& calendar) {
-    return ResyncMatching::isSameEvent(candidate, incoming, calendar);
-}
-
-bool OrvyDTO::isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                              iCal::CICalendar& calendar) {
-    return ResyncMatching::isIncludedEvent(candidate, incoming, calendar);
-}
-
-std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
-                                     iCal::CICalendarVEvent& target) {
-    return ResyncMatching().findEvent(calendar, usersId, incoming, target);
-}
-
-std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                                        iCal::CICalendarVEvent& target) {
-    return ResyncMatching().findInclusion(calendar, incoming, target);
 }
 
 void OrvyDTO::collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,

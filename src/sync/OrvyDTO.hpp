@@ -8,7 +8,6 @@
 
 #include "api/CybozuSchedule.hpp"
 #include "ical/CICalendarDateTime.hpp"
-#include "sync/ResyncMatching.hpp"
 
 namespace iCal {
 class CICalendar;
@@ -34,8 +33,6 @@ class OrvyDTO {
 public:
     static constexpr const char* kLocalZone = "Asia/Tokyo";
 
-    using Instance = ResyncMatching::Instance;
-
     virtual ~OrvyDTO() = default;
 
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
@@ -60,24 +57,9 @@ public:
     static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
                                DB::CalendarLink& row);
 
-    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE), read each time; on when neither is set.
-    // A run asks its own ResyncMatching instead.
-    static bool isResynchronize();
-
     // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
 
-    // The matching functions as ResyncMatching has them; the two searches ask the setting each time.
-    static void collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
-                                 const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar);
-    static bool isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                            iCal::CICalendar& calendar);
-    static bool isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                                iCal::CICalendar& calendar);
-    static std::string findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
-                                       iCal::CICalendarVEvent& target);
-    static std::string findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                                          iCal::CICalendarVEvent& target);
     // Appends the RECURRENCE-IDs of the event's overridden instances, then its EXDATEs.
     static void collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
                                  std::vector<iCal::CICalendarDateTime>& out);
