@@ -198,9 +198,9 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
         endDate.setDateOnly(true);
         if (endDate.compare(last) < 0) last = endDate;
     }
-    std::set<std::string> excluded;
+    std::set<int64_t> excluded;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
-        excluded.insert(exclusion->getStart().substr(0, 8));
+        if (const auto day = readDay(exclusion->getStart())) excluded.insert(*day);
     start.setDay(1);
     start.setMonth(start.getMonth() - 1);
     start.normalise();
@@ -212,7 +212,7 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
         start.normalise();
         if (start.compare(periodStart) < 0) continue;
         if (start.compare(last) > 0) break;
-        if (excluded.count(start.getText().substr(0, 8)) != 0) continue;
+        if (excluded.count(dayNumber(start)) != 0) continue;
         end.setYear(start.getYear());
         end.setMonth(start.getMonth());
         end.setDay(start.getDay());

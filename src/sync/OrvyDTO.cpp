@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <boost/lexical_cast.hpp>
-#include <boost/regex.hpp>
 
 #include "app/StringUtil.hpp"
 #include "db/Entities.hpp"
@@ -13,9 +12,36 @@
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "ical/CalendarTables.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace Orvy {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from `at`, at most `most` of them; `at` moves past them.
+std::size_t skipDigits(const std::string& text, std::size_t& at, std::size_t most) {
+    std::size_t count = 0;
+    while (count < most && at < text.size() && isDigit(text[at])) ++at, ++count;
+    return count;
+}
+
+// A text of eight digits, then an optional "T", up to six digits and an optional "Z", read into
+// `result`; fourteen digits in a row take the "T" after the eighth.
+bool readCompact(const std::string& text, iCal::CICalendarDateTime& result) {
+    std::string value = text;
+    std::size_t at = 0;
+    if (skipDigits(value, at, 14) == 14 && at == value.size()) value.insert(8, "T");
+    at = 0;
+    if (skipDigits(value, at, 8) != 8) return false;
+    if (at < value.size() && value[at] == 'T') ++at;
+    skipDigits(value, at, 6);
+    if (at < value.size() && value[at] == 'Z') ++at;
+    return at == value.size() && result.parse(value);
+}
+
+}  // namespace
 
 bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                             iCal::CICalendarDateTime& last) {
@@ -38,16 +64,22 @@ bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::
 }
 
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
-    static const boost::regex compact("^[0-9]{8}[0-9]{6}$");
-    static const boost::regex accepted("^[0-9]{8}[T]{0,1}[0-9]{0,6}[Z]{0,1}$");
     iCal::CICalendarDateTime result;
-    std::string value = text;
-    if (boost::regex_match(value, compact)) value.insert(8, "T");
-    if (boost::regex_match(value, accepted) && result.parse(value)) {
+    if (readCompact(text, result)) {
         result.setUTC(false);
         result.setTimezoneID(kLocalZone);
     }
     return result;
+}
+
+std::optional<int64_t> OrvyDTO::readDay(const std::string& text) {
+    iCal::CICalendarDateTime result;
+    if (!readCompact(text, result)) return std::nullopt;
+    return dayNumber(result);
+}
+
+int64_t OrvyDTO::dayNumber(const iCal::CICalendarDateTime& value) {
+    return iCal::daysFromCivil(value.getYear(), value.getMonth(), value.getDay());
 }
 
 iCal::CICalendarDateTime OrvyDTO::getLastModified(const iCal::CICalendarVEvent& event) {

@@ -3,6 +3,7 @@
 // share: groupware date-time texts read as calendar date-times, the change stamps and spans of
 // events and schedules, the link rows of a pair. The search for an equal event is ResyncMatching's.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
+    // The day of such a text, as a day number (dayNumber); none for a text toDateTime does not read.
+    static std::optional<int64_t> readDay(const std::string& text);
+    // The day of a date-time's own fields, whatever its zone, counted from 1970-01-01.
+    static int64_t dayNumber(const iCal::CICalendarDateTime& value);
     // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
     static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                               iCal::CICalendarDateTime& last);

@@ -8,7 +8,6 @@
 
 #include "api/CybozuDateText.hpp"
 #include "app/StringUtil.hpp"
-#include "ical/CalendarTables.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
@@ -17,12 +16,8 @@ namespace {
 constexpr int kMonday = 1;
 constexpr int kFriday = 5;
 
-int64_t dayNumber(const iCal::CICalendarDateTime& value) {
-    return iCal::daysFromCivil(value.getYear(), value.getMonth(), value.getDay());
-}
-
 int dayShift(const iCal::CICalendarDateTime& local, const iCal::CICalendarDateTime& tokyo) {
-    return static_cast<int>(dayNumber(tokyo) - dayNumber(local));
+    return static_cast<int>(OrvyDTO::dayNumber(tokyo) - OrvyDTO::dayNumber(local));
 }
 
 // A weekday code (0 Sunday) as the groupware's week number, which counts the same way.
