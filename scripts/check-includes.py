@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when a quoted #include in src/ or setup/ goes against the layer order.
+"""Fails when a quoted #include in src/ or setup/ goes against the layer order, or runs in a loop
+within a folder.
 
 Usage: check-includes.py [ROOT]   (ROOT: the source tree, default the parent of this folder)
 
 The order is that of the library targets: batch -> sync -> api -> db, ical -> app -> platform,
 with setup beside them. A layer is a folder; it may include itself and every layer below it.
+
+Within a folder, a module is the files of one name (A.hpp and A.cpp); module A uses B when one of
+A's files includes B's header. No chain of uses may lead back to where it started, except in the
+folders of LOOPS_ALLOWED, whose classes refer to each other by design.
 """
+import collections
 import pathlib
 import re
 import sys
@@ -21,6 +27,10 @@ DEPENDS = {
     "batch": ["sync"],
     "setup": ["app"],
 }
+
+# Folders (from src/) whose modules may include each other in a loop: the iCalendar model's
+# components, properties and values, and the database's service manager and log service.
+LOOPS_ALLOWED = {"ical", "db"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".h", ".c"}
@@ -44,9 +54,59 @@ def layer_of(name):
     return parts[0]
 
 
+def loops(uses):
+    """The sets of two or more modules that reach each other (Tarjan's strongly connected parts)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(module):
+        index[module] = low[module] = len(index)
+        stack.append(module)
+        on_stack.add(module)
+        for used in sorted(uses.get(module, ())):
+            if used not in index:
+                visit(used)
+                low[module] = min(low[module], low[used])
+            elif used in on_stack:
+                low[module] = min(low[module], index[used])
+        if low[module] == index[module]:
+            part = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                part.append(member)
+                if member == module:
+                    break
+            if len(part) > 1:
+                found.append(sorted(part))
+
+    for module in sorted(uses):
+        if module not in index:
+            visit(module)
+    return sorted(found)
+
+
+def loop_offences(includes):
+    """includes: (folder, module, included folder, included module, shown place) of every include."""
+    uses, places = collections.defaultdict(lambda: collections.defaultdict(set)), {}
+    for folder, module, their_folder, theirs, place in includes:
+        if folder != their_folder or module == theirs or folder in LOOPS_ALLOWED:
+            continue
+        uses[folder][module].add(theirs)
+        places.setdefault((folder, module, theirs), place)
+    found = []
+    for folder in sorted(uses):
+        for part in loops(uses[folder]):
+            members = set(part)
+            edges = sorted(places[(folder, a, b)] for a in part for b in uses[folder][a] if b in members)
+            shown = pathlib.PurePosixPath(edges[0].rsplit(":", 1)[0]).parent.as_posix()
+            found.append(f"{edges[0]}: include loop in {shown} among {', '.join(part)} ({'; '.join(edges)})")
+    return found
+
+
 def offences(root):
     root = pathlib.Path(root)
     found = []
+    includes = []
     for top in (root / "src", root / "setup"):
         for path in sorted(top.rglob("*")):
             if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
@@ -72,7 +132,10 @@ def offences(root):
                     found.append(f'{shown}:{number}: "{match.group(1)}" is in no known layer')
                 elif theirs not in allowed:
                     found.append(f'{shown}:{number}: {own} may not include "{match.group(1)}" ({theirs})')
-    return found
+                own_path, their_path = pathlib.PurePosixPath(own_name), pathlib.PurePosixPath(target)
+                includes.append((own_path.parent.as_posix(), own_path.stem, their_path.parent.as_posix(),
+                                 their_path.stem, f"{shown}:{number}"))
+    return found + loop_offences(includes)
 
 
 def main(argv):
@@ -82,7 +145,7 @@ def main(argv):
         print(line)
     if found:
         print(f"{len(found)} include(s) against the layer order " + " ".join(
-            f"{layer}->{','.join(deps) or '-'}" for layer, deps in DEPENDS.items()))
+            f"{layer}->{','.join(deps) or '-'}" for layer, deps in DEPENDS.items()) + " or in a loop within a folder")
         return 1
     return 0
 

@@ -28,8 +28,8 @@ std::optional<RepeatType> parseRepeatType(const std::string& text);
 bool isWeeklyType(RepeatType type);   // Week, Weekday
 bool isMonthlyType(RepeatType type);  // Month and the nth-week kinds
 
-// Which weekday of the month an nth-week condition means; 9 is how the month walk names the last.
-enum WeekPosition { kFirstWeek = 1, kSecondWeek = 2, kThirdWeek = 3, kFourthWeek = 4, kLastWeek = 9 };
+// Which weekday of the month an nth-week condition means, counted as BYDAY counts it: -1 the last.
+enum WeekPosition { kFirstWeek = 1, kSecondWeek = 2, kThirdWeek = 3, kFourthWeek = 4, kLastWeek = -1 };
 // The position of an nth-week kind; kLastWeek for any other kind.
 WeekPosition weekPosition(RepeatType type);
 // The nth-week kind of an RRULE BYDAY ordinal: 1 to 4 name their week, any other (0, -1, 5 ...)
@@ -40,10 +40,6 @@ RepeatType nthWeekType(int ordinal);
 constexpr int kSunday = 0;
 constexpr int kSaturday = 6;
 constexpr int kDaysInWeek = 7;
-// Offsets of the weekday helpers: a "week" value (which counts from Sunday) ...
-constexpr int kWeekValueOffset = 6;
-// ... and a count 0..4 of Monday to Friday.
-constexpr int kMondayToFridayOffset = 0;
 constexpr int kMondayToFridayDays = 5;
 // "day" of a "month" condition that repeats on every month's last day.
 constexpr int kMonthEndDay = 0;

@@ -229,19 +229,6 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
                                       static_cast<int>(out.size())));
 }
 
-bool hasByList(const iCal::CICalendarRecurrence& rule) {
-    return !rule.getBySecond().empty() || !rule.getByMinute().empty() || !rule.getByHour().empty() ||
-           !rule.getByDay().empty() || !rule.getByMonthDay().empty() || !rule.getByYearDay().empty() ||
-           !rule.getByWeekNo().empty() || !rule.getByMonth().empty() || !rule.getBySetPos().empty();
-}
-
-int toCybozuWeek(int weekday, int offset) {
-    int week = (weekday >= 1 && weekday <= Entity::kSaturday) ? weekday - 1 : Entity::kSaturday;
-    week -= offset;
-    if (week < 0) week += Entity::kDaysInWeek;
-    return week;
-}
-
 void CalendarToCybozuDTO::appendMembers(const Entity::CybozuSchedulePtr& previous) {
     if (!previous) return;
     for (const auto& member : previous->members) target->members.push_back(member);

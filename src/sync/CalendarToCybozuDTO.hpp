@@ -8,11 +8,6 @@
 
 namespace Orvy {
 
-// Whether any of the rule's nine BY lists has an entry.
-bool hasByList(const iCal::CICalendarRecurrence& rule);
-// A weekday code (0 Sunday) as the groupware's week number: with offset 6, the same numbering.
-int toCybozuWeek(int weekday, int offset);
-
 class CalendarToCybozuDTO : public OrvyDTO {
 public:
     CalendarToCybozuDTO(ConversionMode mode, iCal::CICalendar* calendar, iCal::CICalendarVEvent* event,

@@ -1,6 +1,7 @@
 // Modifications of the executor: a change on one side of a pair written to the other side.
 #include <algorithm>
 #include <list>
+#include <optional>
 #include <set>
 
 #include <boost/make_shared.hpp>
@@ -304,17 +305,16 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         excluded.push_back(day);
     }
     // A day after the repeat's end has no occurrence there to exclude.
-    const std::string endDate =
-        schedule->repeat_info->condition ? schedule->repeat_info->condition->getEndDate() : std::string();
+    const std::optional<int64_t> endDay = schedule->repeat_info->condition
+                                              ? OrvyDTO::readDay(schedule->repeat_info->condition->getEndDate())
+                                              : std::nullopt;
     for (const auto& date : dates) {
         // The groupware's exclusions are days of Tokyo wall time.
         const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
         bool known = false;
         for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
-        if (!endDate.empty() &&
-            format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay()).compare(endDate) > 0)
-            continue;
+        if (endDay && OrvyDTO::dayNumber(wall) > *endDay) continue;
         if (date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
@@ -331,17 +331,17 @@ void CybozuOperation::takeScheduleTexts(iCal::CICalendarVEvent& event, const Ent
     info(format("EXECUTE MODIFY CALENDAR TEXTS [[[ SID[%s] MAPKEY[%s] ]]]", schedule->id, key));
     CybozuToCalendarDTO(ConversionMode::kModifySingle, &calendar, schedule, &event).copyBasic();
     // A day the user took out of the repeat is the occurrence of the series that falls on it in Tokyo.
-    std::set<std::string> excluded;
+    std::set<int64_t> excluded;
     if (schedule->repeat_info)
         for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
-            excluded.insert(exclusion->getStart().substr(0, 8));
+            if (const auto day = OrvyDTO::readDay(exclusion->getStart())) excluded.insert(*day);
     Occurrences occurrences;
-    if (!excluded.empty())
+    if (schedule->repeat_info && !schedule->repeat_info->exclusiveDatetimes.empty())
         CalendarToCybozuDTO::expandOccurrences(context.periodStart(), context.periodEnd(), calendar, event,
                                                occurrences);
     for (const auto& occurrence : occurrences) {
         const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(occurrence.first);
-        if (excluded.count(format("%04d%02d%02d", wall.getYear(), wall.getMonth(), wall.getDay())) == 0) continue;
+        if (excluded.count(OrvyDTO::dayNumber(wall)) == 0) continue;
         if (Logger::tracing())
             trace(format(" EXCLUDE OCCURRENCE [[[ MAPKEY[%s] DATE[%s] ]]]", key, occurrence.first.getText()));
         event.addExcludedDate(occurrence.first);

@@ -85,16 +85,12 @@ public:
     void logWarn(const std::string& text) const;
     void logError(const std::string& text) const;
 
-    API::CybozuAPIClient& getClient() { return *client; }
     iCal::CICalendar& getCalendar() { return calendar; }
-    Entity::DnNUser& getUser() { return user; }
-    int getUsersId() const { return usersRow->id; }
     UserLinks getLinks() const { return UserLinks(usersRow->id); }
     // What the executor works on for this run.
     SyncContext getContext() {
         return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules, matching);
     }
-    Entity::CybozuSchedules& getSchedules() { return schedules; }
 
 private:
     void operateRemoveCalendar(iCal::CICalendarVEvent& event);

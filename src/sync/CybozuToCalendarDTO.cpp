@@ -1,6 +1,5 @@
 #include "sync/CybozuToCalendarDTO.hpp"
 
-#include <boost/lexical_cast.hpp>
 #include <boost/regex.hpp>
 
 #include "api/CybozuDateText.hpp"
@@ -173,51 +172,11 @@ void CybozuToCalendarDTO::copyRepeat() {
     copyTiming(start, mapped.end);
 }
 
-iCal::CICalendarDateTime CybozuToCalendarDTO::nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
-                                                                int offset) {
-    iCal::CICalendarDateTime day = date;
-    day.setDateOnly(true);
-    const int weekday = toICalWeekday(offset, week);
-    if (n == Entity::kLastWeek) {
-        day.setDay(1);
-        day.setMonth(day.getMonth() + 1);
-        day.normalise();
-        day.setDay(day.getDay() - 1);
-        day.normalise();
-        while (day.getDayOfWeek() != weekday) {
-            day.setDay(day.getDay() - 1);
-            day.normalise();
-        }
-    } else {
-        day.setDay(7 * n - 6);
-        day.normalise();
-        while (day.getDayOfWeek() != weekday) {
-            day.setDay(day.getDay() + 1);
-            day.normalise();
-        }
-    }
-    return day;
-}
-
-iCal::CICalendarDateTime CybozuToCalendarDTO::nextWeekdayIn(
-    const iCal::CICalendarDateTime& date, const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
-    iCal::CICalendarDateTime day = date;
-    for (int step = 0; step < 7; ++step) {
-        for (const auto& entry : days)
-            if (entry.second == day.getDayOfWeek()) return day;
-        day.setDay(day.getDay() + 1);
-        day.normalise();
-    }
-    return day;
-}
-
 bool CybozuToCalendarDTO::isDivisionType() const {
     if (schedule->isTemporary()) return true;
     if (!schedule->isRepeat()) return false;
     if (!schedule->repeat_info || !schedule->repeat_info->condition) return false;
-    const auto& condition = *schedule->repeat_info->condition;
-    return condition.type == Entity::repeatTypeText(Entity::RepeatType::kMonth) &&
-           boost::lexical_cast<int>(condition.day) == Entity::kMonthEndDay;
+    return isMonthEndRepeat(*schedule->repeat_info->condition);
 }
 
 void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,
@@ -240,9 +199,9 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
         endDate.setDateOnly(true);
         if (endDate.compare(last) < 0) last = endDate;
     }
-    std::set<std::string> excluded;
+    std::set<int64_t> excluded;
     for (const auto& exclusion : schedule->repeat_info->exclusiveDatetimes)
-        excluded.insert(exclusion->getStart().substr(0, 8));
+        if (const auto day = readDay(exclusion->getStart())) excluded.insert(*day);
     start.setDay(1);
     start.setMonth(start.getMonth() - 1);
     start.normalise();
@@ -254,18 +213,12 @@ void CybozuToCalendarDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
         start.normalise();
         if (start.compare(periodStart) < 0) continue;
         if (start.compare(last) > 0) break;
-        if (excluded.count(start.getText().substr(0, 8)) != 0) continue;
+        if (excluded.count(dayNumber(start)) != 0) continue;
         end.setYear(start.getYear());
         end.setMonth(start.getMonth());
         end.setDay(start.getDay());
         out.insert(std::make_pair(start, end));
     }
-}
-
-int CybozuToCalendarDTO::toICalWeekday(int offset, int n) {
-    int x = offset + n;
-    if (x > Entity::kSaturday) x -= Entity::kDaysInWeek;
-    return (x >= 0 && x <= 5) ? x + 1 : 0;
 }
 
 }  // namespace Orvy

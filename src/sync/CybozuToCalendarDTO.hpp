@@ -37,15 +37,6 @@ public:
     void expandOccurrences(const iCal::CICalendarDateTime& periodStart, const iCal::CICalendarDateTime& periodEnd,
                            Occurrences& out) const;
 
-    // Groupware week number (offset 6) or 0..4 (offset 0, Monday..Friday) to a weekday code.
-    static int toICalWeekday(int offset, int n);
-    // The n-th (`Entity::kLastWeek`: the last) weekday `week` of the date's month, as a date.
-    static iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, int n, int week,
-                                                      int offset);
-    // The date, or the first later day whose weekday is one of the list.
-    static iCal::CICalendarDateTime nextWeekdayIn(const iCal::CICalendarDateTime& date,
-                                                  const std::vector<iCal::CICalendarRecurrence::DayEntry>& days);
-
     ConversionMode getMode() const { return mode; }
     iCal::CICalendarVEvent* getEvent() const { return event; }
     const Entity::CybozuSchedulePtr& getSchedule() const { return schedule; }

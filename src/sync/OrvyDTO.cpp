@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <boost/lexical_cast.hpp>
-#include <boost/regex.hpp>
 
 #include "app/StringUtil.hpp"
 #include "db/Entities.hpp"
@@ -13,10 +12,36 @@
 #include "ical/CICalendarRecurrence.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
-#include "sync/ResyncMatching.hpp"
+#include "ical/CalendarTables.hpp"
 #include "sync/UserLinks.hpp"
 
 namespace Orvy {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from `at`, at most `most` of them; `at` moves past them.
+std::size_t skipDigits(const std::string& text, std::size_t& at, std::size_t most) {
+    std::size_t count = 0;
+    while (count < most && at < text.size() && isDigit(text[at])) ++at, ++count;
+    return count;
+}
+
+// A text of eight digits, then an optional "T", up to six digits and an optional "Z", read into
+// `result`; fourteen digits in a row take the "T" after the eighth.
+bool readCompact(const std::string& text, iCal::CICalendarDateTime& result) {
+    std::string value = text;
+    std::size_t at = 0;
+    if (skipDigits(value, at, 14) == 14 && at == value.size()) value.insert(8, "T");
+    at = 0;
+    if (skipDigits(value, at, 8) != 8) return false;
+    if (at < value.size() && value[at] == 'T') ++at;
+    skipDigits(value, at, 6);
+    if (at < value.size() && value[at] == 'Z') ++at;
+    return at == value.size() && result.parse(value);
+}
+
+}  // namespace
 
 bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                             iCal::CICalendarDateTime& last) {
@@ -39,16 +64,22 @@ bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::
 }
 
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
-    static const boost::regex compact("^[0-9]{8}[0-9]{6}$");
-    static const boost::regex accepted("^[0-9]{8}[T]{0,1}[0-9]{0,6}[Z]{0,1}$");
     iCal::CICalendarDateTime result;
-    std::string value = text;
-    if (boost::regex_match(value, compact)) value.insert(8, "T");
-    if (boost::regex_match(value, accepted) && result.parse(value)) {
+    if (readCompact(text, result)) {
         result.setUTC(false);
         result.setTimezoneID(kLocalZone);
     }
     return result;
+}
+
+std::optional<int64_t> OrvyDTO::readDay(const std::string& text) {
+    iCal::CICalendarDateTime result;
+    if (!readCompact(text, result)) return std::nullopt;
+    return dayNumber(result);
+}
+
+int64_t OrvyDTO::dayNumber(const iCal::CICalendarDateTime& value) {
+    return iCal::daysFromCivil(value.getYear(), value.getMonth(), value.getDay());
 }
 
 iCal::CICalendarDateTime OrvyDTO::getLastModified(const iCal::CICalendarVEvent& event) {
@@ -128,36 +159,9 @@ void OrvyDTO::fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, c
     row.end_tz = getScheduleEnd(schedule).getText();
 }
 
-bool OrvyDTO::isResynchronize() { return ResyncMatching::readSetting(); }
-
 bool OrvyDTO::hasRecurrenceSet(const iCal::CICalendarVEvent& event) {
     const iCal::CICalendarRecurrenceSet* set = event.getRecurrenceSet();
     return set != nullptr && !set->isEmpty();
-}
-
-void OrvyDTO::collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
-                               const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar) {
-    ResyncMatching::collectInstances(out, start, end, calendar);
-}
-
-bool OrvyDTO::isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                          iCal::CICalendar& calendar) {
-    return ResyncMatching::isSameEvent(candidate, incoming, calendar);
-}
-
-bool OrvyDTO::isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                              iCal::CICalendar& calendar) {
-    return ResyncMatching::isIncludedEvent(candidate, incoming, calendar);
-}
-
-std::string OrvyDTO::findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
-                                     iCal::CICalendarVEvent& target) {
-    return ResyncMatching().findEvent(calendar, usersId, incoming, target);
-}
-
-std::string OrvyDTO::findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                                        iCal::CICalendarVEvent& target) {
-    return ResyncMatching().findInclusion(calendar, incoming, target);
 }
 
 void OrvyDTO::collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,

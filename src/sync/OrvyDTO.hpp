@@ -3,12 +3,12 @@
 // share: groupware date-time texts read as calendar date-times, the change stamps and spans of
 // events and schedules, the link rows of a pair. The search for an equal event is ResyncMatching's.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "api/CybozuSchedule.hpp"
 #include "ical/CICalendarDateTime.hpp"
-#include "sync/ResyncMatching.hpp"
 
 namespace iCal {
 class CICalendar;
@@ -34,13 +34,15 @@ class OrvyDTO {
 public:
     static constexpr const char* kLocalZone = "Asia/Tokyo";
 
-    using Instance = ResyncMatching::Instance;
-
     virtual ~OrvyDTO() = default;
 
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
+    // The day of such a text, as a day number (dayNumber); none for a text toDateTime does not read.
+    static std::optional<int64_t> readDay(const std::string& text);
+    // The day of a date-time's own fields, whatever its zone, counted from 1970-01-01.
+    static int64_t dayNumber(const iCal::CICalendarDateTime& value);
     // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
     static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                               iCal::CICalendarDateTime& last);
@@ -60,24 +62,9 @@ public:
     static void fillCybozuLink(int usersId, const iCal::CICalendarVEvent& event, const Entity::CybozuSchedule& schedule,
                                DB::CalendarLink& row);
 
-    // RESYNCHRONIZE (or the old spelling RESYNCRONIZE), read each time; on when neither is set.
-    // A run asks its own ResyncMatching instead.
-    static bool isResynchronize();
-
     // Whether the event has recurrence values of its own (RRULE, RDATE, EXRULE or EXDATE).
     static bool hasRecurrenceSet(const iCal::CICalendarVEvent& event);
 
-    // The matching functions as ResyncMatching has them; the two searches ask the setting each time.
-    static void collectInstances(std::vector<Instance>& out, const iCal::CICalendarDateTime& start,
-                                 const iCal::CICalendarDateTime& end, iCal::CICalendar& calendar);
-    static bool isSameEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                            iCal::CICalendar& calendar);
-    static bool isIncludedEvent(const iCal::CICalendarVEvent& candidate, const iCal::CICalendarVEvent& incoming,
-                                iCal::CICalendar& calendar);
-    static std::string findResyncEvent(iCal::CICalendar& calendar, int usersId, const iCal::CICalendarVEvent& incoming,
-                                       iCal::CICalendarVEvent& target);
-    static std::string findInclusionEvent(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& incoming,
-                                          iCal::CICalendarVEvent& target);
     // Appends the RECURRENCE-IDs of the event's overridden instances, then its EXDATEs.
     static void collectDateTimes(iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event,
                                  std::vector<iCal::CICalendarDateTime>& out);

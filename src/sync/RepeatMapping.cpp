@@ -8,28 +8,16 @@
 
 #include "api/CybozuDateText.hpp"
 #include "app/StringUtil.hpp"
-#include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t civilDays(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-int64_t dayNumber(const iCal::CICalendarDateTime& value) {
-    return civilDays(value.getYear(), value.getMonth(), value.getDay());
-}
+constexpr int kMonday = 1;
+constexpr int kFriday = 5;
 
 int dayShift(const iCal::CICalendarDateTime& local, const iCal::CICalendarDateTime& tokyo) {
-    return static_cast<int>(dayNumber(tokyo) - dayNumber(local));
+    return static_cast<int>(OrvyDTO::dayNumber(tokyo) - OrvyDTO::dayNumber(local));
 }
 
 // A weekday code (0 Sunday) as the groupware's week number, which counts the same way.
@@ -45,7 +33,7 @@ bool hasOtherByLists(const iCal::CICalendarRecurrence& rule) {
 
 bool isMondayToFriday(const std::vector<iCal::CICalendarRecurrence::DayEntry>& byDay) {
     if (byDay.size() != Entity::kMondayToFridayDays) return false;
-    for (int weekday = 1; weekday <= 5; ++weekday) {
+    for (int weekday = kMonday; weekday <= kFriday; ++weekday) {
         bool found = false;
         for (const auto& entry : byDay) found = found || (entry.first == 0 && entry.second == weekday);
         if (!found) return false;
@@ -113,6 +101,52 @@ TokyoRepeat tokyoDays(const iCal::CICalendarRecurrence& rule, const iCal::CICale
     }
     out.expressible = true;
     return out;
+}
+
+// A groupware week value as a weekday code: both count 0 Sunday to 6 Saturday. Of the values
+// outside the week, -6 to -1 count back from the next Sunday and any other is Sunday.
+int toICalWeekday(int week) {
+    if (week >= Entity::kSunday && week <= Entity::kSaturday) return week;
+    if (week >= -Entity::kSaturday && week < 0) return week + Entity::kDaysInWeek;
+    return Entity::kSunday;
+}
+
+// The nth (kLastWeek: the last) `weekday` of the date's month, as a date.
+iCal::CICalendarDateTime nthWeekdayOfMonth(const iCal::CICalendarDateTime& date, Entity::WeekPosition n, int weekday) {
+    iCal::CICalendarDateTime day = date;
+    day.setDateOnly(true);
+    if (n == Entity::kLastWeek) {
+        day.setDay(1);
+        day.setMonth(day.getMonth() + 1);
+        day.normalise();
+        day.setDay(day.getDay() - 1);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() - 1);
+            day.normalise();
+        }
+    } else {
+        day.setDay(Entity::kDaysInWeek * (n - 1) + 1);
+        day.normalise();
+        while (day.getDayOfWeek() != weekday) {
+            day.setDay(day.getDay() + 1);
+            day.normalise();
+        }
+    }
+    return day;
+}
+
+// The date, or the first later day whose weekday is one of the list.
+iCal::CICalendarDateTime nextWeekdayIn(const iCal::CICalendarDateTime& date,
+                                       const std::vector<iCal::CICalendarRecurrence::DayEntry>& days) {
+    iCal::CICalendarDateTime day = date;
+    for (int step = 0; step < Entity::kDaysInWeek; ++step) {
+        for (const auto& entry : days)
+            if (entry.second == day.getDayOfWeek()) return day;
+        day.setDay(day.getDay() + 1);
+        day.normalise();
+    }
+    return day;
 }
 
 // The UNTIL of a repeat with an end date. It takes the value type of DTSTART (RFC 5545 3.3.10):
@@ -184,19 +218,17 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
         rule.setFreq(iCal::CICalendarRecurrence::kWeekly);
         std::vector<iCal::CICalendarRecurrence::DayEntry> days;
         if (*type == RepeatType::kWeek) {
-            days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset,
-                                                                    boost::lexical_cast<int>(condition.week)));
+            days.emplace_back(0, toICalWeekday(boost::lexical_cast<int>(condition.week)));
         } else {
-            for (int n = 0; n < Entity::kMondayToFridayDays; ++n)
-                days.emplace_back(0, CybozuToCalendarDTO::toICalWeekday(Entity::kMondayToFridayOffset, n));
+            for (int weekday = kMonday; weekday <= kFriday; ++weekday) days.emplace_back(0, weekday);
         }
         rule.setByDay(days);
-        start = CybozuToCalendarDTO::nextWeekdayIn(start, days);
+        start = nextWeekdayIn(start, days);
         takeDay(start);
     } else if (*type != RepeatType::kMonth) {
         rule.setFreq(iCal::CICalendarRecurrence::kMonthly);
         const Entity::WeekPosition n = Entity::weekPosition(*type);
-        const int w = boost::lexical_cast<int>(condition.week);
+        const int w = toICalWeekday(boost::lexical_cast<int>(condition.week));
         auto withStartTime = [&start](iCal::CICalendarDateTime day) {
             if (!start.isDateOnly()) {
                 day.setDateOnly(false);
@@ -205,19 +237,17 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
             day.setTimezone(start.getTimezone());
             return day;
         };
-        iCal::CICalendarDateTime t =
-            withStartTime(CybozuToCalendarDTO::nthWeekdayOfMonth(start, n, w, Entity::kWeekValueOffset));
+        iCal::CICalendarDateTime t = withStartTime(nthWeekdayOfMonth(start, n, w));
         if (t.compare(start) < 0) {
             t.setDay(1);
             t.setMonth(t.getMonth() + 1);
             t.normalise();
-            t = withStartTime(CybozuToCalendarDTO::nthWeekdayOfMonth(t, n, w, Entity::kWeekValueOffset));
+            t = withStartTime(nthWeekdayOfMonth(t, n, w));
         }
         start = t;
         takeDay(start);
-        // BYDAY counts the last weekday of the month as -1.
-        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(
-            n == Entity::kLastWeek ? -1 : n, CybozuToCalendarDTO::toICalWeekday(Entity::kWeekValueOffset, w))});
+        // The positions count as BYDAY does.
+        rule.setByDay({iCal::CICalendarRecurrence::DayEntry(n, w)});
     } else {
         rule.setFreq(iCal::CICalendarRecurrence::kMonthly);
         const int d = boost::lexical_cast<int>(condition.day);
@@ -235,6 +265,11 @@ RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& con
     out.start = start;
     out.end = end;
     return out;
+}
+
+bool isMonthEndRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& condition) {
+    return condition.type == Entity::repeatTypeText(Entity::RepeatType::kMonth) &&
+           boost::lexical_cast<int>(condition.day) == Entity::kMonthEndDay;
 }
 
 TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,

@@ -24,6 +24,10 @@ struct RepeatRule {
 // all-day schedule, or one without times, makes a series of dates.
 RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay = false);
 
+// Whether the condition repeats on every month's last day: its schedule becomes one event per
+// occurrence, not a series. A "day" value that is no integer throws the cast's bad_lexical_cast.
+bool isMonthEndRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& condition);
+
 // Rule -> condition, or not expressible: divide.
 struct TokyoRepeat {
     bool expressible = false;

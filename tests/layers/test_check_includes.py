@@ -54,5 +54,46 @@ class CheckIncludes(unittest.TestCase):
             self.assertEqual([], check_includes.offences(root))
 
 
+# (what the case shows, {file: [included names]}, the folders in which a loop must be found)
+LOOP_CASES = [
+    ("a header and another module's source", {"src/sync/A.hpp": ["sync/B.hpp"], "src/sync/B.cpp": ["sync/A.hpp"]},
+     ["src/sync"]),
+    ("three modules round", {"src/api/A.cpp": ["api/B.hpp"], "src/api/B.hpp": ["C.hpp"], "src/api/C.cpp": ["A.hpp"]},
+     ["src/api"]),
+    ("a folder below a layer", {"src/db/sqlitepp/A.cpp": ["B.hpp"], "src/db/sqlitepp/B.cpp": ["A.hpp"]},
+     ["src/db/sqlitepp"]),
+    ("beside the setup program", {"setup/A.cpp": ["B.hpp"], "setup/B.hpp": ["A.hpp"]}, ["setup"]),
+    ("a chain that leads on", {"src/sync/A.cpp": ["sync/B.hpp"], "src/sync/B.cpp": ["sync/C.hpp"],
+                               "src/sync/A.hpp": ["sync/C.hpp"]}, []),
+    ("a module and its own header", {"src/sync/A.cpp": ["sync/A.hpp"], "src/sync/A.hpp": ["sync/B.hpp"]}, []),
+    ("the same names in two folders", {"src/api/A.cpp": ["api/B.hpp"], "src/sync/B.cpp": ["sync/A.hpp"]}, []),
+    ("the iCalendar model's classes", {"src/ical/A.hpp": ["ical/B.hpp"], "src/ical/B.cpp": ["ical/A.hpp"]}, []),
+    ("the database's services", {"src/db/A.cpp": ["db/B.hpp"], "src/db/B.cpp": ["db/A.hpp"]}, []),
+]
+
+
+class IncludeLoops(unittest.TestCase):
+    def test_table(self):
+        for shows, files, folders in LOOP_CASES:
+            with self.subTest(shows), tempfile.TemporaryDirectory() as root:
+                for file, included in files.items():
+                    path = pathlib.Path(root) / file
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    path.write_text("".join(f'#include "{name}"\n' for name in included))
+                found = check_includes.offences(root)
+                self.assertEqual(folders, [line.split(" include loop in ")[1].split(" ")[0] for line in found], found)
+
+    def test_a_loop_names_every_include_that_makes_it(self):
+        with tempfile.TemporaryDirectory() as root:
+            for file, text in {"src/sync/A.hpp": '#include "sync/B.hpp"\n',
+                               "src/sync/B.cpp": '#include <string>\n#include "sync/A.hpp"\n',
+                               "src/sync/C.cpp": '#include "sync/A.hpp"\n'}.items():
+                path = pathlib.Path(root) / file
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(text)
+            self.assertEqual(["src/sync/A.hpp:1: include loop in src/sync among A, B "
+                              "(src/sync/A.hpp:1; src/sync/B.cpp:2)"], check_includes.offences(root))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -99,6 +99,24 @@ TEST(RepeatMapping, EachConditionTypeBecomesOneRuleFromItsFirstOccurrence) {
     EXPECT_THROW(Orvy::toRepeatRule(condition("week", "", "x", "")), boost::bad_lexical_cast);
 }
 
+// The groupware names weekdays 0 to 6; a value outside them still makes a rule on one weekday.
+TEST(RepeatMapping, AWeekValueOutsideTheWeekCountsBackFromSundayOrIsSunday) {
+    struct Case {
+        const char* type;
+        const char* week;
+        const char* rule;
+    } cases[] = {
+        {"week", "-1", "FREQ=WEEKLY;BYDAY=SA"},       {"week", "-6", "FREQ=WEEKLY;BYDAY=MO"},
+        {"week", "-7", "FREQ=WEEKLY;BYDAY=SU"},       {"week", "7", "FREQ=WEEKLY;BYDAY=SU"},
+        {"week", "13", "FREQ=WEEKLY;BYDAY=SU"},       {"2ndweek", "-2", "FREQ=MONTHLY;BYDAY=2FR"},
+        {"lastweek", "8", "FREQ=MONTHLY;BYDAY=-1SU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.week);
+        EXPECT_EQ(Orvy::toRepeatRule(condition(c.type, "", c.week, "")).rule.getText(), c.rule);
+    }
+}
+
 // A repeat without times, or of an all-day schedule, is a series of dates: it ends with its last
 // day as a date, which UNTIL at midnight UTC left out of the series.
 TEST(RepeatMapping, ARepeatOfDatesEndsOnItsLastDay) {

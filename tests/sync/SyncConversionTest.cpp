@@ -2,6 +2,7 @@
 // texts, change stamps, month-end occurrences, comment blocks, zones and privacy.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
@@ -43,8 +44,18 @@ TEST(SyncConversion, GroupwareDateTimeTextsAreTokyoTimes) {
         {"20140310T123000", "20140310T123000", true},
         {"20140310T123000Z", "20140310T123000", true},  // the "Z" does not make it UTC
         {"20140310", "20140310", true},
+        {"201403101230", "20140310", true},  // a time cut short is no time
+        {"20140310T", "20140310", true},
+        {"20140310Z", "20140310", true},
         {"2014-03-10", "19700101T000000", false},
         {"", "19700101T000000", false},
+        {"201403101230001", "19700101T000000", false},
+        {"20140310T1230001", "19700101T000000", false},
+        {"20140310TT123000", "19700101T000000", false},
+        {"20140310T123000ZZ", "19700101T000000", false},
+        {" 20140310T123000", "19700101T000000", false},
+        {"20140310T123000\n", "19700101T000000", false},
+        {"20140230T123000", "19700101T000000", false},  // no such day
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -52,7 +63,14 @@ TEST(SyncConversion, GroupwareDateTimeTextsAreTokyoTimes) {
         EXPECT_EQ(value.getText(), c.expected);
         EXPECT_FALSE(value.isUTC());
         EXPECT_EQ(value.getTimezoneID(), c.tokyo ? "Asia/Tokyo" : "");
+        // The day of a text is read as the text is, or not at all.
+        const std::optional<int64_t> day = Orvy::OrvyDTO::readDay(c.text);
+        ASSERT_EQ(day.has_value(), c.tokyo);
+        if (day) {
+            EXPECT_EQ(*day, Orvy::OrvyDTO::dayNumber(value));
+        }
     }
+    EXPECT_EQ(Orvy::OrvyDTO::readDay("20140310T235959"), Orvy::OrvyDTO::readDay("20140311").value() - 1);
 }
 
 TEST(SyncConversion, VersionsAreSecondsSince1970InUtc) {
