@@ -481,6 +481,24 @@ TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitMovedInTheGroupwareLeavesItsSeriesO
     }
 }
 
+TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitExcludedLaterInTheCalendarLeavesTheGroupware) {
+    for (const OffUnitCase& c : offUnitCases()) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        home.putCalendarEvents(offUnitCourse(c));
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        // Its LAST-MODIFIED stays: only the update check sees the excluded occurrence.
+        const bool inUtc = c.middleStart.back() == 'Z';
+        home.putCalendarEvents(offUnitCourse(c, (inUtc ? "EXDATE:" : "EXDATE;TZID=Asia/Tokyo:") + c.middleStart));
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
+                                            "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"}));
+    }
+}
+
 TEST(SyncSeries, ADividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
     // The groupware refuses the deletes, so the old schedules are left and live on; the pass
     // still holds their ids in its list after the series got its new schedules. Without
