@@ -159,6 +159,14 @@ bool CybozuOperation::hasLinkWithStartTime(const iCal::CICalendarDateTime& start
     return links.hasSidStartingAt(sids, start.getText());
 }
 
+std::string CybozuOperation::sentStartText(iCal::CICalendarVEvent& event, const iCal::CICalendarDateTime& start,
+                                           const iCal::CICalendarDateTime& end, int unit) {
+    CalendarToCybozuDTO conversion(ConversionMode::kAddOccurrence, &context.calendar, &event,
+                                   boost::make_shared<Entity::CybozuSchedule>(), unit);
+    conversion.copyTiming(start, end);
+    return OrvyDTO::getScheduleStart(*conversion.getTarget()).getText();
+}
+
 // ---- period tests and matching ----
 
 bool CybozuOperation::withIn(const std::string& sid) {

@@ -65,6 +65,10 @@ public:
     void removeCalendarByLink(const std::string& mapKey, const std::string& sid);
     void executeRemoveCalendar(const std::string& mapKey);
     void executeRemoveCalendarPart(const std::string& mapKey, const std::string& deleteDate);
+    // The occurrence of the series the addition sent as a schedule starting at scheduleStart (a
+    // link row's start: Tokyo wall time cut to the minute unit); false when none was.
+    bool findSentOccurrence(iCal::CICalendarVEvent& event, const std::string& scheduleStart,
+                            iCal::CICalendarDateTime& occurrence);
 
     // Groupware-side removals.
     CybozuRemoval removeCybozu(const std::string& sid);
@@ -91,6 +95,10 @@ public:
     // The update check of a divided series, as occurrenceCheck decides.
     void changeDesknetsDeleteDate(iCal::CICalendarVEvent& event);
     bool hasLinkWithStartTime(const iCal::CICalendarDateTime& start, const std::vector<std::string>& sids);
+    // The start, as a link row holds it, of the schedule an occurrence at these times goes to the
+    // groupware as: Tokyo wall time cut to the minute unit.
+    std::string sentStartText(iCal::CICalendarVEvent& event, const iCal::CICalendarDateTime& start,
+                              const iCal::CICalendarDateTime& end, int unit);
     // An outdated pair's schedule changed in the groupware: its texts and the days it excludes go
     // into the event; its days and times, an earlier mapping's, do not.
     void takeScheduleTexts(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& schedule);

@@ -361,19 +361,14 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     // Excluded days are looked for among the link rows as the addition left them: its schedules count.
     std::vector<iCal::CICalendarDateTime> dates;
     OrvyDTO::collectDateTimes(context.calendar, event, dates);
-    std::vector<iCal::CICalendarDateTime> starts;
+    std::set<std::string> starts;
     const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, event.getMapKey());
-    for (const auto& row : *rows) {
-        iCal::CICalendarDateTime start;
-        start.parse(row->start_tz);
-        starts.push_back(start);
-    }
+    for (const auto& row : *rows) starts.insert(row->start_tz);
+    const int unit = dates.empty() ? 0 : minuteUnit();
     const iCal::CICalendarDateTime* scheduled = nullptr;
     for (const auto& date : dates) {
-        // The link rows hold the schedules' starts as Tokyo wall times.
-        const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(date);
-        bool linked = false;
-        for (const auto& start : starts) linked = linked || start.compare(wall) == 0;
+        // The link rows hold the schedules' starts as the groupware has them.
+        const bool linked = starts.count(sentStartText(event, date, date, unit)) != 0;
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             scheduled = &date;
             break;

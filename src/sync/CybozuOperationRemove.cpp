@@ -7,6 +7,7 @@
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarProperty.hpp"
 #include "ical/CICalendarVEvent.hpp"
+#include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
 #include "sync/CybozuToCalendarDTO.hpp"
 #include "sync/OrvyDTO.hpp"
@@ -77,12 +78,42 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
     if (!OrvyDTO::hasRecurrenceSet(*event)) return;
     info(format("EXECUTE REMOVE CALENDAR PART[DELDATE] [[[ MAPKEY[%s] DELDATE[%s] %s ]]]", mapKey, deleteDate,
                 OrvyDTO::dumpSchedule(*event)));
-    if (!date.isDateOnly()) {
+    // The date is the schedule's start, cut to the groupware's minute unit: the occurrence sent
+    // as that schedule is what leaves, at its own start, or the series would still show it.
+    iCal::CICalendarDateTime occurrence;
+    if (findSentOccurrence(*event, deleteDate, occurrence)) {
+        date = occurrence;
+    } else if (!date.isDateOnly()) {
         date.setUTC(false);
         date.setTimezoneID(OrvyDTO::kLocalZone);
     }
+    if (Logger::tracing()) trace(format(" EXCLUDE OCCURRENCE [[[ MAPKEY[%s] DATE[%s] ]]]", mapKey, date.getText()));
     event->addExcludedDate(date);
     stampChanged(links, context.calendar, *event);
+}
+
+bool CybozuOperation::findSentOccurrence(iCal::CICalendarVEvent& event, const std::string& scheduleStart,
+                                         iCal::CICalendarDateTime& occurrence) {
+    iCal::CICalendarDateTime from = OrvyDTO::toDateTime(scheduleStart);
+    if (from.getText() != scheduleStart) return false;
+    // The schedule starts at most a minute unit before its occurrence; days either side take in a
+    // series written in any zone.
+    from.setDateOnly(false);
+    iCal::CICalendarDateTime to = from;
+    from.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
+    from.normalise();
+    to.offsetByUnit(iCal::CICalendarDateTime::kDays, 2);
+    to.normalise();
+    Occurrences occurrences;
+    CalendarToCybozuDTO::expandOccurrences(from, to, context.calendar, event, occurrences);
+    if (occurrences.empty()) return false;
+    const int unit = minuteUnit();
+    for (const auto& candidate : occurrences) {
+        if (sentStartText(event, candidate.first, candidate.second, unit) != scheduleStart) continue;
+        occurrence = candidate.first;
+        return true;
+    }
+    return false;
 }
 
 CybozuRemoval CybozuOperation::removeCybozu(const std::string& sid) {

@@ -381,6 +381,124 @@ TEST(SyncSeries, AnOccurrenceScheduleDeletedInTheGroupwareLeavesADividedUtcSerie
         << "the deleted occurrence is not sent again";
 }
 
+// A divided series whose occurrences start off the groupware's minute unit: its schedules start
+// earlier than the occurrences they stand for.
+struct OffUnitCase {
+    const char* name;
+    const char* unit;
+    std::string start;
+    std::string end;
+    // The middle occurrence's own start, as the event writes it.
+    std::string middleStart;
+};
+
+std::vector<OffUnitCase> offUnitCases() {
+    return {
+        {"Tokyo times, 10-minute unit", "10", tokyoAt(1, "100500"), tokyoAt(1, "110500"), compactDay(3) + "T100500"},
+        {"Tokyo times, 15-minute unit", "15", tokyoAt(1, "100500"), tokyoAt(1, "110500"), compactDay(3) + "T100500"},
+        {"UTC times, 15-minute unit", "15", utc(compactDay(1) + "T010500"), utc(compactDay(1) + "T020500"),
+         compactDay(3) + "T010500Z"},
+    };
+}
+
+std::string offUnitCourse(const OffUnitCase& c, const std::string& exdateLine = std::string()) {
+    return VEventText("off-unit@client")
+        .start(c.start)
+        .end(c.end)
+        .rule("FREQ=DAILY;INTERVAL=2;COUNT=3")
+        .line(exdateLine)
+        .summary("Course")
+        .text();
+}
+
+TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitDeletedInTheGroupwareStaysDeleted) {
+    for (const OffUnitCase& c : offUnitCases()) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        home.putCalendarEvents(offUnitCourse(c));
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+
+        home.emulator({"delete-schedule", "--id", liveScheduleStartingOn(home, isoDay(3))});
+        home.sync();
+        // Both units cut 10:05 and 11:05 to the hour.
+        const std::vector<std::string> left = {"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
+                                               "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"};
+        EXPECT_EQ(home.liveSchedules(), left) << "the deleted occurrence is not sent again";
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(), left);
+        EXPECT_EQ(home.latestScheduleVersion(), version) << "the second run sends nothing";
+
+        auto calendar = home.calendar();
+        ASSERT_EQ(events(*calendar).size(), 1u);
+        const iCal::CICalendarVEvent& course = *events(*calendar).front();
+        const auto& exdates = course.getRecurrenceSet()->getExdates();
+        ASSERT_EQ(exdates.size(), 1u);
+        // The occurrence itself is excluded: its own start, in the zone the series is written in.
+        EXPECT_EQ(exdates.front().getText(), c.middleStart);
+        EXPECT_EQ(exdates.front().getTimezoneID(), course.getStart().getTimezoneID());
+        EXPECT_EQ(exdates.front().isUTC(), course.getStart().isUTC());
+        EXPECT_EQ(countLinks(home, "CYBOZU", "SINGLE_TO_MULTI"), 2);
+    }
+}
+
+TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitMovedInTheGroupwareLeavesItsSeriesOnce) {
+    for (const OffUnitCase& c : offUnitCases()) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        home.putCalendarEvents(offUnitCourse(c));
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+
+        home.emulator({"modify-schedule", "--id", liveScheduleStartingOn(home, isoDay(3)), "--json",
+                       "{\"datetimes\": [{\"start\": \"" + isoDay(3) + "T14:00:00\", \"end\": \"" + isoDay(3) +
+                           "T15:00:00\"}]}"});
+        home.sync();
+        const std::vector<std::string> moved = {"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
+                                                "Course|" + isoDay(3) + "T14:00:00|" + isoDay(3) + "T15:00:00",
+                                                "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"};
+        EXPECT_EQ(home.liveSchedules(), moved) << "the occurrence is not sent again at its old time";
+        const long long version = home.latestScheduleVersion();
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(), moved);
+        EXPECT_EQ(home.latestScheduleVersion(), version) << "the second run sends nothing";
+
+        auto calendar = home.calendar();
+        std::vector<std::string> singles;
+        for (const iCal::CICalendarVEvent* event : events(*calendar)) {
+            const iCal::CICalendarRecurrenceSet* set = event->getRecurrenceSet();
+            if (set == nullptr || set->isEmpty()) {
+                singles.push_back(event->getStart().getText());
+                continue;
+            }
+            ASSERT_EQ(set->getExdates().size(), 1u);
+            EXPECT_EQ(set->getExdates().front().getText(), c.middleStart);
+        }
+        EXPECT_EQ(singles, std::vector<std::string>({compactDay(3) + "T140000"}));
+    }
+}
+
+TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitExcludedLaterInTheCalendarLeavesTheGroupware) {
+    for (const OffUnitCase& c : offUnitCases()) {
+        SCOPED_TRACE(c.name);
+        SyncHome home;
+        home.emulator({"set", "event_reserve_unit", c.unit});
+        home.putCalendarEvents(offUnitCourse(c));
+        home.sync();
+        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        // Its LAST-MODIFIED stays: only the update check sees the excluded occurrence.
+        const bool inUtc = c.middleStart.back() == 'Z';
+        home.putCalendarEvents(offUnitCourse(c, (inUtc ? "EXDATE:" : "EXDATE;TZID=Asia/Tokyo:") + c.middleStart));
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(),
+                  std::vector<std::string>({"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
+                                            "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"}));
+    }
+}
+
 TEST(SyncSeries, ADividedSeriesRewrittenAfterLeavingItsSchedulesKeepsTheNewLinks) {
     // The groupware refuses the deletes, so the old schedules are left and live on; the pass
     // still holds their ids in its list after the series got its new schedules. Without
