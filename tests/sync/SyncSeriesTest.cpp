@@ -411,20 +411,28 @@ std::string offUnitCourse(const OffUnitCase& c, const std::string& exdateLine = 
         .text();
 }
 
+// The series sent divided at the case's unit: three schedules.
+void sendOffUnitCourse(SyncHome& home, const OffUnitCase& c) {
+    home.emulator({"set", "event_reserve_unit", c.unit});
+    home.putCalendarEvents(offUnitCourse(c));
+    home.sync();
+    ASSERT_EQ(home.liveSchedules().size(), 3u);
+}
+
+// Both units cut 10:05 and 11:05 to the hour.
+std::string offUnitSchedule(int day, const std::string& from = "10", const std::string& to = "11") {
+    return "Course|" + isoDay(day) + "T" + from + ":00:00|" + isoDay(day) + "T" + to + ":00:00";
+}
+
 TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitDeletedInTheGroupwareStaysDeleted) {
     for (const OffUnitCase& c : offUnitCases()) {
         SCOPED_TRACE(c.name);
         SyncHome home;
-        home.emulator({"set", "event_reserve_unit", c.unit});
-        home.putCalendarEvents(offUnitCourse(c));
-        home.sync();
-        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(sendOffUnitCourse(home, c));
 
         home.emulator({"delete-schedule", "--id", liveScheduleStartingOn(home, isoDay(3))});
         home.sync();
-        // Both units cut 10:05 and 11:05 to the hour.
-        const std::vector<std::string> left = {"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
-                                               "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"};
+        const std::vector<std::string> left = {offUnitSchedule(1), offUnitSchedule(5)};
         EXPECT_EQ(home.liveSchedules(), left) << "the deleted occurrence is not sent again";
         const long long version = home.latestScheduleVersion();
         home.sync();
@@ -448,18 +456,14 @@ TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitMovedInTheGroupwareLeavesItsSeriesO
     for (const OffUnitCase& c : offUnitCases()) {
         SCOPED_TRACE(c.name);
         SyncHome home;
-        home.emulator({"set", "event_reserve_unit", c.unit});
-        home.putCalendarEvents(offUnitCourse(c));
-        home.sync();
-        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(sendOffUnitCourse(home, c));
 
         home.emulator({"modify-schedule", "--id", liveScheduleStartingOn(home, isoDay(3)), "--json",
                        "{\"datetimes\": [{\"start\": \"" + isoDay(3) + "T14:00:00\", \"end\": \"" + isoDay(3) +
                            "T15:00:00\"}]}"});
         home.sync();
-        const std::vector<std::string> moved = {"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
-                                                "Course|" + isoDay(3) + "T14:00:00|" + isoDay(3) + "T15:00:00",
-                                                "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"};
+        const std::vector<std::string> moved = {offUnitSchedule(1), offUnitSchedule(3, "14", "15"),
+                                                offUnitSchedule(5)};
         EXPECT_EQ(home.liveSchedules(), moved) << "the occurrence is not sent again at its old time";
         const long long version = home.latestScheduleVersion();
         home.sync();
@@ -485,17 +489,12 @@ TEST(SyncSeries, AnOccurrenceOffTheMinuteUnitExcludedLaterInTheCalendarLeavesThe
     for (const OffUnitCase& c : offUnitCases()) {
         SCOPED_TRACE(c.name);
         SyncHome home;
-        home.emulator({"set", "event_reserve_unit", c.unit});
-        home.putCalendarEvents(offUnitCourse(c));
-        home.sync();
-        ASSERT_EQ(home.liveSchedules().size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(sendOffUnitCourse(home, c));
         // Its LAST-MODIFIED stays: only the update check sees the excluded occurrence.
         const bool inUtc = c.middleStart.back() == 'Z';
         home.putCalendarEvents(offUnitCourse(c, (inUtc ? "EXDATE:" : "EXDATE;TZID=Asia/Tokyo:") + c.middleStart));
         home.sync();
-        EXPECT_EQ(home.liveSchedules(),
-                  std::vector<std::string>({"Course|" + isoDay(1) + "T10:00:00|" + isoDay(1) + "T11:00:00",
-                                            "Course|" + isoDay(5) + "T10:00:00|" + isoDay(5) + "T11:00:00"}));
+        EXPECT_EQ(home.liveSchedules(), std::vector<std::string>({offUnitSchedule(1), offUnitSchedule(5)}));
     }
 }
 
