@@ -1,7 +1,6 @@
 // End to end: a groupware all-day repeat with an end becomes a series of dates that ends on that
 // day, and a calendar edit of the series keeps the end and the last occurrence on both sides.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "sync/support/CalendarEdits.hpp"
 #include "sync/support/SyncHome.hpp"
+#include "sync/support/ZoneTimes.hpp"
 
 namespace synctest {
 namespace {
@@ -25,18 +25,6 @@ void PrintTo(const RepeatEdit& edit, std::ostream* out) { *out << edit.name; }
 
 class SyncAllDayRepeat : public ::testing::TestWithParam<RepeatEdit> {};
 
-// Weekday (0 Sunday) of a day around today.
-int weekdayOfDay(int day) {
-    const std::string date = compactDay(day);
-    struct tm fields {};
-    fields.tm_year = std::stoi(date.substr(0, 4)) - 1900;
-    fields.tm_mon = std::stoi(date.substr(4, 2)) - 1;
-    fields.tm_mday = std::stoi(date.substr(6, 2));
-    const time_t at = timegm(&fields);
-    gmtime_r(&at, &fields);
-    return fields.tm_wday;
-}
-
 // A repeat's condition as the groupware holds it, and the days it excludes.
 std::string conditionShown(const SyncHome& home) {
     const std::vector<StoredSchedule> schedules = home.storedSchedules();
@@ -50,7 +38,7 @@ std::string conditionShown(const SyncHome& home) {
 TEST_P(SyncAllDayRepeat, ACalendarEditKeepsTheRepeatsLastDay) {
     const RepeatEdit& c = GetParam();
     SyncHome home;
-    const std::string week = std::string(c.type) == "week" ? std::to_string(weekdayOfDay(2)) : std::string();
+    const std::string week = std::string(c.type) == "week" ? std::to_string(weekdayOf(2)) : std::string();
     home.addSchedule(
         "{\"event_type\": \"repeat\", \"detail\": \"Leave\", \"allday\": true, \"members\": [{\"type\": \"user\", "
         "\"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"" +
