@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <tuple>
+
+#include "ical/CalendarTables.hpp"
 
 namespace iCal {
 namespace {
@@ -59,7 +62,11 @@ public:
                 timed_.push_back(x);
         }
         sortUnique(timed_);
+        for (const CICalendarDateTime& x : timed_) byDay_.emplace(dayNumber(x), &x);
     }
+    // byDay_ points into timed_.
+    Exclusions(const Exclusions&) = delete;
+    Exclusions& operator=(const Exclusions&) = delete;
 
     bool excludes(const CICalendarDateTime& t) const {
         if (t.isDateOnly()) return allDays_.count(dayOf(t)) != 0;
@@ -67,13 +74,31 @@ public:
         const auto at =
             std::lower_bound(timed_.begin(), timed_.end(), t,
                              [](const CICalendarDateTime& x, const CICalendarDateTime& v) { return x.compare(v) < 0; });
-        return at != timed_.end() && at->compare(t) == 0;
+        if (at != timed_.end() && at->compare(t) == 0) return true;
+        return namesSkippedTime(t);
     }
 
 private:
+    // An instance at a wall time a change of offset skips (02:30 on a spring-forward day) is the
+    // instant of a later wall time of its zone: an exclusion written at that wall time, as clients
+    // that show the instance write it, names the instance too. Only exclusions of its day or the
+    // next are looked at, so the instants are worked out rarely.
+    bool namesSkippedTime(const CICalendarDateTime& t) const {
+        if (!t.getTimezone().hasZone() || t.isUTC()) return false;
+        const int64_t day = dayNumber(t);
+        const auto from = byDay_.lower_bound(day);
+        const auto to = byDay_.upper_bound(day + 1);
+        if (from == to) return false;
+        const int64_t instant = t.getEpochSeconds();
+        return std::any_of(from, to, [&](const auto& x) { return x.second->getEpochSeconds() == instant; });
+    }
+
+    static int64_t dayNumber(const CICalendarDateTime& t) { return daysFromCivil(t.getYear(), t.getMonth(), t.getDay()); }
+
     std::set<Day> allDays_;
     std::set<Day> dateOnlyDays_;
     std::vector<CICalendarDateTime> timed_;
+    std::multimap<int64_t, const CICalendarDateTime*> byDay_;
 };
 
 }  // namespace

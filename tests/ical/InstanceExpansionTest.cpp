@@ -150,6 +150,35 @@ TEST(InstanceExpansion, ExclusionsOfTheSameDayRemoveItsOccurrenceInEitherOrder) 
     }
 }
 
+// Berlin skips 02:00-03:00 on 2027-03-28: the 02:30 instance of that day is the instant of 03:30,
+// the wall time clients show it at and write its exclusion at.
+TEST(InstanceExpansion, AnExclusionAtTheInstantOfAnInstanceInASkippedHourRemovesIt) {
+    struct Case {
+        const char* exdate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20270328T033000", "20270327T023000,20270329T023000"},
+        {"20270328T023000", "20270327T023000,20270329T023000"},
+        {"20270328T013000", "20270327T023000,20270328T023000,20270329T023000"},
+        {"20270329T033000", "20270327T023000,20270328T023000,20270329T023000"},
+    };
+    for (const auto& c : cases) {
+        const std::string exdate = std::string("EXDATE;TZID=Europe/Berlin:") + c.exdate;
+        CICalendar calendar;
+        ASSERT_TRUE(icaltest::parseInto(
+            calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:g", "SUMMARY:g",
+                                              "DTSTART;TZID=Europe/Berlin:20270327T023000", "DURATION:PT1H",
+                                              "RRULE:FREQ=DAILY;COUNT=3",
+                                              exdate.c_str(), "END:VEVENT"})));
+        std::vector<CICalendarComponentExpandedShared> out;
+        calendar.getExpandedVEvents(period("20270301T000000Z", "20270401T000000Z"), out);
+        std::string text;
+        for (const auto& i : out) text += (text.empty() ? "" : ",") + i->getInstanceStart().getText();
+        EXPECT_EQ(text, c.expected) << c.exdate;
+    }
+}
+
 TEST(InstanceExpansion, AnEventTouchingAnEdgeOfThePeriodIsOutsideAndAllDayEventsComeFirst) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(

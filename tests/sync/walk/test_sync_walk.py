@@ -229,6 +229,11 @@ FIXED.update({
         ("calendar", "retitle", "k1", "k1 r1"),
         ("run",),
     ],
+    "a_berlin_series_in_the_hour_the_spring_change_skips_excluded_on_that_day_leaves_it_out_of_the_groupware": [
+        ("calendar", "add_zoned", "k4", "Europe/Berlin", True, "daily", 24, 2, 0, 60, 33, 15),
+        ("calendar", "exclude", "k4", 27),
+        ("run",),
+    ],
     "a_groupware_all_day_repeat_with_an_end_keeps_its_last_day_after_a_calendar_edit": [
         ("groupware", "add_repeat", "k1", "day", 3, 9, 0, 60, 10, True),
         ("run",),
@@ -238,7 +243,7 @@ FIXED.update({
 })
 
 # The day a fixed case takes for today, when not the machine's: its change of daylight saving then
-# lies in the period (New York's spring change on 2027-03-14, Berlin's autumn one on 2027-10-31),
+# lies in the period (New York's spring change on 2027-03-14, Berlin's on 2027-03-28 and 2027-10-31),
 # or none does.
 FIXED_TODAY = {
     # Berlin keeps its offset all through the series: it stays one groupware repeat.
@@ -246,6 +251,8 @@ FIXED_TODAY = {
         datetime.date(2027, 1, 11),
     "a_new_york_series_at_half_past_two_keeps_its_hour_across_the_spring_gap": datetime.date(2027, 3, 1),
     "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold": datetime.date(2027, 10, 15),
+    "a_berlin_series_in_the_hour_the_spring_change_skips_excluded_on_that_day_leaves_it_out_of_the_groupware":
+        datetime.date(2027, 3, 1),
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
