@@ -81,6 +81,8 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     iCal::CICalendarDateTime start = startIn;
     iCal::CICalendarDateTime end = endIn;
     if (Logger::tracing()) trace(format(syncTexts().targetTimingTrace, start.getText(), end.getText()));
+    writtenStart.reset();
+    writtenEnd.reset();
     if (!(target->event_type == "banner" && start.isDateOnly() && end.isDateOnly())) target->event_type = "normal";
     target->start_only = false;
     target->allday = false;
@@ -97,6 +99,7 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
         entry->end = Entity::cybozuDateText(end);
         target->dates.push_back(entry);
         target->allday = true;
+        keepWritten(readBack(start, true), readBack(end, true));
         return;
     }
     trace("=> type date time");
@@ -114,15 +117,45 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     roundMinutes(end, minuteUnit);
     auto entry = boost::make_shared<Entity::CybozuSchedule::DateTime>();
     entry->start = Entity::cybozuDateTimeText(start);
+    const std::optional<iCal::CICalendarDateTime> written = readBack(start, false);
+    std::optional<iCal::CICalendarDateTime> writtenUntil;
     if (start.compare(end) == 0) {
         target->start_only = true;
+        // A start without an end is read as lasting its day.
+        writtenUntil = written;
+        if (writtenUntil) writtenUntil->setDateOnly(true);
     } else {
         entry->end = Entity::cybozuDateTimeText(end);
+        writtenUntil = readBack(end, false);
     }
     target->datetimes.push_back(entry);
+    keepWritten(written, writtenUntil);
+}
+
+void CalendarToCybozuDTO::keepWritten(const std::optional<iCal::CICalendarDateTime>& start,
+                                      const std::optional<iCal::CICalendarDateTime>& end) {
+    if (!start || !end) return;
+    writtenStart = start;
+    writtenEnd = end;
+}
+
+void CalendarToCybozuDTO::setTarget(const Entity::CybozuSchedulePtr& schedule) {
+    target = schedule;
+    writtenStart.reset();
+    writtenEnd.reset();
+}
+
+iCal::CICalendarDateTime CalendarToCybozuDTO::targetStart() const {
+    return writtenStart ? *writtenStart : getScheduleStart(*target);
+}
+
+iCal::CICalendarDateTime CalendarToCybozuDTO::targetEnd() const {
+    return writtenEnd ? *writtenEnd : getScheduleEnd(*target);
 }
 
 void CalendarToCybozuDTO::copyRepeat() {
+    writtenStart.reset();
+    writtenEnd.reset();
     target->event_type = "repeat";
     target->repeat_info = boost::make_shared<Entity::CybozuSchedule::RepeatInfo>();
     target->repeat_info->condition = boost::make_shared<Entity::CybozuSchedule::RepeatInfo::Condition>();
@@ -262,7 +295,7 @@ void CalendarToCybozuDTO::mergeFollows(iCal::CICalendarVEvent& event, const Enti
 }
 
 void CalendarToCybozuDTO::adoptResyncTarget(const Entity::CybozuSchedulePtr& schedule) {
-    target = schedule;
+    setTarget(schedule);
     resyncAdopted = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One calendar VEVENT carried into the content of one groupware schedule (a new one, or the
 // fetched one that stands for the event).
+#include <optional>
 #include <string>
 
 #include "sync/CybozuToCalendarDTO.hpp"
@@ -30,7 +31,11 @@ public:
     static void mergeFollows(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
     void adoptResyncTarget(const Entity::CybozuSchedulePtr& schedule);
     // The schedule the groupware stored in place of the target.
-    void setTarget(const Entity::CybozuSchedulePtr& schedule) { target = schedule; }
+    void setTarget(const Entity::CybozuSchedulePtr& schedule);
+    // The target's start and end as getScheduleStart and getScheduleEnd read them: the values
+    // copyTiming wrote, while the target holds its texts; read from the target's texts otherwise.
+    iCal::CICalendarDateTime targetStart() const;
+    iCal::CICalendarDateTime targetEnd() const;
 
     ConversionMode getMode() const { return mode; }
     iCal::CICalendarVEvent* getEvent() const { return event; }
@@ -43,11 +48,17 @@ public:
     bool resyncAdopted = false;
 
 private:
+    // Keeps what copyTiming wrote as values, when both read back as themselves.
+    void keepWritten(const std::optional<iCal::CICalendarDateTime>& start,
+                     const std::optional<iCal::CICalendarDateTime>& end);
+
     ConversionMode mode;
     iCal::CICalendar* calendar;
     iCal::CICalendarVEvent* event;
     Entity::CybozuSchedulePtr target;
     int minuteUnit;
+    std::optional<iCal::CICalendarDateTime> writtenStart;
+    std::optional<iCal::CICalendarDateTime> writtenEnd;
 };
 
 }  // namespace Orvy

@@ -164,7 +164,7 @@ std::string CybozuOperation::sentStartText(iCal::CICalendarVEvent& event, const 
     CalendarToCybozuDTO conversion(ConversionMode::kAddOccurrence, &context.calendar, &event,
                                    boost::make_shared<Entity::CybozuSchedule>(), unit);
     conversion.copyTiming(start, end);
-    return OrvyDTO::getScheduleStart(*conversion.getTarget()).getText();
+    return conversion.targetStart().getText();
 }
 
 // ---- period tests and matching ----

@@ -149,9 +149,9 @@ public:
     std::string getResyncSchedule(const Entity::CybozuSchedulePtr& target,
                                   const std::vector<Entity::CybozuSchedulePtr>& candidates,
                                   Entity::CybozuSchedulePtr& match);
-    // The same over the schedules that may be equal to the target: the run's known ones, or the
-    // groupware's answer for the target's span when that may lie beyond the fetched period.
-    std::string findResyncSchedule(const Entity::CybozuSchedulePtr& target, Entity::CybozuSchedulePtr& match);
+    // The same over the schedules that may be equal to the conversion's target: the run's known
+    // ones, or the groupware's answer for the target's span when that may lie beyond the fetched period.
+    std::string findResyncSchedule(const CalendarToCybozuDTO& conversion, Entity::CybozuSchedulePtr& match);
     static bool isSameSchedule(const Entity::CybozuSchedule& candidate, const Entity::CybozuSchedule& target);
 
     // The notes a run commits before each groupware addition and change, and what the run after

@@ -164,8 +164,7 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
             conversion.copyTiming(occurrence.first, occurrence.second);
             // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
             // minute unit), not as the event writes it.
-            if (!sids.empty() && hasLinkWithStartTime(OrvyDTO::getScheduleStart(*conversion.getTarget()), sids))
-                continue;
+            if (!sids.empty() && hasLinkWithStartTime(conversion.targetStart(), sids)) continue;
             executeAddCybozu(conversion, previous);
             if (conversion.getTarget()->id == "-1") {
                 if (adoptOnly) continue;
@@ -200,7 +199,7 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
     API::CybozuAPIClient& client = context.client;
     if (adoptOnly || context.matching.resynchronize()) {
         Entity::CybozuSchedulePtr match;
-        const std::string sid = findResyncSchedule(conversion.getTarget(), match);
+        const std::string sid = findResyncSchedule(conversion, match);
         if (!sid.empty()) {
             info(format("SKIP ADD CYBOZU (RESYNC) [[[ %s = SID[%s] ]]]", OrvyDTO::dumpSchedule(event), sid));
             conversion.adoptResyncTarget(match);
@@ -245,10 +244,11 @@ bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
 // An equal schedule has the target's times, so it lies in the period fetched at the start exactly
 // when the target does: it is looked for among the schedules the run knows. Only a target that may
 // lie beyond that period has its span asked for.
-std::string CybozuOperation::findResyncSchedule(const Entity::CybozuSchedulePtr& target,
+std::string CybozuOperation::findResyncSchedule(const CalendarToCybozuDTO& conversion,
                                                 Entity::CybozuSchedulePtr& match) {
-    const iCal::CICalendarDateTime start = OrvyDTO::getScheduleStart(*target);
-    const iCal::CICalendarDateTime end = OrvyDTO::getScheduleEnd(*target);
+    const Entity::CybozuSchedulePtr& target = conversion.getTarget();
+    const iCal::CICalendarDateTime start = conversion.targetStart();
+    const iCal::CICalendarDateTime end = conversion.targetEnd();
     // A span that ends before it begins (a repeat without an end date) meets no schedule.
     if (end.compare(start) < 0) return std::string();
     iCal::CICalendarDateTime inner = context.periodStart();

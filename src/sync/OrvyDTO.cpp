@@ -41,6 +41,11 @@ bool readCompact(const std::string& text, iCal::CICalendarDateTime& result) {
     return at == value.size() && result.parse(value);
 }
 
+void toLocalZone(iCal::CICalendarDateTime& value) {
+    value.setUTC(false);
+    value.setTimezoneID(OrvyDTO::kLocalZone);
+}
+
 }  // namespace
 
 bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
@@ -65,10 +70,21 @@ bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::
 
 iCal::CICalendarDateTime OrvyDTO::toDateTime(const std::string& text) {
     iCal::CICalendarDateTime result;
-    if (readCompact(text, result)) {
-        result.setUTC(false);
-        result.setTimezoneID(kLocalZone);
-    }
+    if (readCompact(text, result)) toLocalZone(result);
+    return result;
+}
+
+std::optional<iCal::CICalendarDateTime> OrvyDTO::readBack(const iCal::CICalendarDateTime& value, bool dateOnly) {
+    // The groupware's texts are written from the normalised fields (Entity::cybozuDateText and
+    // cybozuDateTimeText).
+    iCal::CICalendarDateTime result =
+        dateOnly ? iCal::CICalendarDateTime(value.getYear(), value.getMonth(), value.getDay())
+                 : iCal::CICalendarDateTime(value.getYear(), value.getMonth(), value.getDay(), value.getHours(),
+                                            value.getMinutes(), value.getSeconds());
+    result.normalise();
+    if (result.getYear() < 1000 || result.getYear() > 9999) return std::nullopt;
+    result.setDateOnly(dateOnly);
+    toLocalZone(result);
     return result;
 }
 

@@ -39,6 +39,10 @@ public:
     // "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDHHMMSS" (a trailing "Z" allowed) as a local time of
     // Asia/Tokyo; any other text gives 1970-01-01 00:00:00 without zone.
     static iCal::CICalendarDateTime toDateTime(const std::string& text);
+    // What toDateTime makes of the groupware text a value's own fields are written as (a date or a
+    // date-time, as `dateOnly` says), without writing and reading the text; none for a year the
+    // compact texts do not hold in four digits.
+    static std::optional<iCal::CICalendarDateTime> readBack(const iCal::CICalendarDateTime& value, bool dateOnly);
     // The day of such a text, as a day number (dayNumber); none for a text toDateTime does not read.
     static std::optional<int64_t> readDay(const std::string& text);
     // The day of a date-time's own fields, whatever its zone, counted from 1970-01-01.

@@ -173,6 +173,64 @@ TEST(SyncConversion, EventTimesReachTheGroupwareAsTokyoWallTimesAndPrivacyIsKept
     }
 }
 
+// The sync keeps the start and end it writes into a schedule instead of reading them back from
+// the texts: the kept values are the ones the texts read as, in every field the sync looks at,
+// and where they would not be (a year of other than four digits, a repeat) the texts are read.
+TEST(SyncConversion, TheTimesWrittenIntoAScheduleAreTheOnesItsTextsReadAs) {
+    struct Case {
+        std::string start;
+        std::string end;
+        std::string rule;
+        const char* expectedStart;
+        const char* expectedEnd;
+    } cases[] = {
+        {tokyo("20140310T090700"), tokyo("20140310T105200"), "", "20140310T090000", "20140310T104500"},
+        {":20140310T010000Z", ":20140310T020000Z", "", "20140310T100000", "20140310T110000"},
+        {":20141231T200000Z", ":20141231T210000Z", "", "20150101T050000", "20150101T060000"},
+        {floating("20140310T090000"), floating("20140310T100000"), "", "20140310T090000", "20140310T100000"},
+        {";VALUE=DATE:20140310", ";VALUE=DATE:20140312", "", "20140310", "20140311"},
+        {";VALUE=DATE:20140310", ";VALUE=DATE:20140310", "", "20140310", "20140310"},
+        {";VALUE=DATE:20140310", tokyo("20140310T100000"), "", "20140310T100000", "20140310"},
+        {tokyo("20140310T090000"), tokyo("20140310T090000"), "", "20140310T090000", "20140310"},
+        {floating("20141231T235960"), floating("20150101T003000"), "", "20141231T234600", "20150101T003000"},
+        {";VALUE=DATE:10000101", ";VALUE=DATE:10000102", "", "10000101", "10000101"},
+        {";VALUE=DATE:09991231", ";VALUE=DATE:10000101", "", "19700101", "19700101"},
+        {floating("09991231T090000"), floating("09991231T100000"), "", "19700101T000000", "19700101T000000"},
+        {":99991231T200000Z", ":99991231T210000Z", "", "19700101T000000", "19700101T000000"},
+        {tokyo("20140310T090000"), tokyo("20140310T100000"), "FREQ=WEEKLY;UNTIL=20140331T000000Z", "20140310T090000",
+         "20140331T100000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start + " " + c.end + " " + c.rule);
+        iCal::CICalendar calendar;
+        VEventText text("t@t");
+        text.line("DTSTART" + c.start).end(c.end);
+        if (!c.rule.empty()) text.rule(c.rule);
+        iCal::CICalendarVEvent& event = addEvent(calendar, text.lastModified("").text());
+        auto target = boost::make_shared<CybozuSchedule>();
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 15);
+        conversion.copy();
+        const CICalendarDateTime readStart = Orvy::OrvyDTO::getScheduleStart(*target);
+        const CICalendarDateTime readEnd = Orvy::OrvyDTO::getScheduleEnd(*target);
+        EXPECT_EQ(readStart.getText(), c.expectedStart);
+        EXPECT_EQ(readEnd.getText(), c.expectedEnd);
+        const auto fields = [](const CICalendarDateTime& v) {
+            return std::make_tuple(v.getYear(), v.getMonth(), v.getDay(), v.getHours(), v.getMinutes(), v.getSeconds(),
+                                   v.isDateOnly(), v.isUTC(), v.getTimezoneID());
+        };
+        EXPECT_EQ(fields(conversion.targetStart()), fields(readStart));
+        EXPECT_EQ(fields(conversion.targetEnd()), fields(readEnd));
+        // The groupware's answer takes the target's place: its own texts tell.
+        auto stored = boost::make_shared<CybozuSchedule>();
+        stored->datetimes.push_back(boost::make_shared<CybozuSchedule::DateTime>());
+        stored->datetimes.front()->start = "2020-01-02T03:04:05";
+        stored->datetimes.front()->end = "2020-01-02T04:00:00";
+        conversion.setTarget(stored);
+        EXPECT_EQ(conversion.targetStart().getText() + " " + conversion.targetEnd().getText(),
+                  "20200102T030405 20200102T040000");
+    }
+}
+
 TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
     iCal::CICalendar calendar;
     iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("r@t")
