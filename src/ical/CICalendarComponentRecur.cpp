@@ -265,7 +265,7 @@ bool CICalendarComponentRecur::expandInstances(const CICalendarPeriod& period,
     starts.erase(std::remove_if(starts.begin(), starts.end(),
                                 [&](const CICalendarDateTime& t) {
                                     return std::any_of(ids.begin(), ids.end(), [&](const CICalendarDateTime& id) {
-                                        return id.compare(t) == 0;
+                                        return id.isSameInstance(t);
                                     });
                                 }),
                  starts.end());

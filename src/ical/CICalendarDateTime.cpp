@@ -91,6 +91,15 @@ int CICalendarDateTime::compare(const CICalendarDateTime& other) const {
     return sign(getEpochSeconds(), other.getEpochSeconds());
 }
 
+bool CICalendarDateTime::isSameInstance(const CICalendarDateTime& other) const {
+    if (compare(other) == 0) return true;
+    if (dateOnly_ || other.dateOnly_ || !timezone_.hasZone() || timezone_.isUTC() || !timezone_.equals(other.timezone_))
+        return false;
+    // Only wall times a day apart at most can name one instant; the check spares the offsets.
+    const int64_t days = daysFromCivil(other.year_, other.month_, other.day_) - daysFromCivil(year_, month_, day_);
+    return days >= -1 && days <= 1 && getEpochSeconds() == other.getEpochSeconds();
+}
+
 bool CICalendarDateTime::isSameDay(const CICalendarDateTime& other) const {
     return year_ == other.year_ && month_ == other.month_ && day_ == other.day_;
 }

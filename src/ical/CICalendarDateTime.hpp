@@ -37,6 +37,9 @@ public:
     // the six fields; otherwise epoch seconds. Not transitive across zones: sorted containers
     // use CICalendarDateTimeOrder.
     int compare(const CICalendarDateTime& other) const;
+    // Equal by compare, or the same instant named by two wall times of one zone: a time in an hour
+    // a change of offset skips, and the later wall time clients show it at.
+    bool isSameInstance(const CICalendarDateTime& other) const;
     bool isSameDay(const CICalendarDateTime& other) const;
     // this minus other; a floating side is read in the other side's zone, two floating as UTC.
     CICalendarDuration difference(const CICalendarDateTime& other) const;

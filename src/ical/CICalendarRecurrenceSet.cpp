@@ -75,24 +75,15 @@ public:
             std::lower_bound(timed_.begin(), timed_.end(), t,
                              [](const CICalendarDateTime& x, const CICalendarDateTime& v) { return x.compare(v) < 0; });
         if (at != timed_.end() && at->compare(t) == 0) return true;
-        return namesSkippedTime(t);
-    }
-
-private:
-    // An instance at a wall time a change of offset skips (02:30 on a spring-forward day) is the
-    // instant of a later wall time of its zone: an exclusion written at that wall time, as clients
-    // that show the instance write it, names the instance too. Only exclusions of its day or the
-    // next are looked at, so the instants are worked out rarely.
-    bool namesSkippedTime(const CICalendarDateTime& t) const {
-        if (!t.getTimezone().hasZone() || t.isUTC()) return false;
+        // An instance in an hour a change of offset skips may be excluded at the wall time clients
+        // show it at: only exclusions of its day and the next can name it.
         const int64_t day = dayNumber(t);
         const auto from = byDay_.lower_bound(day);
         const auto to = byDay_.upper_bound(day + 1);
-        if (from == to) return false;
-        const int64_t instant = t.getEpochSeconds();
-        return std::any_of(from, to, [&](const auto& x) { return x.second->getEpochSeconds() == instant; });
+        return std::any_of(from, to, [&](const auto& x) { return x.second->isSameInstance(t); });
     }
 
+private:
     static int64_t dayNumber(const CICalendarDateTime& t) { return daysFromCivil(t.getYear(), t.getMonth(), t.getDay()); }
 
     std::set<Day> allDays_;

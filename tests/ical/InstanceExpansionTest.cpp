@@ -179,6 +179,25 @@ TEST(InstanceExpansion, AnExclusionAtTheInstantOfAnInstanceInASkippedHourRemoves
     }
 }
 
+TEST(InstanceExpansion, AnOverrideAtTheInstantOfAnInstanceInASkippedHourReplacesIt) {
+    for (const char* rid : {"20270328T033000", "20270328T023000"}) {
+        const std::string recurrenceId = std::string("RECURRENCE-ID;TZID=Europe/Berlin:") + rid;
+        CICalendar calendar;
+        ASSERT_TRUE(icaltest::parseInto(
+            calendar, icaltest::calendarText({"BEGIN:VEVENT", "UID:g", "SUMMARY:g",
+                                              "DTSTART;TZID=Europe/Berlin:20270327T023000", "DURATION:PT1H",
+                                              "RRULE:FREQ=DAILY;COUNT=3", "END:VEVENT", "BEGIN:VEVENT", "UID:g",
+                                              "SUMMARY:moved", recurrenceId.c_str(),
+                                              "DTSTART;TZID=Europe/Berlin:20270328T110000", "DURATION:PT1H",
+                                              "END:VEVENT"})));
+        std::vector<CICalendarComponentExpandedShared> out;
+        calendar.getExpandedVEvents(period("20270301T000000Z", "20270401T000000Z"), out);
+        std::string text;
+        for (const auto& i : out) text += (text.empty() ? "" : ",") + i->getInstanceStart().getText();
+        EXPECT_EQ(text, "20270327T023000,20270328T110000,20270329T023000") << rid;
+    }
+}
+
 TEST(InstanceExpansion, AnEventTouchingAnEdgeOfThePeriodIsOutsideAndAllDayEventsComeFirst) {
     CICalendar calendar;
     ASSERT_TRUE(icaltest::parseInto(

@@ -234,6 +234,12 @@ FIXED.update({
         ("calendar", "exclude", "k4", 27),
         ("run",),
     ],
+    "a_new_york_occurrence_in_the_hour_the_spring_change_skips_moved_in_the_calendar_leaves_its_slot": [
+        ("calendar", "add_zoned", "k1", "America/New_York", True, "weekly", 16, 2, 30, 60, 25, 3),
+        ("run",),
+        ("calendar", "override", "k1", 23, 22, 18, 30, "k1 m60"),
+        ("run",),
+    ],
     "a_groupware_all_day_repeat_with_an_end_keeps_its_last_day_after_a_calendar_edit": [
         ("groupware", "add_repeat", "k1", "day", 3, 9, 0, 60, 10, True),
         ("run",),
@@ -253,6 +259,8 @@ FIXED_TODAY = {
     "a_berlin_series_at_half_past_two_keeps_its_hour_across_the_autumn_fold": datetime.date(2027, 10, 15),
     "a_berlin_series_in_the_hour_the_spring_change_skips_excluded_on_that_day_leaves_it_out_of_the_groupware":
         datetime.date(2027, 3, 1),
+    "a_new_york_occurrence_in_the_hour_the_spring_change_skips_moved_in_the_calendar_leaves_its_slot":
+        datetime.date(2027, 2, 19),
 }
 
 # Cases that fail for a known fault not mended yet; re-enable them once it is.
