@@ -150,6 +150,15 @@ TEST(InstanceExpansion, ExclusionsOfTheSameDayRemoveItsOccurrenceInEitherOrder) 
     }
 }
 
+// The instance starts of March 2027, comma-separated.
+std::string startsInMarch2027(CICalendar& calendar) {
+    std::vector<CICalendarComponentExpandedShared> out;
+    calendar.getExpandedVEvents(period("20270301T000000Z", "20270401T000000Z"), out);
+    std::string text;
+    for (const auto& i : out) text += (text.empty() ? "" : ",") + i->getInstanceStart().getText();
+    return text;
+}
+
 // Berlin skips 02:00-03:00 on 2027-03-28: the 02:30 instance of that day is the instant of 03:30,
 // the wall time clients show it at and write its exclusion at.
 TEST(InstanceExpansion, AnExclusionAtTheInstantOfAnInstanceInASkippedHourRemovesIt) {
@@ -171,10 +180,7 @@ TEST(InstanceExpansion, AnExclusionAtTheInstantOfAnInstanceInASkippedHourRemoves
                                               "DTSTART;TZID=Europe/Berlin:20270327T023000", "DURATION:PT1H",
                                               "RRULE:FREQ=DAILY;COUNT=3",
                                               exdate.c_str(), "END:VEVENT"})));
-        std::vector<CICalendarComponentExpandedShared> out;
-        calendar.getExpandedVEvents(period("20270301T000000Z", "20270401T000000Z"), out);
-        std::string text;
-        for (const auto& i : out) text += (text.empty() ? "" : ",") + i->getInstanceStart().getText();
+        const std::string text = startsInMarch2027(calendar);
         EXPECT_EQ(text, c.expected) << c.exdate;
     }
 }
@@ -190,10 +196,7 @@ TEST(InstanceExpansion, AnOverrideAtTheInstantOfAnInstanceInASkippedHourReplaces
                                               "SUMMARY:moved", recurrenceId.c_str(),
                                               "DTSTART;TZID=Europe/Berlin:20270328T110000", "DURATION:PT1H",
                                               "END:VEVENT"})));
-        std::vector<CICalendarComponentExpandedShared> out;
-        calendar.getExpandedVEvents(period("20270301T000000Z", "20270401T000000Z"), out);
-        std::string text;
-        for (const auto& i : out) text += (text.empty() ? "" : ",") + i->getInstanceStart().getText();
+        const std::string text = startsInMarch2027(calendar);
         EXPECT_EQ(text, "20270327T023000,20270328T110000,20270329T023000") << rid;
     }
 }
