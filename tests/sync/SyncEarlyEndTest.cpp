@@ -104,6 +104,14 @@ TEST(SyncEarlyEnd, ACalendarLockedByAnotherProcessIsWaitedForWithOneWarnLine) {
     EXPECT_EQ(log.find("DATABASE RETRY", log.find("DATABASE RETRY") + 1), std::string::npos) << log;
 }
 
+// The calendar's Foxtrot stands once on each side, linked.
+void expectFoxtrotOnceAndLinked(const SyncHome& home) {
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
+    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
+    EXPECT_EQ(home.links().size(), 2u);
+}
+
 TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResynchronisation) {
     SyncHome home({"RESYNCHRONIZE=false"});
     home.putCalendarEvents(vevent("f@client", "Foxtrot", 6));
@@ -112,10 +120,7 @@ TEST(SyncEarlyEnd, TheRunAfterOneThatEndedEarlyAdoptsEqualItemsEvenWithoutResync
     ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the schedule, the run died before its link";
 
     home.sync();
-    EXPECT_EQ(home.liveSchedules(),
-              std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
-    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
-    EXPECT_EQ(home.links().size(), 2u);
+    expectFoxtrotOnceAndLinked(home);
     EXPECT_NE(home.log().find("USERSID[" + std::to_string(home.usersId()) +
                               "] PREVIOUS RUN ENDED EARLY: EQUAL ITEMS ARE ADOPTED\r\n"),
               std::string::npos);
@@ -190,10 +195,7 @@ TEST(SyncEarlyEnd, AnAdditionOfARunThatFailedIsLinkedByTheNextRun) {
     ASSERT_EQ(home.liveSchedules().size(), 1u) << "the groupware made the schedule, the run failed before its link";
 
     home.sync();
-    EXPECT_EQ(home.liveSchedules(),
-              std::vector<std::string>({"Foxtrot|" + isoDay(6) + "T13:00:00|" + isoDay(6) + "T14:00:00"}));
-    EXPECT_EQ(calendarEvents(home), std::vector<std::string>({"Foxtrot|" + compactDay(6) + "T130000"}));
-    EXPECT_EQ(home.links().size(), 2u);
+    expectFoxtrotOnceAndLinked(home);
 }
 
 // An earlier version of the program ran to its end after a run that was killed right after its

@@ -36,11 +36,23 @@ iCal::CICalendarVEvent incomingEvent(iCal::CICalendar& holder, const std::string
     return *dynamic_cast<iCal::CICalendarVEvent*>(holder.getVEventDB().begin()->second);
 }
 
-TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstance) {
+// The UID of the series kCalendar's inclusion matching takes the incoming event into, or "" for
+// none; the key it returns is empty exactly then.
+std::string includingUid(const std::string& incomingText,
+                         const Orvy::ResyncMatching::InstanceTaken& taken = Orvy::ResyncMatching::InstanceTaken()) {
     iCal::CICalendar calendar;
     std::istringstream in(kCalendar);
-    ASSERT_TRUE(calendar.parse(in));
-    const Orvy::ResyncMatching matching = Orvy::ResyncMatching::forRun(true);
+    EXPECT_TRUE(calendar.parse(in));
+    iCal::CICalendar holder;
+    iCal::CICalendarVEvent incoming = incomingEvent(holder, incomingText);
+    iCal::CICalendarVEvent target = incoming;
+    const std::string key = Orvy::ResyncMatching::forRun(true).findInclusion(calendar, incoming, target, taken);
+    if (key.empty()) return std::string();
+    EXPECT_FALSE(target.getUID().empty()) << "a key names an event";
+    return target.getUID();
+}
+
+TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstance) {
     struct Case {
         const char* name;
         const char* incoming;
@@ -58,21 +70,10 @@ TEST(SyncMatch, AnIncomingSingleScheduleIsIncludedInTheFirstSeriesWithThatInstan
          "RRULE:FREQ=WEEKLY;COUNT=5\r\n",
          ""},
     };
-    for (const Case& c : cases) {
-        iCal::CICalendar holder;
-        iCal::CICalendarVEvent incoming = incomingEvent(holder, c.incoming);
-        iCal::CICalendarVEvent target = incoming;
-        const std::string key = matching.findInclusion(calendar, incoming, target);
-        EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
-        EXPECT_EQ(key.empty(), std::string(c.uid).empty()) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(c.uid, includingUid(c.incoming)) << c.name;
 }
 
 TEST(SyncMatch, ASeriesWhoseInstanceAnotherItemStandsForIsPassedOver) {
-    iCal::CICalendar calendar;
-    std::istringstream in(kCalendar);
-    ASSERT_TRUE(calendar.parse(in));
-    const Orvy::ResyncMatching matching = Orvy::ResyncMatching::forRun(true);
     struct Case {
         const char* name;
         std::vector<std::string> taken;  // UIDs of the series whose instance is taken
@@ -83,15 +84,11 @@ TEST(SyncMatch, ASeriesWhoseInstanceAnotherItemStandsForIsPassedOver) {
         {"another series' instance taken", {"s2"}, "s1"},
     };
     for (const Case& c : cases) {
-        iCal::CICalendar holder;
-        iCal::CICalendarVEvent incoming =
-            incomingEvent(holder, "DTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Weekly\r\n");
-        iCal::CICalendarVEvent target = incoming;
-        const std::string key =
-            matching.findInclusion(calendar, incoming, target, [&](const iCal::CICalendarVEvent& series) {
-                return std::find(c.taken.begin(), c.taken.end(), series.getUID()) != c.taken.end();
-            });
-        EXPECT_EQ(c.uid, key.empty() ? std::string() : target.getUID()) << c.name;
+        const auto taken = [&](const iCal::CICalendarVEvent& series) {
+            return std::find(c.taken.begin(), c.taken.end(), series.getUID()) != c.taken.end();
+        };
+        const char* incoming = "DTSTART:20240108T100000\r\nDTEND:20240108T110000\r\nSUMMARY:Weekly\r\n";
+        EXPECT_EQ(c.uid, includingUid(incoming, taken)) << c.name;
     }
 }
 

@@ -146,16 +146,10 @@ KNOWN_FAULTS = {
 }
 
 
-def has_moved_occurrence(walk, tag):
-    calendar = walk.calendar.items().get(tag, [])
-    groupware = walk.groupware.items().get(tag, [])
-    return "override" in calendar or calendar.count("single") > 0 and "series" in calendar \
-        or "single" in groupware and "series" in groupware
-
-
-def beyond_fault(walk, step):
-    """A deletion of an item (or of its occurrences by an earlier end) that has an occurrence
-    past the window, or a calendar edit of an event past the window that leaves it there."""
+def known_fault(walk, step):
+    """The name of the known fault the edit meets, or None: a deletion of an item (or of its
+    occurrences by an earlier end) that has an occurrence past the window, or a calendar edit of
+    an event past the window that leaves it there."""
     if step[:2] == ("groupware", "detach") and step[4] > 85:
         return "detached-beyond-period"
     if step[:2] in (("calendar", "move_single"), ("calendar", "retitle")):
@@ -170,21 +164,6 @@ def beyond_fault(walk, step):
         return None
     beyond = walk.shown_beyond(walk.calendar) + walk.shown_beyond(walk.groupware)
     return "deleted-beyond-period" if any(sides.tag_of(o[2]) == step[2] for o in beyond) else None
-
-
-def known_fault(walk, step):
-    """The name of the known fault the edit meets, or None."""
-    if beyond_fault(walk, step):
-        return beyond_fault(walk, step)
-    if step[0] != "groupware" or len(step) < 3 or not has_moved_occurrence(walk, step[2]):
-        return None
-    if step[1] == "move_repeat_time":
-        return "moved-slot-shows-again"
-    if step[1] == "end_repeat":
-        return "repeat-ended-before-moved-occurrence"
-    if step[1] == "delete" and len(step) > 3:
-        return "master-deleted-doubles" if step[3] else "moved-occurrence-deleted"
-    return None
 
 
 class RandomEdits:
