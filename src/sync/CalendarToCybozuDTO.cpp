@@ -24,16 +24,6 @@ void trace(const std::string& text) { Logger::trace(text, std::string(), 0); }
 // fields taken for local ones.
 void toLocalWallTime(iCal::CICalendarDateTime& value) { value = Entity::toTokyoWallTime(value); }
 
-// UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
-// does not start after it, which need not be UNTIL's own day in UTC. A series of dates ends on
-// UNTIL's day, whatever its form: its days are the groupware's days.
-std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
-    if (start.isDateOnly()) return Entity::cybozuDateText(rule.getUntil());
-    iCal::CICalendarDateTime last;
-    if (!OrvyDTO::lastStartUpTo(rule, start, last)) last = rule.getUntil();
-    return Entity::cybozuDateText(Entity::toTokyoWallTime(last));
-}
-
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
     if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
 }
@@ -164,56 +154,31 @@ void CalendarToCybozuDTO::copyRepeat() {
     target->dates.clear();
     target->datetimes.clear();
     auto& info = *target->repeat_info;
-    auto& condition = *info.condition;
-    iCal::CICalendarDateTime start = event->getStart();
-    iCal::CICalendarDateTime end = event->getEnd();
-    toLocalWallTime(start);
-    toLocalWallTime(end);
-    const iCal::CICalendarRecurrenceSet& set = *event->getRecurrenceSet();
-    for (const auto& rule : set.getRules()) {
-        const int freq = rule.getFreq();
-        if (freq == iCal::CICalendarRecurrence::kMonthly) {
-            trace("... is monthly.");
-        } else if (freq == iCal::CICalendarRecurrence::kWeekly) {
-            trace("... is weekly.");
-        } else if (freq == iCal::CICalendarRecurrence::kDaily) {
-            trace("... is daily.");
+    const auto& rules = event->getRecurrenceSet()->getRules();
+    for (const auto& rule : rules) {
+        switch (rule.getFreq()) {
+            case iCal::CICalendarRecurrence::kMonthly: trace("... is monthly."); break;
+            case iCal::CICalendarRecurrence::kWeekly: trace("... is weekly."); break;
+            case iCal::CICalendarRecurrence::kDaily: trace("... is daily."); break;
+            case iCal::CICalendarRecurrence::kYearly: trace("... is yearly."); break;
+            default: trace("... is unknown."); break;
         }
-        // Days as they fall in Tokyo: 20:00 on a Monday in Berlin is a Tuesday there.
-        const TokyoRepeat repeat = toTokyoRepeat(rule, event->getStart(), start);
-        if (!repeat.expressible) {
-            if (freq != iCal::CICalendarRecurrence::kMonthly && freq != iCal::CICalendarRecurrence::kWeekly &&
-                freq != iCal::CICalendarRecurrence::kDaily)
-                trace(freq == iCal::CICalendarRecurrence::kYearly ? "... is yearly." : "... is unknown.");
-            continue;
+    }
+    const std::optional<RepeatCondition> condition =
+        toTokyoCondition(rules, event->getStart(), event->getEnd(), minuteUnit);
+    if (!condition) return;
+    *info.condition = *condition;
+    if (!event->hasRecurrenceID()) {
+        std::vector<iCal::CICalendarDateTime> rids;
+        calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
+        for (const auto& rid : rids) {
+            if (Logger::tracing()) trace(format("... exclude(recurrence). [%s]", rid.getText()));
+            info.addExclusiveDay(rid);
         }
-        condition.type = Entity::repeatTypeText(repeat.type);
-        if (!repeat.day.empty()) condition.day = repeat.day;
-        if (!repeat.week.empty()) condition.week = repeat.week;
-        if (!start.isDateOnly()) {
-            iCal::CICalendarDateTime t = start;
-            roundMinutes(t, minuteUnit);
-            condition.start_time = Entity::cybozuTimeText(t);
-        }
-        if (!end.isDateOnly()) {
-            iCal::CICalendarDateTime t = end;
-            roundMinutes(t, minuteUnit);
-            condition.end_time = Entity::cybozuTimeText(t);
-        }
-        condition.start_date = Entity::cybozuDateText(start);
-        if (rule.getUseUntil()) condition.end_date = endDate(rule, event->getStart());
-        if (!event->hasRecurrenceID()) {
-            std::vector<iCal::CICalendarDateTime> rids;
-            calendar->getVEventDB().getRecurrenceIds(event->getUID(), rids);
-            for (const auto& rid : rids) {
-                if (Logger::tracing()) trace(format("... exclude(recurrence). [%s]", rid.getText()));
-                info.addExclusiveDay(rid);
-            }
-        }
-        for (const auto& exdate : set.getExdates()) {
-            if (Logger::tracing()) trace(format("... exclude. [%s]", exdate.getText()));
-            info.addExclusiveDay(exdate);
-        }
+    }
+    for (const auto& exdate : event->getRecurrenceSet()->getExdates()) {
+        if (Logger::tracing()) trace(format("... exclude. [%s]", exdate.getText()));
+        info.addExclusiveDay(exdate);
     }
 }
 
@@ -227,17 +192,15 @@ bool CalendarToCybozuDTO::isDivisionType() const {
     }
     if (end.getEpochSeconds() - start.getEpochSeconds() > 86400 || !start.isSameDay(end)) return true;
     // The groupware holds Tokyo days and times: a series whose occurrences cross midnight there is
-    // divided, and so is one whose rule makes no condition (a count, an interval, a frequency or
-    // lists no condition has, days no condition names, a time that moves with its zone's offset).
-    const iCal::CICalendarDateTime tokyoStart = Entity::toTokyoWallTime(event->getStart());
-    if (!start.isDateOnly() && !tokyoStart.isSameDay(Entity::toTokyoWallTime(event->getEnd()))) return true;
-    for (const auto& rule : event->getRecurrenceSet()->getRules()) {
-        if (!toTokyoRepeat(rule, event->getStart(), tokyoStart).expressible) return true;
-    }
-    // RDATEs and EXRULEs have no place in the one groupware condition either.
+    // divided, and so is one that no one condition yields exactly.
+    if (!start.isDateOnly() &&
+        !Entity::toTokyoWallTime(event->getStart()).isSameDay(Entity::toTokyoWallTime(event->getEnd())))
+        return true;
+    // RDATEs and EXRULEs have no place in the one groupware condition.
     const auto& set = *event->getRecurrenceSet();
-    return set.getRules().empty() || !set.getExrules().empty() || !set.getDates().empty() ||
-           !set.getDatePeriods().empty();
+    if (set.getRules().empty() || !set.getExrules().empty() || !set.getDates().empty() || !set.getDatePeriods().empty())
+        return true;
+    return !toTokyoCondition(set.getRules(), event->getStart(), event->getEnd(), 0);
 }
 
 void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& periodStart,

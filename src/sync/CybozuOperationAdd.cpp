@@ -159,11 +159,15 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
         if (event.hasRecurrenceID()) warn(format("ADD CYBOZU TYPE ILLIGAL MAPKEY[%s]", event.getMapKey()));
         int count = 0;
         for (const auto& occurrence : occurrences) {
+            // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
+            // minute unit), not as the event writes it. A start the unit leaves whole is found
+            // without asking the groupware for its unit: a run with nothing to send asks nothing.
+            if (!sids.empty() &&
+                links.hasSidStartingAt(sids, sentStartText(event, occurrence.first, occurrence.second, 0)))
+                continue;
             CalendarToCybozuDTO conversion(ConversionMode::kAddOccurrence, &calendar, &event,
                                            boost::make_shared<Entity::CybozuSchedule>(), minuteUnit());
             conversion.copyTiming(occurrence.first, occurrence.second);
-            // The link rows hold the start as the groupware has it (Tokyo wall time, cut to its
-            // minute unit), not as the event writes it.
             if (!sids.empty() && hasLinkWithStartTime(conversion.targetStart(), sids)) continue;
             executeAddCybozu(conversion, previous);
             if (conversion.getTarget()->id == "-1") {

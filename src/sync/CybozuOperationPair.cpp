@@ -105,6 +105,13 @@ void CybozuOperation::resend(const PairAction& action, const PairItems& items) {
     info(format("OPERATE RESEND CYBOZU (OUTDATED c:d=%s) SIDS[%s] MAPKEY[%s]", shape, join(items.sids, ","),
                 items.mapKey));
     if (action.side == LinkSide::kCalendar) takeScheduleTexts(*items.event, items.schedule);
+    // Schedules of several shapes (a repeat among one-off schedules, as two earlier mappings left
+    // them) take no change one by one: the groupware refuses a repeat made a one-off schedule.
+    if (action.shape == LinkCardinality::kOneToMany) {
+        removeCybozus(items.sids);
+        addCybozu(*items.event);
+        return;
+    }
     modifyCybozu(*items.event, action.shape);
 }
 

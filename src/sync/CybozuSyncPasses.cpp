@@ -50,18 +50,23 @@ bool isDividedSeries(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event) 
 }
 
 // Whether the groupware's repeat is the one today's mapping sends for the event. A mapping that
-// cannot be made (an excluded date without a zone) tells nothing: the pair stays as it is.
+// cannot be made (an excluded date without a zone) tells nothing: the pair stays as it is. The
+// groupware's minute unit is asked for only when the repeat's times are not the event's own: a
+// repeat that holds those is what any unit sends, and a run with nothing to do asks nothing more.
 bool sendsAsHeld(iCal::CICalendar& calendar, iCal::CICalendarVEvent& event,
-                 const Entity::CybozuSchedule::RepeatInfo::Condition& held, int minuteUnit) {
-    CalendarToCybozuDTO conversion(ConversionMode::kModifySingle, &calendar, &event,
-                                   boost::make_shared<Entity::CybozuSchedule>(), minuteUnit);
-    try {
-        conversion.copyRepeat();
-    } catch (const OrvyException&) {
-        return true;
-    }
-    const auto& sent = conversion.getTarget()->repeat_info;
-    return sent && sent->condition && sameRepeat(held, *sent->condition, minuteUnit);
+                 const Entity::CybozuSchedule::RepeatInfo::Condition& held, CybozuOperation& operation) {
+    const auto sends = [&](int minuteUnit) {
+        CalendarToCybozuDTO conversion(ConversionMode::kModifySingle, &calendar, &event,
+                                       boost::make_shared<Entity::CybozuSchedule>(), minuteUnit);
+        try {
+            conversion.copyRepeat();
+        } catch (const OrvyException&) {
+            return true;
+        }
+        const auto& sent = conversion.getTarget()->repeat_info;
+        return sent && sent->condition && sameRepeat(held, *sent->condition, minuteUnit);
+    };
+    return sends(0) || sends(operation.minuteUnit());
 }
 
 // Whether the event holds the times and the rule the groupware's repeat makes of it: it was made
@@ -108,7 +113,7 @@ StoredShape storedShapeOf(iCal::CICalendar& calendar, const UserLinks& links, Cy
     facts.scheduleRepeats = schedule->isRepeat() && info && info->condition;
     if (!facts.scheduleRepeats) return storedShape(facts);
     const auto& held = *info->condition;
-    if (!facts.eventDivided) facts.sameRepeat = sendsAsHeld(calendar, event, held, operation.minuteUnit());
+    if (!facts.eventDivided) facts.sameRepeat = sendsAsHeld(calendar, event, held, operation);
     // Asked only where the answer counts: a conversion for every repeat of every run costs.
     if (facts.eventDivided || !facts.sameRepeat) facts.madeFromSchedule = isMadeFrom(calendar, event, schedule);
     const auto& rules = event.getRecurrenceSet()->getRules();

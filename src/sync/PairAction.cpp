@@ -51,7 +51,8 @@ StoredShape storedShape(const StoredShapeFacts& facts) {
     if (facts.kind == DB::PearKind::kSingleToMulti) {
         shape.division = PairDivision::kDividedSeries;
         // A changed occurrence is taken as a divided series takes it; the series follows later.
-        shape.outdated = !facts.eventDivided && !facts.scheduleChanged;
+        // Today's mapping never puts a repeat among a divided series' schedules: an earlier one did.
+        shape.outdated = (!facts.eventDivided || facts.scheduleRepeats) && !facts.scheduleChanged;
         return shape;
     }
     // A repeat the event was made from is its source, whatever today's mapping would send for it.

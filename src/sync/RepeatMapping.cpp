@@ -1,13 +1,17 @@
 #include "sync/RepeatMapping.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/lexical_cast.hpp>
 
 #include "api/CybozuDateText.hpp"
 #include "app/StringUtil.hpp"
+#include "ical/CICalendarPeriod.hpp"
+#include "ical/CICalendarTimezoneStore.hpp"
 #include "sync/OrvyDTO.hpp"
 
 namespace Orvy {
@@ -191,6 +195,128 @@ std::pair<std::string, std::string> firstAndLastDay(const Entity::CybozuSchedule
     return days;
 }
 
+// UNTIL is an inclusive instant: the repeat ends on the Tokyo day of the last occurrence that
+// does not start after it, which need not be UNTIL's own day in UTC. A series of dates ends on
+// UNTIL's day, whatever its form: its days are the groupware's days.
+std::string endDate(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {
+    if (start.isDateOnly()) return Entity::cybozuDateText(rule.getUntil());
+    iCal::CICalendarDateTime last;
+    if (!OrvyDTO::lastStartUpTo(rule, start, last)) last = rule.getUntil();
+    return Entity::cybozuDateText(Entity::toTokyoWallTime(last));
+}
+
+std::string roundedTimeText(iCal::CICalendarDateTime value, int unit) {
+    if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
+    return Entity::cybozuTimeText(value);
+}
+
+// An occurrence as the groupware shows it: its Tokyo day, or day and time of day in seconds.
+int64_t slotOf(const iCal::CICalendarDateTime& wall, bool dates) {
+    const int64_t day = OrvyDTO::dayNumber(wall);
+    if (dates) return day;
+    return day * 86400 + wall.getHours() * 3600 + wall.getMinutes() * 60 + wall.getSeconds();
+}
+
+iCal::CICalendarDateTime daysAfter(iCal::CICalendarDateTime value, int days) {
+    value.offsetByUnit(iCal::CICalendarDateTime::kDays, days);
+    value.normalise();
+    return value;
+}
+
+template <typename T>
+std::vector<T> sorted(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Every day of some weekdays is every week on those days.
+int32_t frequencyOf(const iCal::CICalendarRecurrence& rule) {
+    const bool weekdaysOnly = rule.getFreq() == iCal::CICalendarRecurrence::kDaily && rule.getInterval() == 1 &&
+                              !rule.getByDay().empty() && !hasOtherByLists(rule);
+    return weekdaysOnly ? static_cast<int32_t>(iCal::CICalendarRecurrence::kWeekly) : rule.getFreq();
+}
+
+// The weekdays a rule picks: its BYDAY, or a weekly rule without lists the start's weekday.
+std::vector<iCal::CICalendarRecurrence::DayEntry> weekdaysOf(const iCal::CICalendarRecurrence& rule, int startWeekday) {
+    if (rule.getByDay().empty() && rule.getFreq() == iCal::CICalendarRecurrence::kWeekly && !hasOtherByLists(rule))
+        return {iCal::CICalendarRecurrence::DayEntry(0, startWeekday)};
+    return sorted(rule.getByDay());
+}
+
+// Whether two rules repeat alike from one start (of that weekday), whatever ends them: the same
+// frequency, interval and lists, as RFC 5545 3.3.10 reads them. The week's first day counts only
+// where it moves occurrences: a weekly interval above 1, or weeks of the year.
+bool repeatAlike(const iCal::CICalendarRecurrence& a, const iCal::CICalendarRecurrence& b, int startWeekday) {
+    const bool weekStartCounts = a.getInterval() > 1 || !a.getByWeekNo().empty();
+    return frequencyOf(a) == frequencyOf(b) && a.getInterval() == b.getInterval() && !a.getUseCount() &&
+           !b.getUseCount() && a.getUseUntil() == b.getUseUntil() &&
+           weekdaysOf(a, startWeekday) == weekdaysOf(b, startWeekday) &&
+           sorted(a.getBySecond()) == sorted(b.getBySecond()) && sorted(a.getByMinute()) == sorted(b.getByMinute()) &&
+           sorted(a.getByHour()) == sorted(b.getByHour()) && sorted(a.getByMonthDay()) == sorted(b.getByMonthDay()) &&
+           sorted(a.getByYearDay()) == sorted(b.getByYearDay()) && sorted(a.getByWeekNo()) == sorted(b.getByWeekNo()) &&
+           sorted(a.getByMonth()) == sorted(b.getByMonth()) && sorted(a.getBySetPos()) == sorted(b.getBySetPos()) &&
+           (!weekStartCounts || a.getWeekStart() == b.getWeekStart());
+}
+
+bool sameFields(const iCal::CICalendarDateTime& a, const iCal::CICalendarDateTime& b) {
+    return a.isDateOnly() == b.isDateOnly() && a.getYear() == b.getYear() && a.getMonth() == b.getMonth() &&
+           a.getDay() == b.getDay() &&
+           (a.isDateOnly() ||
+            (a.getHours() == b.getHours() && a.getMinutes() == b.getMinutes() && a.getSeconds() == b.getSeconds()));
+}
+
+// The comparison, skipped where it cannot find a difference: the condition's own rule is the
+// series' rule, run from the same first occurrence on the same day in Tokyo as in the series' zone,
+// whose offset to Tokyo's stays (keepsTokyoTime, asked by the candidate), up to the same last day
+// (the one the condition's end date was taken from).
+bool sameByConstruction(const RepeatCondition& condition, const std::vector<iCal::CICalendarRecurrence>& rules,
+                        const iCal::CICalendarDateTime& start) {
+    if (rules.size() != 1) return false;
+    const RepeatRule held = toRepeatRule(condition);
+    const iCal::CICalendarDateTime wall = Entity::toTokyoWallTime(start);
+    return held.known && repeatAlike(rules.front(), held.rule, wall.getDayOfWeek()) && sameFields(wall, held.start) &&
+           OrvyDTO::dayNumber(wall) == OrvyDTO::dayNumber(start) &&
+           (condition.end_date.empty() || condition.end_date >= condition.start_date);
+}
+
+// The condition a series' rules make, its times unrounded; none for a divided series.
+std::optional<RepeatCondition> tokyoConditionOf(const std::vector<iCal::CICalendarRecurrence>& rules,
+                                                const iCal::CICalendarDateTime& start,
+                                                const iCal::CICalendarDateTime& end) {
+    if (rules.empty()) return std::nullopt;
+    // Days as they fall in Tokyo: 20:00 on a Monday in Berlin is a Tuesday there.
+    const iCal::CICalendarDateTime tokyoStart = Entity::toTokyoWallTime(start);
+    const iCal::CICalendarDateTime tokyoEnd = Entity::toTokyoWallTime(end);
+    RepeatCondition condition;
+    for (const auto& rule : rules) {
+        const TokyoRepeat repeat = toTokyoRepeat(rule, start, tokyoStart);
+        if (!repeat.expressible) return std::nullopt;
+        condition.type = Entity::repeatTypeText(repeat.type);
+        condition.day = repeat.day;
+        condition.week = repeat.week;
+        condition.end_date = rule.getUseUntil() ? endDate(rule, start) : std::string();
+    }
+    condition.start_date = Entity::cybozuDateText(tokyoStart);
+    if (!tokyoStart.isDateOnly()) condition.start_time = Entity::cybozuTimeText(tokyoStart);
+    if (!tokyoEnd.isDateOnly()) condition.end_time = Entity::cybozuTimeText(tokyoEnd);
+    if (!sameByConstruction(condition, rules, start) && !yieldsExactly(condition, rules, start)) return std::nullopt;
+    return condition;
+}
+
+std::string zonedText(const iCal::CICalendarDateTime& value) {
+    return value.getText() + "/" + value.getTimezoneID() + (value.isDateOnly() ? "/D" : "/T");
+}
+
+// The days a comparison covers: enough for every part of the rules to show. Weekdays and the
+// frequency alone show within a year and a month (each length of month, each change of a zone's
+// offset); days of the month or year, months, weeks of the year, times of day and positions in a
+// set need more than six years (a 29 February, a 53rd week of the year).
+int checkedDays(const std::vector<iCal::CICalendarRecurrence>& rules) {
+    for (const auto& rule : rules)
+        if (hasOtherByLists(rule)) return kCheckedDays;
+    return 366 + 31;
+}
+
 }  // namespace
 
 RepeatRule toRepeatRule(const Entity::CybozuSchedule::RepeatInfo::Condition& condition, bool allDay) {
@@ -275,12 +401,74 @@ bool isMonthEndRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& condi
 TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
                           const iCal::CICalendarDateTime& tokyoStart) {
     if (rule.getUseCount() || rule.getInterval() > 1) return TokyoRepeat();
+    // Every day of some weekdays is every week on those days, as clients write a stand-up.
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kDaily && !rule.getByDay().empty() && !hasOtherByLists(rule)) {
+        iCal::CICalendarRecurrence weekly = rule;
+        weekly.setFreq(iCal::CICalendarRecurrence::kWeekly);
+        return toTokyoRepeat(weekly, localStart, tokyoStart);
+    }
     // A weekly rule picks its days by BYDAY alone.
     if (rule.getFreq() == iCal::CICalendarRecurrence::kWeekly && rule.getByDay().empty() && hasOtherByLists(rule))
         return TokyoRepeat();
     TokyoRepeat out = tokyoDays(rule, localStart, tokyoStart);
     if (out.expressible && !keepsTokyoTime(rule, localStart)) return TokyoRepeat();
     return out;
+}
+
+std::optional<RepeatCondition> toTokyoCondition(const std::vector<iCal::CICalendarRecurrence>& rules,
+                                                const iCal::CICalendarDateTime& start,
+                                                const iCal::CICalendarDateTime& end, int minuteUnit) {
+    // Every pass asks again of the same series, and the check is the costly part: the answers are
+    // kept by what they depend on, the zones the store knows included.
+    static std::unordered_map<std::string, std::optional<RepeatCondition>> known;
+    std::string key = toString(static_cast<int64_t>(iCal::CICalendarTimezoneStore::getGeneration())) + "|" +
+                      zonedText(start) + "|" + zonedText(end);
+    for (const auto& rule : rules) key += "|" + rule.getText();
+    auto found = known.find(key);
+    if (found == known.end()) {
+        if (known.size() >= 4096) known.clear();
+        found = known.emplace(std::move(key), tokyoConditionOf(rules, start, end)).first;
+    }
+    std::optional<RepeatCondition> condition = found->second;
+    if (condition && minuteUnit > 0) {
+        const iCal::CICalendarDateTime tokyoStart = Entity::toTokyoWallTime(start);
+        const iCal::CICalendarDateTime tokyoEnd = Entity::toTokyoWallTime(end);
+        if (!tokyoStart.isDateOnly()) condition->start_time = roundedTimeText(tokyoStart, minuteUnit);
+        if (!tokyoEnd.isDateOnly()) condition->end_time = roundedTimeText(tokyoEnd, minuteUnit);
+    }
+    return condition;
+}
+
+bool yieldsExactly(const RepeatCondition& condition, const std::vector<iCal::CICalendarRecurrence>& rules,
+                   const iCal::CICalendarDateTime& start) {
+    const auto type = Entity::parseRepeatType(condition.type);
+    if (!type || isMonthEndRepeat(condition)) return false;
+    const RepeatRule held = toRepeatRule(condition);
+    const bool dates = start.isDateOnly();
+    const iCal::CICalendarDateTime first = Entity::toTokyoWallTime(start);
+    const int days = checkedDays(rules);
+    const int64_t limit = slotOf(daysAfter(first, days), dates);
+    // Both expanded a little past the limit: a Tokyo day may lie a day off the zone's own.
+    std::vector<int64_t> series;
+    for (const auto& each : rules) {
+        iCal::CICalendarRecurrence rule = each;
+        std::vector<iCal::CICalendarDateTime> starts;
+        if (!rule.expand(start, iCal::CICalendarPeriod(start, daysAfter(start, days + 2)), starts)) return false;
+        for (const auto& t : starts) series.push_back(slotOf(Entity::toTokyoWallTime(t), dates));
+    }
+    std::sort(series.begin(), series.end());
+    series.erase(std::unique(series.begin(), series.end()), series.end());
+    series.erase(std::lower_bound(series.begin(), series.end(), limit), series.end());
+    std::vector<iCal::CICalendarDateTime> starts;
+    iCal::CICalendarRecurrence rule = held.rule;
+    if (!rule.expand(held.start, iCal::CICalendarPeriod(held.start, daysAfter(held.start, days + 3)), starts))
+        return false;
+    std::vector<int64_t> shown;
+    for (const auto& t : starts) {
+        const int64_t slot = slotOf(t, dates);
+        if (slot < limit) shown.push_back(slot);
+    }
+    return shown == series;
 }
 
 bool keepsTokyoTime(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start) {

@@ -2,7 +2,9 @@
 // The groupware's repeat condition and the calendar's RRULE, both ways. A condition always makes
 // one rule; a rule makes one condition only when its occurrences, as Tokyo days and times, follow
 // one: otherwise the series is divided into one schedule per occurrence.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "api/CybozuSchedule.hpp"
 #include "api/RepeatConditionType.hpp"
@@ -36,12 +38,36 @@ struct TokyoRepeat {
     std::string week;  // Week and the nth-week types: 0 Sunday .. 6 Saturday
 };
 
-// The condition for one rule whose first occurrence is `localStart` in the rule's own zone and
-// `tokyoStart` as Tokyo wall time (the same value for a Tokyo, floating or date-only start). Not
-// expressible for a count, an interval, a frequency or lists no condition has, Tokyo days that
+// The condition one rule's parts name, whose first occurrence is `localStart` in the rule's own zone
+// and `tokyoStart` as Tokyo wall time (the same value for a Tokyo, floating or date-only start): a
+// candidate only, which reads FREQ, BYDAY and the first occurrence and none of the other lists.
+// Not expressible for a count, an interval, a frequency or lists no condition has, Tokyo days that
 // follow no condition, or a Tokyo time that moves within the series.
 TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
                           const iCal::CICalendarDateTime& tokyoStart);
+
+using RepeatCondition = Entity::CybozuSchedule::RepeatInfo::Condition;
+
+// The one groupware repeat that holds a series: its rules, from the first occurrence `start` to
+// `end` (DTSTART and DTEND in the event's own zone), as a condition in Tokyo days and times
+// (minutes rounded down to the unit) with its first and last day. None when the series is divided:
+// a rule names no condition, or the condition it names does not yield exactly the series'
+// occurrences (yieldsExactly), so that a part the candidate does not read divides instead of
+// being dropped.
+std::optional<RepeatCondition> toTokyoCondition(const std::vector<iCal::CICalendarRecurrence>& rules,
+                                                const iCal::CICalendarDateTime& start,
+                                                const iCal::CICalendarDateTime& end, int minuteUnit);
+
+// The most days an open series is checked over: more than six years hold every length of month,
+// a 29 February, a 53rd week of the year and each change of a zone's offset.
+constexpr int kCheckedDays = 6 * 366 + 14;
+
+// Whether the condition, as the groupware repeats it, yields exactly the occurrences the rules
+// make from `start`, as Tokyo days (a series of dates) or Tokyo days and times, from the first to
+// the last one; an open series over as many of its first days as its parts need to show (a year
+// and a month for weekdays alone, kCheckedDays with any other list).
+bool yieldsExactly(const RepeatCondition& condition, const std::vector<iCal::CICalendarRecurrence>& rules,
+                   const iCal::CICalendarDateTime& start);
 
 // Whether every occurrence the rule can make from `start` falls at the Tokyo time of day, and
 // with the shift of days, of the first one: false for a zone whose offset changes within the

@@ -191,6 +191,11 @@ TEST(PairAction, APairStoredOtherwiseThanTodaysMappingSendsItsEventIsOutdated) {
          kSeries,
          true},
         {"a changed occurrence of it", {multi, true, false, false, false, false, false, true, false}, kSeries, false},
+        // Two earlier mappings: a repeat, then one schedule per occurrence beside it.
+        {"a repeat among a divided series' schedules",
+         {multi, true, true, true, false, true, false, false, false},
+         kSeries,
+         true},
         // A changed repeat is the earlier mapping's while its times and its own zone's days stand.
         {"retitled", {single, true, true, true, false, true, false, true, false}, kNone, true},
         {"retitled on other days", {single, true, false, true, false, true, false, true, false}, kNone, true},

@@ -2,7 +2,10 @@
 // or divided; whether its Tokyo time stays the same for the whole series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/lexical_cast.hpp>
 
@@ -138,6 +141,7 @@ TEST(RepeatMapping, ARepeatOfDatesEndsOnItsLastDay) {
     }
 }
 
+// The candidate reads FREQ, BYDAY and the first occurrence; the series' check reads the rest.
 TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
     struct Case {
         const char* rule;
@@ -155,7 +159,7 @@ TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
         {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261214T200000", "20261215T040000", "divided"},  // Tue-Sat
         {"FREQ=WEEKLY;BYDAY=MO,WE", "20261214T100000", "20261214T180000", "divided"},
         {"FREQ=DAILY", "20261214T200000", "20261215T040000", "day day[1] week[]"},
-        {"FREQ=DAILY;BYDAY=MO", "20261214T200000", "20261215T040000", "divided"},
+        {"FREQ=DAILY;BYDAY=MO", "20261214T200000", "20261215T040000", "week day[] week[2]"},
         {"FREQ=MONTHLY", "20261214T200000", "20261215T040000", "month day[15] week[]"},
         {"FREQ=MONTHLY", "20261231T200000", "20270101T040000", "divided"},  // skips short months
         {"FREQ=MONTHLY", "20261228T200000", "20261229T040000", "divided"},  // no 29 February
@@ -178,6 +182,150 @@ TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + " from " + c.local);
         EXPECT_EQ(shown(Orvy::toTokyoRepeat(rule(c.rule), at(c.local), at(c.tokyo))), c.expected);
+    }
+}
+
+// A condition as the groupware holds it: times as "HH:MM:SS", dates as "YYYY-MM-DD".
+Orvy::Entity::CybozuSchedule::RepeatInfo::Condition held(const char* type, const char* week, const char* startDate,
+                                                         const char* startTime, const char* endTime,
+                                                         const char* endDate) {
+    Orvy::Entity::CybozuSchedule::RepeatInfo::Condition value;
+    value.type = type;
+    value.week = week;
+    value.day = std::string(type) == "day" ? "1" : "";
+    value.start_date = startDate;
+    value.start_time = startTime;
+    value.end_time = endTime;
+    value.end_date = endDate;
+    return value;
+}
+
+std::vector<iCal::CICalendarRecurrence> rules(const std::string& texts) {
+    std::vector<iCal::CICalendarRecurrence> out;
+    std::size_t from = 0;
+    while (from <= texts.size()) {
+        const std::size_t bar = std::min(texts.find('|', from), texts.size());
+        out.push_back(rule(texts.substr(from, bar - from)));
+        from = bar + 1;
+    }
+    return out;
+}
+
+std::string shown(const std::optional<Orvy::RepeatCondition>& condition) {
+    if (!condition) return "divided";
+    const Orvy::RepeatCondition& c = *condition;
+    std::string text = c.type;
+    if (c.type == "month" || !c.week.empty()) text += " " + (c.type == "month" ? c.day : c.week);
+    text += " from " + c.start_date;
+    if (!c.start_time.empty()) text += " " + c.start_time + "-" + c.end_time;
+    if (!c.end_date.empty()) text += " to " + c.end_date;
+    return text;
+}
+
+// Shapes calendar clients write, each from a DTSTART on one of its occurrences. A series is one
+// repeat only when the repeat shows it on exactly its own days and times; a part of the rule
+// that changes them divides it.
+TEST(RepeatMapping, ASeriesIsOneRepeatOnlyWhenTheRepeatYieldsExactlyItsOccurrences) {
+    struct Case {
+        const char* rules;  // RRULEs, "|" between two
+        const char* start;  // DTSTART; the event lasts an hour, or its day
+        const char* tzid;   // "" floating, a UTC time or a date
+        const char* expected;
+    } cases[] = {
+        // Every weekday, as some clients write it; 2026-12-14 is a Monday.
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261214T093000", "Asia/Tokyo",
+         "weekday from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=DAILY;INTERVAL=1;BYDAY=MO,TU,WE,TH,FR;WKST=SU", "20261214T093000", "Asia/Tokyo",
+         "weekday from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;UNTIL=20270226T003000Z", "20261214T093000", "Asia/Tokyo",
+         "weekday from 2026-12-14 09:30:00-10:30:00 to 2027-02-26"},
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261214", "", "weekday from 2026-12-14"},
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261214T093000", "", "weekday from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=DAILY;BYDAY=TH", "20261217T093000", "Asia/Tokyo", "week 4 from 2026-12-17 09:30:00-10:30:00"},
+        {"FREQ=DAILY;BYDAY=MO,WE,FR", "20261214T093000", "Asia/Tokyo", "divided"},
+        // 20:00 UTC is 05:00 the next day in Tokyo: Tuesday to Saturday.
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261214T200000Z", "", "divided"},
+        {"FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261214T093000", "Europe/Berlin", "divided"},  // summer time
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261214T093000", "Asia/Tokyo",
+         "weekday from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12", "20261214T093000", "Asia/Tokyo",
+         "weekday from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=WEEKLY;BYDAY=MO", "20261214T003000Z", "", "week 1 from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=WEEKLY;BYDAY=MO;BYHOUR=9", "20261214T093000", "Asia/Tokyo", "week 1 from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=WEEKLY;BYDAY=MO;BYHOUR=9,15", "20261214T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO,TU", "20261214T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO", "20261214T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO|FREQ=WEEKLY;BYDAY=TU", "20261214T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO|FREQ=WEEKLY;BYDAY=MO", "20261214T093000", "Asia/Tokyo",
+         "week 1 from 2026-12-14 09:30:00-10:30:00"},
+        // Months and days of the year the repeat has no part for.
+        {"FREQ=DAILY;BYMONTH=2", "20270201T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=DAILY;INTERVAL=1;BYMONTH=1", "20270101T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;BYDAY=TU;BYMONTH=2", "20270202T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=WEEKLY;BYDAY=MO;BYMONTH=12", "20261214T100000", "Asia/Tokyo", "divided"},
+        // A 53rd week comes back in 2032 only: the check looks that far.
+        {"FREQ=WEEKLY;BYDAY=MO;BYWEEKNO=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,"
+         "28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52",
+         "20270104T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=DAILY", "20261214T093000", "Asia/Tokyo", "day from 2026-12-14 09:30:00-10:30:00"},
+        {"FREQ=DAILY;UNTIL=20270110", "20261214", "", "day from 2026-12-14 to 2027-01-10"},
+        {"FREQ=DAILY;COUNT=10", "20261214T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=YEARLY", "20261214T093000", "Asia/Tokyo", "divided"},
+        // Days of the month.
+        {"FREQ=MONTHLY;BYMONTHDAY=-1", "20261231T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=MONTHLY;BYMONTHDAY=-1", "20261231", "", "divided"},
+        {"FREQ=MONTHLY;BYMONTHDAY=1,15", "20261215T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=MONTHLY;BYMONTHDAY=15", "20261215T093000", "Asia/Tokyo", "month 15 from 2026-12-15 09:30:00-10:30:00"},
+        {"FREQ=MONTHLY", "20261215T093000", "Asia/Tokyo", "month 15 from 2026-12-15 09:30:00-10:30:00"},
+        // Both skip the months without the day, 29 February of 2028 included.
+        {"FREQ=MONTHLY;BYMONTHDAY=31", "20261231T093000", "Asia/Tokyo", "month 31 from 2026-12-31 09:30:00-10:30:00"},
+        {"FREQ=MONTHLY;BYMONTHDAY=29", "20270129T093000", "Asia/Tokyo", "month 29 from 2027-01-29 09:30:00-10:30:00"},
+        // Weekdays of the month.
+        {"FREQ=MONTHLY;BYDAY=-1FR", "20261225T093000", "Asia/Tokyo", "lastweek 5 from 2026-12-25 09:30:00-10:30:00"},
+        {"FREQ=MONTHLY;BYDAY=2TU", "20261208T093000", "Asia/Tokyo", "2ndweek 2 from 2026-12-08 09:30:00-10:30:00"},
+        {"FREQ=MONTHLY;BYDAY=2TU;BYMONTHDAY=8,9,10,11,12,13,14", "20261208T093000", "Asia/Tokyo",
+         "2ndweek 2 from 2026-12-08 09:30:00-10:30:00"},
+        {"FREQ=MONTHLY;BYDAY=2TU;BYMONTH=3,6,9,12", "20261208T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=MONTHLY;BYDAY=FR;BYSETPOS=-1", "20261225T093000", "Asia/Tokyo", "divided"},
+        {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1", "20261231T093000", "Asia/Tokyo", "divided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rules) + " from " + c.start + " " + c.tzid);
+        const CICalendarDateTime start = at(c.start, c.tzid);
+        CICalendarDateTime end = start;
+        end.offsetByUnit(start.isDateOnly() ? CICalendarDateTime::kDays : CICalendarDateTime::kHours, 1);
+        end.normalise();
+        const auto condition = Orvy::toTokyoCondition(rules(c.rules), start, end, 0);
+        EXPECT_EQ(shown(condition), c.expected);
+        // A repeat taken without the comparison (the series' own rule) passes it all the same.
+        if (condition) {
+            EXPECT_TRUE(Orvy::yieldsExactly(*condition, rules(c.rules), start));
+        }
+    }
+}
+
+// The check itself: a condition that starts, ends or repeats otherwise than the series does not
+// yield it.
+TEST(RepeatMapping, AConditionYieldsASeriesOnlyFromItsFirstToItsLastOccurrence) {
+    const auto series = rules("FREQ=WEEKLY;BYDAY=WE;UNTIL=20270127T010000Z");
+    const CICalendarDateTime start = at("20261216T100000", "Asia/Tokyo");
+    struct Case {
+        const char* name;
+        Orvy::RepeatCondition condition;
+        bool yields;
+    } cases[] = {
+        {"the same", held("week", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27"), true},
+        {"from the Monday before", held("week", "3", "2026-12-14", "10:00:00", "11:00:00", "2027-01-27"), true},
+        {"a week later", held("week", "3", "2026-12-17", "10:00:00", "11:00:00", "2027-01-27"), false},
+        {"a week shorter", held("week", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-26"), false},
+        {"without an end", held("week", "3", "2026-12-16", "10:00:00", "11:00:00", ""), false},
+        {"on Thursdays", held("week", "4", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27"), false},
+        {"at another time", held("week", "3", "2026-12-16", "10:30:00", "11:00:00", "2027-01-27"), false},
+        {"of another type", held("year", "3", "2026-12-16", "10:00:00", "11:00:00", "2027-01-27"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Orvy::yieldsExactly(c.condition, series, start), c.yields);
     }
 }
 
@@ -209,21 +357,6 @@ TEST(RepeatMapping, ASeriesAcrossADaylightSavingChangeOfItsZoneHasNoOneTokyoTime
     utc.setUTC(true);
     EXPECT_TRUE(Orvy::keepsTokyoTime(rule("FREQ=DAILY"), utc));
     EXPECT_TRUE(Orvy::keepsTokyoTime(rule("FREQ=DAILY"), at("20261214T200000")));  // floating
-}
-
-// A condition as the groupware holds it: times as "HH:MM:SS", dates as "YYYY-MM-DD".
-Orvy::Entity::CybozuSchedule::RepeatInfo::Condition held(const char* type, const char* week, const char* startDate,
-                                                         const char* startTime, const char* endTime,
-                                                         const char* endDate) {
-    Orvy::Entity::CybozuSchedule::RepeatInfo::Condition value;
-    value.type = type;
-    value.week = week;
-    value.day = std::string(type) == "day" ? "1" : "";
-    value.start_date = startDate;
-    value.start_time = startTime;
-    value.end_time = endTime;
-    value.end_date = endDate;
-    return value;
 }
 
 TEST(RepeatMapping, TwoConditionsRepeatAlikeByTheirDaysTimesAndFirstAndLastOccurrence) {

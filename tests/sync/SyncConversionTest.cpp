@@ -256,25 +256,26 @@ TEST(SyncConversion, AScheduleThatStoppedRepeatingMakesASingleEvent) {
 TEST(SyncConversion, SeriesTheGroupwareConditionCannotHoldAreDivided) {
     struct Case {
         const char* rule;
+        const char* start;  // Tokyo wall time; the event lasts an hour
         bool divided;
     } cases[] = {
-        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", false},
-        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,SA", true},
-        {"RRULE:FREQ=MONTHLY;BYDAY=-1FR", false},
-        {"RRULE:FREQ=DAILY;COUNT=10", true},
-        {"RRULE:FREQ=DAILY;INTERVAL=2", true},
-        {"RRULE:FREQ=YEARLY", true},
-        {"RDATE;TZID=Asia/Tokyo:20140320T090000", true},  // no condition could hold extra dates
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20140310T090000", false},
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,SA", "20140310T090000", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1FR", "20140328T090000", false},
+        // A DTSTART off the rule is an occurrence of the calendar's that no repeat has.
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1FR", "20140310T090000", true},
+        {"RRULE:FREQ=DAILY;COUNT=10", "20140310T090000", true},
+        {"RRULE:FREQ=DAILY;INTERVAL=2", "20140310T090000", true},
+        {"RRULE:FREQ=YEARLY", "20140310T090000", true},
+        {"RDATE;TZID=Asia/Tokyo:20140320T090000", "20140310T090000", true},  // no condition holds extra dates
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rule);
+        SCOPED_TRACE(std::string(c.rule) + " from " + c.start);
         iCal::CICalendar calendar;
-        iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("d@t")
-                                                               .start(tokyo("20140310T090000"))
-                                                               .end(tokyo("20140310T100000"))
-                                                               .line(c.rule)
-                                                               .lastModified("")
-                                                               .text());
+        std::string end = c.start;
+        end.replace(9, 2, "10");
+        iCal::CICalendarVEvent& event = addEvent(
+            calendar, VEventText("d@t").start(tokyo(c.start)).end(tokyo(end)).line(c.rule).lastModified("").text());
         Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event,
                                              boost::make_shared<CybozuSchedule>(), 0);
         EXPECT_EQ(conversion.isDivisionType(), c.divided);
@@ -326,24 +327,37 @@ TEST(SyncConversion, AZonedSeriesRepeatsOnItsTokyoDaysOrIsDivided) {
     }
 }
 
-// A rule that runs to the last day the calendar can write, at an hour that is already the next
-// day in Tokyo: the repeat ends on that Tokyo day, whatever the clock's time of day.
-TEST(SyncConversion, ARepeatEndingAfterTheYear9999EndsOnItsTokyoDay) {
-    iCal::CICalendar calendar;
-    iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("y@t")
-                                                           .start(":99991201T200000Z")
-                                                           .end(":99991201T210000Z")
-                                                           .rule("FREQ=DAILY;UNTIL=99991231T235959Z")
-                                                           .lastModified("")
-                                                           .text());
-    auto target = boost::make_shared<CybozuSchedule>();
-    Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
-    ASSERT_FALSE(conversion.isDivisionType());
-    conversion.copy();
-    ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
-    const auto& condition = *target->repeat_info->condition;
-    EXPECT_EQ(condition.start_date + " " + condition.start_time + " until " + condition.end_date,
-              "9999-12-02 05:00:00 until 10000-01-01");
+// A rule that runs to the last days the calendar can write, at an hour that is already the next
+// day in Tokyo: the repeat ends on that Tokyo day, whatever the clock's time of day; a Tokyo day
+// past the year 9999, which no groupware date text of four digits names, divides the series.
+TEST(SyncConversion, ARepeatEndingInTheYear9999EndsOnItsTokyoDayAndOnePastItIsDivided) {
+    struct Case {
+        const char* until;
+        const char* expected;
+    } cases[] = {
+        {"99991230T235959Z", "9999-12-02 05:00:00 until 9999-12-31"},
+        {"99991231T235959Z", "divided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.until);
+        iCal::CICalendar calendar;
+        iCal::CICalendarVEvent& event = addEvent(calendar, VEventText("y@t")
+                                                               .start(":99991201T200000Z")
+                                                               .end(":99991201T210000Z")
+                                                               .rule(std::string("FREQ=DAILY;UNTIL=") + c.until)
+                                                               .lastModified("")
+                                                               .text());
+        auto target = boost::make_shared<CybozuSchedule>();
+        Orvy::CalendarToCybozuDTO conversion(Orvy::ConversionMode::kAddSingle, &calendar, &event, target, 0);
+        if (conversion.isDivisionType()) {
+            EXPECT_STREQ(c.expected, "divided");
+            continue;
+        }
+        conversion.copy();
+        ASSERT_TRUE(target->repeat_info && target->repeat_info->condition);
+        const auto& condition = *target->repeat_info->condition;
+        EXPECT_EQ(condition.start_date + " " + condition.start_time + " until " + condition.end_date, c.expected);
+    }
 }
 
 // Both directions take a period as (start, end): a divided calendar series yields the occurrences

@@ -315,6 +315,136 @@ TEST(SyncUpgrade, ASeriesStoredDividedThatIsOneRepeatTodayIsSentAgainAsThatRepea
     expectLaterRunsSendNothing(home);
 }
 
+// Each live schedule of the user's with what it repeats by.
+std::vector<std::string> schedulesAndRepeats(const SyncHome& home) {
+    std::vector<std::string> lines;
+    for (const StoredSchedule& s : home.storedSchedules()) {
+        std::string line = s.detail + "|" + s.start() + "|" + s.end();
+        if (s.condition)
+            line += "|" + s.condition->type + " " + s.condition->day + s.condition->week + " " +
+                    s.condition->startDate + " " + s.condition->startTime + "-" + s.condition->endTime + " " +
+                    s.condition->endDate;
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Series an earlier version sent as one repeat that left a part of the rule out: the stand-up as
+// every day, the month's last day and the 1st and 15th as one day of the month. The first run of
+// today's program sends each as today's mapping does, with no edit on either side.
+TEST(SyncUpgrade, ASeriesWhoseRepeatLeftOutAPartOfItsRuleIsSentAgainAsTodaysMappingSendsIt) {
+    int monthEnd = 0;
+    while (isoDay(monthEnd + 1).substr(8) != "01") --monthEnd;
+    int fifteenth = 0;
+    while (isoDay(fifteenth).substr(8) != "15") --fifteenth;
+    struct Case {
+        const char* name;
+        int day;
+        std::string rule;
+        std::string type;  // of the earlier repeat
+        std::string day_;  // its day of the month
+    } cases[] = {
+        {"Stand-up", next(1), "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "day", "1"},
+        {"Month end", monthEnd, "FREQ=MONTHLY;BYMONTHDAY=-1", "month", isoDay(monthEnd).substr(8)},
+        {"Mid and first", fifteenth, "FREQ=MONTHLY;BYMONTHDAY=1,15", "month", "15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = std::string(c.name).substr(0, 5) + "@client";
+        const std::string calendarText = VEventText(uid)
+                                             .start(tokyoAt(c.day, "093000"))
+                                             .end(tokyoAt(c.day, "103000"))
+                                             .rule(c.rule)
+                                             .summary(c.name)
+                                             .text();
+        SyncHome fresh(kMonthAhead);
+        fresh.putCalendarEvents(calendarText);
+        fresh.sync();
+        SyncHome home(kMonthAhead);
+        home.putCalendarEvents(calendarText);
+        std::string json = repeatJson(c.name, c.type, "", isoDay(c.day), "09:30:00", "10:30:00", "");
+        json.replace(json.find("\"day\": \"") + 8, c.type == "day" ? 1 : 0, c.day_);
+        linkAsEarlierVersion(home, uid, compactDay(c.day) + "T093000", compactDay(c.day) + "T103000",
+                             home.addSchedule(json), "SINGLE_TO_SINGLE");
+        const std::vector<std::string> calendar = storedEvents(home);
+        home.sync();
+        EXPECT_EQ(schedulesAndRepeats(home), schedulesAndRepeats(fresh));
+        EXPECT_EQ(storedEvents(home), calendar);
+        expectLaterRunsSendNothing(home);
+    }
+}
+
+// A one-off schedule of the user's as the emulator's add-schedule JSON, from Tokyo wall times.
+std::string oneOffJson(const std::string& detail, const std::string& start, const std::string& end) {
+    return "{\"event_type\": \"normal\", \"detail\": \"" + detail +
+           "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + start +
+           "\", \"end\": \"" + end + "\"}]}";
+}
+
+// Two earlier versions, one after the other: the first sent a zoned series as one repeat at the
+// Tokyo times of its first occurrence, the second added one schedule per occurrence beside it
+// under the same key. The groupware shows each occurrence twice; today's program replaces the
+// whole pair at once, never writing a one-off change into the repeat, which the groupware refuses.
+TEST(SyncUpgrade, ARepeatWithASchedulePerOccurrenceBesideItIsReplacedWhole) {
+    // The last second Thursday of a month up to today: the period holds it or the next one.
+    int secondThursday = 0;
+    while (weekdayOf(secondThursday) != 4 || std::stoi(isoDay(secondThursday).substr(8)) < 8 ||
+           std::stoi(isoDay(secondThursday).substr(8)) > 14)
+        --secondThursday;
+    const int tuesday = next(2);
+    struct Mixed {
+        const char* name;
+        std::string zone;  // TZID and VTIMEZONE text
+        std::string zoneText;
+        int day;
+        int hour;
+        int minute;
+        std::string rule;
+        std::string type;  // the earlier repeat, on the first occurrence's Tokyo weekday
+        std::string week;
+    } cases[] = {
+        {"Berlin evening", "Europe/Berlin", kBerlin, tuesday, 18, 0, "FREQ=WEEKLY;BYDAY=TU", "week", "3"},
+        {"New York lunch", "America/New_York", kNewYork, secondThursday, 13, 15, "FREQ=MONTHLY;BYDAY=2TH", "2ndweek",
+         "5"},
+    };
+    for (const Mixed& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = std::string(c.name).substr(0, 3) + "@client";
+        const std::string from = compactDay(c.day) + "T" + twoDigits(c.hour) + twoDigits(c.minute) + "00";
+        const std::string to = compactDay(c.day) + "T" + twoDigits(c.hour + 1) + twoDigits(c.minute) + "00";
+        const std::string calendarText = c.zoneText + VEventText(uid)
+                                                          .start(";TZID=" + c.zone + ":" + from)
+                                                          .end(";TZID=" + c.zone + ":" + to)
+                                                          .rule(c.rule)
+                                                          .summary(c.name)
+                                                          .text();
+        const std::vector<std::string> occurrences = sentToAFreshHome(calendarText);
+        ASSERT_FALSE(occurrences.empty());
+        SyncHome home(kMonthAhead);
+        home.putCalendarEvents(calendarText);
+        const std::string first = tokyoText(c.zone, c.day, c.hour, c.minute);
+        const std::string last = tokyoText(c.zone, c.day, c.hour + 1, c.minute);
+        linkAsEarlierVersion(home, uid, from, to,
+                             home.addSchedule(repeatJson(c.name, c.type, c.week, tokyoDate(first), tokyoTime(first),
+                                                         tokyoTime(last), "")),
+                             "SINGLE_TO_SINGLE");
+        for (const std::string& line : occurrences) {
+            const std::size_t bar = line.find('|');
+            const std::size_t second = line.find('|', bar + 1);
+            linkAsEarlierVersion(
+                home, uid, from, to,
+                home.addSchedule(oneOffJson(c.name, line.substr(bar + 1, second - bar - 1), line.substr(second + 1))),
+                "SINGLE_TO_MULTI");
+        }
+        home.sync();
+        EXPECT_EQ(home.liveSchedules(), occurrences) << "each occurrence once, and no repeat beside them";
+        EXPECT_EQ(home.logRows().size(), 0u) << "no item failed";
+        EXPECT_EQ(storedEvents(home), std::vector<std::string>({std::string(c.name) + "|" + from + "|0"}));
+        expectLaterRunsSendNothing(home);
+    }
+}
+
 TEST(SyncUpgrade, PairsStoredAsTodaysMappingSendsThemAreLeftAlone) {
     SyncHome home(kMonthAhead);
     const int tuesday = next(2);

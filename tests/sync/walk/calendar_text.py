@@ -95,6 +95,15 @@ def zone_info(tzid):
     return zoneinfo.ZoneInfo(WINDOWS_ZONES.get(tzid, tzid))
 
 
+def rule_zone(event):
+    """The zone whose wall clock the event's rule runs on when it is not Tokyo's: its own, or UTC
+    for a DTSTART in UTC."""
+    found = event.get("DTSTART")
+    if found and found[1].endswith("Z"):
+        return "UTC", UTC
+    return own_zone(event)
+
+
 def own_zone(event):
     """The zone of the event's DTSTART when it is not Tokyo's (tzid, ZoneInfo), else None."""
     found = event.get("DTSTART")
@@ -120,13 +129,10 @@ def time_line(name, tokyo_moment, event):
     return "%s;TZID=%s:%s" % (name, zone[0], zone_text(tokyo_moment, zone[1]))
 
 
-def zoned_rules(master, zone):
-    """The series' rule run on the wall clock of its own zone, and the way from one of its
-    occurrences to Tokyo wall time."""
-    params, value = master.get("DTSTART")
-    local = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+def rule_text_in_zone(rule, zone):
+    """The rule with its UNTIL as wall time of the zone, for a naive DTSTART of that zone."""
     parts = []
-    for part in master.rrule().split(";"):
+    for part in rule.split(";"):
         key, _, v = part.partition("=")
         if key.upper() == "UNTIL":
             if len(v) == 8:
@@ -135,7 +141,15 @@ def zoned_rules(master, zone):
                 v = datetime.datetime.strptime(v[:15], "%Y%m%dT%H%M%S").replace(tzinfo=UTC).astimezone(
                     zone).strftime("%Y%m%dT%H%M%S")
         parts.append(key + "=" + v)
-    rules = rrule.rrulestr(";".join(parts), dtstart=local, forceset=True)
+    return ";".join(parts)
+
+
+def zoned_rules(master, zone):
+    """The series' rule run on the wall clock of its own zone, and the way from one of its
+    occurrences to Tokyo wall time."""
+    params, value = master.get("DTSTART")
+    local = datetime.datetime.strptime(value[:15], "%Y%m%dT%H%M%S")
+    rules = rrule.rrulestr(rule_text_in_zone(master.rrule(), zone), dtstart=local, forceset=True)
     return rules, lambda slot: slot.replace(tzinfo=zone).astimezone(TOKYO).replace(tzinfo=None)
 
 
@@ -381,19 +395,37 @@ def expand_event(master, overrides, window_start, window_end):
     start, end = master.start(), master.end()
     title = master.summary
     rule = master.rrule()
-    if not rule:
+    if not rule and not master.all("RDATE"):
         return [(start, end, title)] if window_start <= as_moment(start) <= window_end else []
     if not isinstance(start, datetime.datetime):
         return expand_dates(master, overrides, window_start, window_end)
     length = end - start
-    zone = own_zone(master)
-    if zone is not None:
+    zone = rule_zone(master) if rule else None
+    if not rule:
+        # A set of dates alone: DTSTART and each RDATE, all as Tokyo wall time.
+        rules, to_tokyo = rrule.rruleset(), lambda slot: slot
+        rules.rdate(start)
+    elif zone is not None:
         rules, to_tokyo = zoned_rules(master, zone[1])
     else:
         rules, to_tokyo = rrule.rrulestr(rule_text_in_tokyo(rule), dtstart=start, forceset=True), lambda slot: slot
+    # The set's other members run where the rule does: on the zone's wall clock, else Tokyo's.
     for params, value in master.all("RDATE"):
         for v in value.split(","):
-            rules.rdate(read_time(v, params))
+            moment = read_time(v, params)
+            if zone is not None:
+                moment = moment.replace(tzinfo=TOKYO).astimezone(zone[1]).replace(tzinfo=None)
+            rules.rdate(moment)
+    for params, value in master.all("EXRULE"):
+        first = start
+        if zone is not None:
+            first = datetime.datetime.strptime(master.get("DTSTART")[1][:15], "%Y%m%dT%H%M%S")
+            rules.exrule(rrule.rrulestr(rule_text_in_zone(value, zone[1]), dtstart=first))
+        else:
+            rules.exrule(rrule.rrulestr(rule_text_in_tokyo(value), dtstart=first))
+        # An exclusion rule begins with DTSTART as every rule does, so it takes DTSTART out (the
+        # program's model reads EXRULE so; dateutil does not count DTSTART).
+        rules.exdate(first)
     excluded = set()
     for params, value in master.all("EXDATE"):
         for v in value.split(","):

@@ -142,11 +142,15 @@ class Home:
     def delete_schedule(self, sid):
         self.emulator("delete-schedule", "--id", sid)
 
-    def groupware_writes(self):
-        """The writing requests since the log was last cleared, and clears it."""
+    def groupware_requests(self):
+        """The actions of every request since the log was last cleared, in order, and clears it."""
         entries = json.loads(self.emulator("log"))
         self.emulator("log", "--clear")
-        return [e["action"] for e in entries if e["action"].startswith(WRITE_ACTIONS_PREFIXES)]
+        return [e["action"] for e in entries]
+
+    def groupware_writes(self):
+        """The writing requests since the log was last cleared, and clears it."""
+        return [a for a in self.groupware_requests() if a.startswith(WRITE_ACTIONS_PREFIXES)]
 
     # The calendar side: the user's calendar row, as calendar clients leave it.
     def calendar_text(self):
