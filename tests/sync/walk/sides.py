@@ -59,6 +59,18 @@ def nth_of(day):
     return (day.day - 1) // 7 + 1
 
 
+# Every weekday, as some clients write it (a weekly rule) and others (a daily one).
+WEEKDAY_FREQS = ("weekdays", "weekdays-daily")
+
+
+def rule_of(freq, d):
+    """The RRULE (without its end) of a series of that kind starting on the date `d`."""
+    return {"daily": "FREQ=DAILY", "weekly": "FREQ=WEEKLY;BYDAY=" + WEEKDAYS[d.weekday()],
+            "weekdays": "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "weekdays-daily": "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR",
+            "monthly": "FREQ=MONTHLY;BYMONTHDAY=%d" % d.day,
+            "monthly-nth": "FREQ=MONTHLY;BYDAY=%d%s" % (nth_of(d), WEEKDAYS[d.weekday()])}[freq]
+
+
 def slot_of(master, day):
     """The series' own slot on a day (an offset): its start time then, or the day for a series of days."""
     start = master.start()
@@ -91,9 +103,7 @@ class CalendarSide:
     def add_series(self, tag, freq, day, hh, mm=0, minutes=60, until_day=None, count=None, until_style="utc"):
         start = moment(day, hh, mm)
         d = start.date()
-        rule = {"daily": "FREQ=DAILY", "weekly": "FREQ=WEEKLY;BYDAY=" + WEEKDAYS[d.weekday()],
-                "weekdays": "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "monthly": "FREQ=MONTHLY;BYMONTHDAY=%d" % d.day,
-                "monthly-nth": "FREQ=MONTHLY;BYDAY=%d%s" % (nth_of(d), WEEKDAYS[d.weekday()])}[freq]
+        rule = rule_of(freq, d)
         if until_day is not None:
             last = moment(until_day, hh, mm)
             rule += ";UNTIL=" + (ct.utc_text(last) if until_style == "utc" else ct.tokyo_text(last))
@@ -207,16 +217,14 @@ class CalendarSide:
         in UTC, at any hour of its last day there. An all-day event carries the TZID on its dates,
         as some clients write it."""
         zone = ct.zone_info(tzid)
-        if freq == "weekdays" and day_of(day).weekday() >= 5:
+        if freq in WEEKDAY_FREQS and day_of(day).weekday() >= 5:
             day += 7 - day_of(day).weekday()  # a series starts on one of its own days
         start = moment(day, hh, mm)  # the zone's wall time
         end = start + datetime.timedelta(minutes=minutes)
         d = start.date()
         extra = []
         if freq is not None:
-            rule = {"daily": "FREQ=DAILY", "weekly": "FREQ=WEEKLY;BYDAY=" + WEEKDAYS[d.weekday()],
-                    "weekdays": "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "monthly": "FREQ=MONTHLY;BYMONTHDAY=%d" % d.day,
-                    "monthly-nth": "FREQ=MONTHLY;BYDAY=%d%s" % (nth_of(d), WEEKDAYS[d.weekday()])}[freq]
+            rule = rule_of(freq, d)
             if until_day is not None:
                 until = datetime.datetime.combine(day_of(until_day), datetime.time(until_hour)).replace(tzinfo=zone)
                 rule += ";UNTIL=" + until.astimezone(ct.UTC).strftime("%Y%m%dT%H%M%SZ")

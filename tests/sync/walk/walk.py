@@ -258,10 +258,11 @@ class RandomEdits:
             # Any hour but the hours a change of daylight saving skips or repeats.
             hh, mm = rng.choice([h for h in range(24) if h not in (1, 2, 3)]), rng.choice((0, 30))
             day = rng.randint(-15, 60)
-            freq = rng.choice((None, "daily", "weekly", "weekly", "weekdays", "monthly", "monthly-nth"))
+            freq = rng.choice((None, "daily", "weekly", "weekly", "weekdays", "weekdays-daily", "monthly",
+                               "monthly-nth"))
             if freq and freq.startswith("monthly") and sides.day_of(day).day > 28:
                 freq = "weekly"
-            if freq == "weekdays" and sides.day_of(day).weekday() >= 5:
+            if freq in sides.WEEKDAY_FREQS and sides.day_of(day).weekday() >= 5:
                 day += 7 - sides.day_of(day).weekday()
             until = rng.choice((None, day + rng.randint(7, 70))) if freq else None
             return (name, "add_zoned", self.new_tag(), tzid, with_zone, freq, day, hh, mm, rng.choice((30, 60)),
@@ -319,13 +320,14 @@ class RandomEdits:
             tag = self.new_tag()
             end = rng.choice((None, day + rng.randint(7, 70)))
             if name == "calendar":
-                freq = rng.choice(("daily", "weekly", "weekly", "weekdays", "monthly", "monthly-nth"))
+                freq = rng.choice(("daily", "weekly", "weekly", "weekdays", "weekdays-daily", "monthly",
+                                   "monthly-nth"))
                 count = rng.randint(2, 12) if end is None and rng.random() < 0.3 else None
                 if sides.day_of(day).day > 28 and freq.startswith("monthly"):
                     freq = "weekly"
                 # Clients start a series on one of its own days: with a start the rule does not
                 # give, which occurrences there are is left open (RFC 5545 3.8.5.3).
-                if freq == "weekdays" and sides.day_of(day).weekday() >= 5:
+                if freq in sides.WEEKDAY_FREQS and sides.day_of(day).weekday() >= 5:
                     day += 7 - sides.day_of(day).weekday()
                 return (name, "add_series", tag, freq, day, hh, mm, rng.choice((30, 60)), end, count)
             kind = rng.choice(("day", "week", "week", "weekday", "month", "lastweek",
