@@ -1,6 +1,7 @@
 """demo/make-home.py makes a home of several users: each call adds one user and keeps the others;
 a user the home already has is refused and nothing is written."""
 import glob
+import json
 import os
 import shutil
 import sqlite3
@@ -77,6 +78,26 @@ class MakeHome(unittest.TestCase):
             self.assertEqual(run.returncode, 0, run.stderr)
             links = rows(os.path.join(self.users, str(users_id), "calendar_link"), "SELECT COUNT(*) FROM calendar_link")
             self.assertGreater(links[0][0], 0, "user %d" % users_id)
+
+    def test_a_run_of_the_demo_user_with_nothing_to_do_reads_the_user_and_the_period_only(self):
+        # What every cron run of an unchanged user costs: the demo holds groupware repeats that
+        # are linked to series, one-off schedules and divided series.
+        vesk_dn = os.environ.get("VESK_DN")
+        if not vesk_dn:
+            self.skipTest("VESK_DN names no built vesk_dn")
+        self.make(1, 1, "demo")
+        store = os.path.join(self.home, "ag.exe.db")
+        subprocess.run([sys.executable, EMULATOR, "seed-demo", "--db", store, "--id", "1", "--login", "demo",
+                        "--password", "demo"], check=True, capture_output=True)
+        subprocess.run([sys.executable, EMULATOR, "make-cgi", os.path.join(self.home, "ag.exe")], check=True)
+        for run_number in (1, 2):
+            subprocess.run([sys.executable, EMULATOR, "log", "--db", store, "--clear"], check=True,
+                           capture_output=True)
+            run = subprocess.run([vesk_dn, "-h", self.home, "-u", "1"], capture_output=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+        log = subprocess.run([sys.executable, EMULATOR, "log", "--db", store], check=True, capture_output=True,
+                             text=True).stdout
+        self.assertEqual([entry["action"] for entry in json.loads(log)], ["BaseGetUsersById", "ScheduleGetEvents"])
 
     def test_refuses_a_user_the_home_has(self):
         # The user's row, or only the user's own files (a users row removed by hand).
