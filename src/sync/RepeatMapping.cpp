@@ -401,8 +401,10 @@ bool isMonthEndRepeat(const Entity::CybozuSchedule::RepeatInfo::Condition& condi
 TokyoRepeat toTokyoRepeat(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& localStart,
                           const iCal::CICalendarDateTime& tokyoStart) {
     if (rule.getUseCount() || rule.getInterval() > 1) return TokyoRepeat();
-    // Every day of some weekdays is every week on those days, as clients write a stand-up.
-    if (rule.getFreq() == iCal::CICalendarRecurrence::kDaily && !rule.getByDay().empty() && !hasOtherByLists(rule)) {
+    // Every day of some weekdays is every week on those days, as clients write a stand-up. Where
+    // the days move to others in Tokyo the series stays divided, as homes already hold it.
+    if (rule.getFreq() == iCal::CICalendarRecurrence::kDaily && !rule.getByDay().empty() && !hasOtherByLists(rule) &&
+        dayShift(localStart, tokyoStart) == 0) {
         iCal::CICalendarRecurrence weekly = rule;
         weekly.setFreq(iCal::CICalendarRecurrence::kWeekly);
         return toTokyoRepeat(weekly, localStart, tokyoStart);

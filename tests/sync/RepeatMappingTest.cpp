@@ -159,7 +159,8 @@ TEST(RepeatMapping, ARuleNamesTheDaysAsTheyFallInTokyoOrIsDivided) {
         {"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR", "20261214T200000", "20261215T040000", "divided"},  // Tue-Sat
         {"FREQ=WEEKLY;BYDAY=MO,WE", "20261214T100000", "20261214T180000", "divided"},
         {"FREQ=DAILY", "20261214T200000", "20261215T040000", "day day[1] week[]"},
-        {"FREQ=DAILY;BYDAY=MO", "20261214T200000", "20261215T040000", "week day[] week[2]"},
+        {"FREQ=DAILY;BYDAY=MO", "20261214T200000", "20261215T040000", "divided"},
+        {"FREQ=DAILY;BYDAY=MO", "20261214T100000", "20261214T180000", "week day[] week[1]"},
         {"FREQ=MONTHLY", "20261214T200000", "20261215T040000", "month day[15] week[]"},
         {"FREQ=MONTHLY", "20261231T200000", "20270101T040000", "divided"},  // skips short months
         {"FREQ=MONTHLY", "20261228T200000", "20261229T040000", "divided"},  // no 29 February

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,9 @@ std::string earlierHome(SyncHome& home, const EarlierSeries& series) {
 }
 
 // What today's program sends for the calendar on a first run: the groupware as it should stand.
-std::vector<std::string> sentToAFreshHome(const std::string& calendarText) {
-    SyncHome fresh(kMonthAhead);
+std::vector<std::string> sentToAFreshHome(const std::string& calendarText,
+                                          const std::vector<std::string>& settings = kMonthAhead) {
+    SyncHome fresh(settings);
     fresh.putCalendarEvents(calendarText);
     fresh.sync();
     return fresh.liveSchedules();
@@ -344,10 +346,11 @@ TEST(SyncUpgrade, ASeriesWhoseRepeatLeftOutAPartOfItsRuleIsSentAgainAsTodaysMapp
         std::string rule;
         std::string type;  // of the earlier repeat
         std::string day_;  // its day of the month
+        std::string sent;  // what today's mapping sends: a repeat's type, or one-off schedules
     } cases[] = {
-        {"Stand-up", next(1), "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "day", "1"},
-        {"Month end", monthEnd, "FREQ=MONTHLY;BYMONTHDAY=-1", "month", isoDay(monthEnd).substr(8)},
-        {"Mid and first", fifteenth, "FREQ=MONTHLY;BYMONTHDAY=1,15", "month", "15"},
+        {"Stand-up", next(1), "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "day", "1", "weekday"},
+        {"Month end", monthEnd, "FREQ=MONTHLY;BYMONTHDAY=-1", "month", isoDay(monthEnd).substr(8), "one-off"},
+        {"Mid and first", fifteenth, "FREQ=MONTHLY;BYMONTHDAY=1,15", "month", "15", "one-off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +373,10 @@ TEST(SyncUpgrade, ASeriesWhoseRepeatLeftOutAPartOfItsRuleIsSentAgainAsTodaysMapp
         const std::vector<std::string> calendar = storedEvents(home);
         home.sync();
         EXPECT_EQ(schedulesAndRepeats(home), schedulesAndRepeats(fresh));
+        std::set<std::string> kinds;
+        for (const StoredSchedule& s : home.storedSchedules())
+            kinds.insert(s.condition ? s.condition->type : "one-off");
+        EXPECT_EQ(kinds, std::set<std::string>({c.sent}));
         EXPECT_EQ(storedEvents(home), calendar);
         expectLaterRunsSendNothing(home);
     }
@@ -384,15 +391,15 @@ std::string oneOffJson(const std::string& detail, const std::string& start, cons
 
 // Two earlier versions, one after the other: the first sent a zoned series as one repeat at the
 // Tokyo times of its first occurrence, the second added one schedule per occurrence beside it
-// under the same key. The groupware shows each occurrence twice; today's program replaces the
-// whole pair at once, never writing a one-off change into the repeat, which the groupware refuses.
+// under the same key, while the period held one occurrence fewer than it holds now; the repeat's
+// row says either. The groupware shows each occurrence twice; today's program replaces the whole
+// pair at once, never writing a one-off change into the repeat, which the groupware refuses.
 TEST(SyncUpgrade, ARepeatWithASchedulePerOccurrenceBesideItIsReplacedWhole) {
-    // The last second Thursday of a month up to today: the period holds it or the next one.
+    // The last second Thursday of a month up to today.
     int secondThursday = 0;
     while (weekdayOf(secondThursday) != 4 || std::stoi(isoDay(secondThursday).substr(8)) < 8 ||
            std::stoi(isoDay(secondThursday).substr(8)) > 14)
         --secondThursday;
-    const int tuesday = next(2);
     struct Mixed {
         const char* name;
         std::string zone;  // TZID and VTIMEZONE text
@@ -404,12 +411,12 @@ TEST(SyncUpgrade, ARepeatWithASchedulePerOccurrenceBesideItIsReplacedWhole) {
         std::string type;  // the earlier repeat, on the first occurrence's Tokyo weekday
         std::string week;
     } cases[] = {
-        {"Berlin evening", "Europe/Berlin", kBerlin, tuesday, 18, 0, "FREQ=WEEKLY;BYDAY=TU", "week", "3"},
+        {"Berlin evening", "Europe/Berlin", kBerlin, next(2), 18, 0, "FREQ=WEEKLY;BYDAY=TU", "week", "3"},
         {"New York lunch", "America/New_York", kNewYork, secondThursday, 13, 15, "FREQ=MONTHLY;BYDAY=2TH", "2ndweek",
          "5"},
     };
+    const std::vector<std::string> defaultPeriod;
     for (const Mixed& c : cases) {
-        SCOPED_TRACE(c.name);
         const std::string uid = std::string(c.name).substr(0, 3) + "@client";
         const std::string from = compactDay(c.day) + "T" + twoDigits(c.hour) + twoDigits(c.minute) + "00";
         const std::string to = compactDay(c.day) + "T" + twoDigits(c.hour + 1) + twoDigits(c.minute) + "00";
@@ -419,29 +426,33 @@ TEST(SyncUpgrade, ARepeatWithASchedulePerOccurrenceBesideItIsReplacedWhole) {
                                                           .rule(c.rule)
                                                           .summary(c.name)
                                                           .text();
-        const std::vector<std::string> occurrences = sentToAFreshHome(calendarText);
-        ASSERT_FALSE(occurrences.empty());
-        SyncHome home(kMonthAhead);
-        home.putCalendarEvents(calendarText);
-        const std::string first = tokyoText(c.zone, c.day, c.hour, c.minute);
-        const std::string last = tokyoText(c.zone, c.day, c.hour + 1, c.minute);
-        linkAsEarlierVersion(home, uid, from, to,
-                             home.addSchedule(repeatJson(c.name, c.type, c.week, tokyoDate(first), tokyoTime(first),
-                                                         tokyoTime(last), "")),
-                             "SINGLE_TO_SINGLE");
-        for (const std::string& line : occurrences) {
-            const std::size_t bar = line.find('|');
-            const std::size_t second = line.find('|', bar + 1);
-            linkAsEarlierVersion(
-                home, uid, from, to,
-                home.addSchedule(oneOffJson(c.name, line.substr(bar + 1, second - bar - 1), line.substr(second + 1))),
-                "SINGLE_TO_MULTI");
+        const std::vector<std::string> occurrences = sentToAFreshHome(calendarText, defaultPeriod);
+        ASSERT_GE(occurrences.size(), 2u) << c.name;
+        for (const char* repeatKind : {"SINGLE_TO_SINGLE", "SINGLE_TO_MULTI"}) {
+            SCOPED_TRACE(std::string(c.name) + ", the repeat linked " + repeatKind);
+            SyncHome home(defaultPeriod);
+            home.putCalendarEvents(calendarText);
+            const std::string first = tokyoText(c.zone, c.day, c.hour, c.minute);
+            const std::string last = tokyoText(c.zone, c.day, c.hour + 1, c.minute);
+            linkAsEarlierVersion(home, uid, from, to,
+                                 home.addSchedule(repeatJson(c.name, c.type, c.week, tokyoDate(first), tokyoTime(first),
+                                                             tokyoTime(last), "")),
+                                 repeatKind);
+            for (std::size_t i = 0; i + 1 < occurrences.size(); ++i) {
+                const std::string& line = occurrences[i];
+                const std::size_t bar = line.find('|');
+                const std::size_t second = line.find('|', bar + 1);
+                linkAsEarlierVersion(home, uid, from, to,
+                                     home.addSchedule(oneOffJson(c.name, line.substr(bar + 1, second - bar - 1),
+                                                                 line.substr(second + 1))),
+                                     "SINGLE_TO_MULTI");
+            }
+            home.sync();
+            EXPECT_EQ(home.liveSchedules(), occurrences) << "each occurrence once, and no repeat beside them";
+            EXPECT_EQ(home.logRows().size(), 0u) << "no item failed";
+            EXPECT_EQ(storedEvents(home), std::vector<std::string>({std::string(c.name) + "|" + from + "|0"}));
+            expectLaterRunsSendNothing(home);
         }
-        home.sync();
-        EXPECT_EQ(home.liveSchedules(), occurrences) << "each occurrence once, and no repeat beside them";
-        EXPECT_EQ(home.logRows().size(), 0u) << "no item failed";
-        EXPECT_EQ(storedEvents(home), std::vector<std::string>({std::string(c.name) + "|" + from + "|0"}));
-        expectLaterRunsSendNothing(home);
     }
 }
 

@@ -82,7 +82,10 @@ class Home:
         os.makedirs(os.path.join(self.vesk, "bin"))
         os.makedirs(self.user_dir)
         with open(os.path.join(self.vesk, "bin", "vesk.ini"), "w", newline="") as ini:
-            ini.write("[SETTINGS]\r\nLOG_LEVEL=INFO\r\nFILE_PATH=walk.log\r\nACCESS_METHOD=local\r\n")
+            # A walk's user may delete every event on purpose: the guard against a lost calendar
+            # would stop that run.
+            ini.write("[SETTINGS]\r\nLOG_LEVEL=INFO\r\nFILE_PATH=walk.log\r\nACCESS_METHOD=local\r\n"
+                      "ALLOW_REMOVING_ALL_SCHEDULES=true\r\n")
         packed = os.path.join(BINARY_DIR, "tools", "groupware-emulator", "ag.exe")
         if os.path.exists(packed):
             shutil.copy(packed, os.path.join(self.path, "ag.exe"))
