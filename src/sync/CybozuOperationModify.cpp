@@ -364,11 +364,15 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
     std::set<std::string> starts;
     const DB::CalendarLinkListPtr rows = links.rowsNaming(LinkSide::kCybozu, event.getMapKey());
     for (const auto& row : *rows) starts.insert(row->start_tz);
-    const int unit = dates.empty() ? 0 : minuteUnit();
     const iCal::CICalendarDateTime* scheduled = nullptr;
     for (const auto& date : dates) {
-        // The link rows hold the schedules' starts as the groupware has them.
-        const bool linked = starts.count(sentStartText(event, date, date, unit)) != 0;
+        // The link rows hold the schedules' starts as the groupware has them, cut to its minute
+        // unit, which keeps a start in its hour: where no row starts in that hour up to the exact
+        // start there is no schedule whatever the unit, and the groupware need not be asked for it.
+        const std::string exact = sentStartText(event, date, date, 0);
+        const auto near = starts.lower_bound(exact.substr(0, std::min<std::size_t>(exact.size(), 11)));
+        if (near == starts.end() || *near > exact) continue;
+        const bool linked = starts.count(sentStartText(event, date, date, minuteUnit())) != 0;
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
             scheduled = &date;
             break;

@@ -29,7 +29,8 @@ class Shape:
     """One series: its rule lines, where DTSTART's wall time lies ("tokyo", "utc", "floating",
     "date" or a TZID), that time, and what the groupware holds of it: a repeat type, or
     "single" schedules of a divided series. "{until}" in a rule is the UTC (for a series of
-    dates: the date) of the wall time 40 days after the anchor."""
+    dates: the date) of the wall time 40 days after the first occurrence; "{first+N}" is a
+    property's parameters and value for the wall time N days after it."""
 
     def __init__(self, name, lines, where="tokyo", hh=9, mm=30, minutes=60, holds="single"):
         self.name, self.lines, self.where = name, lines, where
@@ -64,6 +65,8 @@ SHAPES = [
     Shape("every_day_but_weekends_by_exrule", ["RRULE:FREQ=DAILY", "EXRULE:FREQ=WEEKLY;BYDAY=SA,SU"]),
     Shape("every_other_week", ["RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TH"]),
     Shape("ten_days", ["RRULE:FREQ=DAILY;COUNT=10"]),
+    Shape("ten_days_but_the_third", ["RRULE:FREQ=DAILY;COUNT=10", "EXDATE{first+2}"]),
+    Shape("every_monday_but_the_second", ["RRULE:FREQ=WEEKLY;BYDAY=MO", "EXDATE{first+7}"], holds="week"),
     Shape("yearly", ["RRULE:FREQ=YEARLY"]),
     # Shapes one repeat holds.
     Shape("every_day", ["RRULE:FREQ=DAILY"], holds="day"),
@@ -128,7 +131,11 @@ def calendar_of(shape, lines_after=()):
     lines += ["BEGIN:VEVENT", "UID:%s@shapes.client" % shape.name, "DTSTAMP:20270101T000000Z",
               "CREATED:20270101T000000Z", "LAST-MODIFIED:20270101T000000Z",
               "DTSTART" + value_text(shape, first), "DTEND" + value_text(shape, end)]
-    lines += [line.replace("{until}", until_text(shape, first)) for line in shape.lines]
+    for line in shape.lines:
+        line = line.replace("{until}", until_text(shape, first))
+        for days in range(0, 60):
+            line = line.replace("{first+%d}" % days, value_text(shape, first + datetime.timedelta(days=days)))
+        lines.append(line)
     lines += list(lines_after) + ["SUMMARY:" + shape.name.replace("_", " "), "END:VEVENT", "END:VCALENDAR"]
     return "\r\n".join(lines) + "\r\n"
 
