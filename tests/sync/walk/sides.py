@@ -151,12 +151,15 @@ class CalendarSide:
             master = self._master(c, tag, series=True)
             slot = datetime.datetime.combine(day_of(day), master.start().time())
             length = master.end() - master.start()
+            recurrence_id = ct.time_line("RECURRENCE-ID", slot, master)
             for o in c.overrides(master.uid):
                 if o.recurrence_id == slot:
+                    # A client keeps an exception's RECURRENCE-ID as it was written, whatever
+                    # zone the series is in now.
+                    recurrence_id = next(x for x in o.lines if ct.split_line(x)[0] == "RECURRENCE-ID")
                     c.events.remove(o)
             start = moment(new_day, hh, mm)
-            c.new_event(start, start + length, title or master.summary,
-                        [ct.time_line("RECURRENCE-ID", slot, master)], uid=master.uid)
+            c.new_event(start, start + length, title or master.summary, [recurrence_id], uid=master.uid)
             master.touch()
         self._edit(change)
 
