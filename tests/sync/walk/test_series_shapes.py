@@ -5,6 +5,7 @@ is as the user left it, a third run writes nothing, and that run asks the groupw
 and the period's schedules only."""
 import datetime
 import os
+import re
 import sys
 import unittest
 
@@ -133,9 +134,8 @@ def calendar_of(shape, lines_after=()):
               "DTSTART" + value_text(shape, first), "DTEND" + value_text(shape, end)]
     for line in shape.lines:
         line = line.replace("{until}", until_text(shape, first))
-        for days in range(0, 60):
-            line = line.replace("{first+%d}" % days, value_text(shape, first + datetime.timedelta(days=days)))
-        lines.append(line)
+        lines.append(re.sub(r"\{first\+(\d+)\}",
+                            lambda m: value_text(shape, first + datetime.timedelta(days=int(m.group(1)))), line))
     lines += list(lines_after) + ["SUMMARY:" + shape.name.replace("_", " "), "END:VEVENT", "END:VCALENDAR"]
     return "\r\n".join(lines) + "\r\n"
 
@@ -147,7 +147,7 @@ class SeriesShapes(unittest.TestCase):
             h.put_calendar_text(text)
             want = sorted(ct.occurrences(text, *WINDOW))
             self.assertTrue(want, "the shape shows in the window")
-            for run in (1, 2):
+            for _ in range(2):
                 self.assertEqual(h.run(), 0, h.last_output[-2000:])
             self.assertEqual(sorted(groupware.occurrences(h.schedules(), *WINDOW)), want,
                              "the groupware shows the calendar's occurrences, each once")
