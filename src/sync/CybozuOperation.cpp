@@ -14,7 +14,6 @@
 #include "app/StringUtil.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
-#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarRecurrenceSet.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
@@ -194,40 +193,19 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
     }
 }
 
-namespace {
-
-// A set of dates without a rule lies in the period when one of its instances does, as a single
-// event would: each lasts what DTSTART to DTEND does.
-bool hasInstanceWithin(const iCal::CICalendarVEvent& event, const iCal::CICalendarDateTime& periodStart,
-                       const iCal::CICalendarDateTime& periodEnd) {
-    const int64_t length = std::max<int64_t>(0, event.getEnd().getEpochSeconds() - event.getStart().getEpochSeconds());
-    iCal::CICalendarDateTime from = periodStart;
-    from.offsetByUnit(iCal::CICalendarDateTime::kSeconds, -length);
-    from.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
-    from.normalise();
-    iCal::CICalendarDateTime to = periodEnd;
-    to.offsetByUnit(iCal::CICalendarDateTime::kDays, 2);
-    to.normalise();
-    iCal::CICalendarRecurrenceSet set = *event.getRecurrenceSet();
-    std::vector<iCal::CICalendarDateTime> starts;
-    set.expand(event.getStart(), iCal::CICalendarPeriod(from, to), starts);
-    return std::any_of(starts.begin(), starts.end(), [&](const iCal::CICalendarDateTime& start) {
-        iCal::CICalendarDateTime end = start;
-        end.offsetByUnit(iCal::CICalendarDateTime::kSeconds, length);
-        end.normalise();
-        return start.compare(periodEnd) <= 0 && end.compare(periodStart) >= 0;
-    });
-}
-
-}  // namespace
-
 bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
     const iCal::CICalendarDateTime periodStart = context.periodStart();
     const iCal::CICalendarDateTime periodEnd = context.periodEnd();
     if (!OrvyDTO::hasRecurrenceSet(event))
         return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
     const auto& rules = event.getRecurrenceSet()->getRules();
-    if (rules.empty()) return hasInstanceWithin(event, periodStart, periodEnd);
+    // A set of dates without a rule lies in the period when it has occurrences there: the very
+    // ones a divided series sends.
+    if (rules.empty()) {
+        Occurrences occurrences;
+        CalendarToCybozuDTO::expandOccurrences(periodStart, periodEnd, context.calendar, event, occurrences);
+        return !occurrences.empty();
+    }
     const iCal::CICalendarRecurrence& rule = rules.front();
     if (rule.getUseUntil())
         return event.getStart().compare(periodEnd) <= 0 && rule.getUntil().compare(periodStart) >= 0;

@@ -370,7 +370,8 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         // unit, which keeps a start in its hour: where no row starts in that hour up to the exact
         // start there is no schedule whatever the unit, and the groupware need not be asked for it.
         const std::string exact = sentStartText(event, date, date, 0);
-        const auto near = starts.lower_bound(exact.substr(0, std::min<std::size_t>(exact.size(), 11)));
+        const std::size_t upToHour = 11;  // "YYYYMMDDTHH"; a date is whole
+        const auto near = starts.lower_bound(exact.substr(0, std::min(exact.size(), upToHour)));
         if (near == starts.end() || *near > exact) continue;
         const bool linked = starts.count(sentStartText(event, date, date, minuteUnit())) != 0;
         if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {

@@ -307,6 +307,10 @@ std::string zonedText(const iCal::CICalendarDateTime& value) {
     return value.getText() + "/" + value.getTimezoneID() + (value.isDateOnly() ? "/D" : "/T");
 }
 
+// The most days an open series is checked over: more than six years hold every length of month,
+// a 29 February, a 53rd week of the year and each change of a zone's offset.
+constexpr int kCheckedDays = 6 * 366 + 14;
+
 // The days a comparison covers: enough for every part of the rules to show. Weekdays and the
 // frequency alone show within a year and a month (each length of month, each change of a zone's
 // offset); days of the month or year, months, weeks of the year, times of day and positions in a

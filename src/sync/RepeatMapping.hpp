@@ -58,14 +58,10 @@ std::optional<RepeatCondition> toTokyoCondition(const std::vector<iCal::CICalend
                                                 const iCal::CICalendarDateTime& start,
                                                 const iCal::CICalendarDateTime& end, int minuteUnit);
 
-// The most days an open series is checked over: more than six years hold every length of month,
-// a 29 February, a 53rd week of the year and each change of a zone's offset.
-constexpr int kCheckedDays = 6 * 366 + 14;
-
 // Whether the condition, as the groupware repeats it, yields exactly the occurrences the rules
 // make from `start`, as Tokyo days (a series of dates) or Tokyo days and times, from the first to
 // the last one; an open series over as many of its first days as its parts need to show (a year
-// and a month for weekdays alone, kCheckedDays with any other list).
+// and a month for weekdays alone, more than six years with any other list).
 bool yieldsExactly(const RepeatCondition& condition, const std::vector<iCal::CICalendarRecurrence>& rules,
                    const iCal::CICalendarDateTime& start);
 

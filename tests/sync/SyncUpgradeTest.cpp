@@ -50,13 +50,14 @@ std::string versionText(long long seconds) {
     return text;
 }
 
-// A repeat of the user's as the emulator's add-schedule JSON; times are Tokyo wall times.
+// A repeat of the user's as the emulator's add-schedule JSON; times are Tokyo wall times. Its day
+// of the month, or 1 for every day.
 std::string repeatJson(const std::string& detail, const std::string& type, const std::string& week,
                        const std::string& startDate, const std::string& startTime, const std::string& endTime,
-                       const std::string& endDate) {
+                       const std::string& endDate, const std::string& day = "") {
     return "{\"event_type\": \"repeat\", \"detail\": \"" + detail +
            "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"repeat_info\": {\"condition\": {\"type\": \"" +
-           type + "\", \"week\": \"" + week + "\", \"day\": \"" + (type == "day" ? "1" : "") +
+           type + "\", \"week\": \"" + week + "\", \"day\": \"" + (day.empty() && type == "day" ? "1" : day) +
            "\", \"start_date\": \"" + startDate + "\", \"start_time\": \"" + startTime + "\", \"end_time\": \"" +
            endTime + "\", \"end_date\": \"" + endDate + "\"}, \"exclusive_datetimes\": []}}";
 }
@@ -366,10 +367,10 @@ TEST(SyncUpgrade, ASeriesWhoseRepeatLeftOutAPartOfItsRuleIsSentAgainAsTodaysMapp
         fresh.sync();
         SyncHome home(kMonthAhead);
         home.putCalendarEvents(calendarText);
-        std::string json = repeatJson(c.name, c.type, "", isoDay(c.day), "09:30:00", "10:30:00", "");
-        json.replace(json.find("\"day\": \"") + 8, c.type == "day" ? 1 : 0, c.day_);
-        linkAsEarlierVersion(home, uid, compactDay(c.day) + "T093000", compactDay(c.day) + "T103000",
-                             home.addSchedule(json), "SINGLE_TO_SINGLE");
+        linkAsEarlierVersion(
+            home, uid, compactDay(c.day) + "T093000", compactDay(c.day) + "T103000",
+            home.addSchedule(repeatJson(c.name, c.type, "", isoDay(c.day), "09:30:00", "10:30:00", "", c.day_)),
+            "SINGLE_TO_SINGLE");
         const std::vector<std::string> calendar = storedEvents(home);
         home.sync();
         EXPECT_EQ(schedulesAndRepeats(home), schedulesAndRepeats(fresh));
