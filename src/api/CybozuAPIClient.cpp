@@ -11,6 +11,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/lexical_cast.hpp>
 
+#include "api/CybozuDateText.hpp"
 #include "api/DnNLocalSession.hpp"
 #include "app/Clock.hpp"
 #include "app/Logger.hpp"
@@ -60,11 +61,6 @@ int32_t saturate(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
-// YYYYMMDD as a number; a year beyond four digits far enough saturates instead of overflowing.
-int32_t dateNumber(const iCal::CICalendarDateTime& day) {
-    return saturate(int64_t{day.getYear()} * 10000 + day.getMonth() * 100 + day.getDay());
-}
-
 }  // namespace
 
 CybozuAPIClient::SslLibrary::SslLibrary() { Poco::Net::initializeSSL(); }
@@ -107,8 +103,8 @@ CybozuAPIClient::CybozuAPIClient() {
 
     periodBegin = getSyncPeriodDate("begin");
     periodEnd = getSyncPeriodDate("end");
-    periodBeginDate = dateNumber(periodBegin);
-    periodEndDate = dateNumber(periodEnd);
+    periodBeginDate = Entity::dateNumber(periodBegin);
+    periodEndDate = Entity::dateNumber(periodEnd);
     if (Logger::debugging())
         Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_BEGIN: %s", periodBeginDate));
     if (Logger::debugging()) Logger::debug(format("vesk.ini [SETTINGS]SYNCHRONIZE_PERIOD_DAY_END: %s", periodEndDate));

@@ -1,4 +1,6 @@
 // The groupware operations, the schedule cache and the period tests.
+#include <climits>
+
 #include <Poco/Exception.h>
 #include <boost/lexical_cast.hpp>
 
@@ -19,6 +21,7 @@
 #include "api/CybozuAPIScheduleProfileResponse.hpp"
 #include "api/CybozuAPIUserInfoRequest.hpp"
 #include "api/CybozuAPIUserInfoResponse.hpp"
+#include "api/CybozuDateText.hpp"
 #include "app/StringUtil.hpp"
 
 namespace Orvy {
@@ -290,17 +293,17 @@ bool CybozuAPIClient::isInSyncPeriod(const Entity::CybozuSchedule& schedule) con
     } else {
         return false;
     }
+    // Without an end the schedule goes on for good.
     const int begin = toDate(startText);
-    if (endText.empty()) return begin <= periodEndDate;
-    const int end = toDate(endText);
-    return begin <= periodEndDate && end >= periodBeginDate;
+    const int end = endText.empty() ? INT32_MAX : toDate(endText);
+    return Entity::daysMeetPeriod(begin, end, periodBeginDate, periodEndDate);
 }
 
 bool CybozuAPIClient::isInSyncPeriodFor(const std::string& typeCode, const std::string& date,
                                         const Entity::CybozuSchedule& schedule) const {
     if (typeCode == kWhole) return isInSyncPeriod(schedule);
     const int day = toDate(date);
-    return periodBeginDate <= day && day <= periodEndDate;
+    return Entity::daysMeetPeriod(day, day, periodBeginDate, periodEndDate);
 }
 
 }  // namespace API

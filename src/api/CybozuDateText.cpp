@@ -1,5 +1,6 @@
 #include "api/CybozuDateText.hpp"
 
+#include <climits>
 #include <ctime>
 
 #include "app/DateTime.hpp"
@@ -103,6 +104,17 @@ std::string cybozuDateTimeText(const iCal::CICalendarDateTime& value) {
 std::string cybozuTimeText(const iCal::CICalendarDateTime& value) {
     const iCal::CICalendarDateTime t = normalisedDateTime(value);
     return format("%02d:%02d:%02d", t.getHours(), t.getMinutes(), t.getSeconds());
+}
+
+int32_t dateNumber(const iCal::CICalendarDateTime& value) {
+    const int64_t number = int64_t{value.getYear()} * 10000 + value.getMonth() * 100 + value.getDay();
+    if (number > INT32_MAX) return INT32_MAX;
+    if (number < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(number);
+}
+
+bool daysMeetPeriod(int32_t first, int32_t last, int32_t periodFirst, int32_t periodLast) {
+    return first <= periodLast && last >= periodFirst;
 }
 
 }  // namespace Entity

@@ -3,6 +3,7 @@
 // "2014-03-01", "09:00:00") and the compact local forms ("20140301T090000", "20140301", "090000").
 // An empty input gives an empty text. Fields the input stops short of are zero (a day: the first);
 // a field that is not a number raises clx::bad_lexical_cast.
+#include <cstdint>
 #include <string>
 
 namespace iCal {
@@ -37,6 +38,14 @@ iCal::CICalendarDateTime toTokyoWallTime(const iCal::CICalendarDateTime& value);
 std::string cybozuDateText(const iCal::CICalendarDateTime& value);
 std::string cybozuDateTimeText(const iCal::CICalendarDateTime& value);
 std::string cybozuTimeText(const iCal::CICalendarDateTime& value);
+
+// A date-time's day as the number YYYYMMDD, from its own (normalised) fields; a year beyond four
+// digits far enough saturates instead of overflowing.
+int32_t dateNumber(const iCal::CICalendarDateTime& value);
+// Whether a schedule held on the Tokyo days `first` to `last` (YYYYMMDD, both included) lies in a
+// period of the days `periodFirst` to `periodLast`, both included. The client's period checks and
+// the synchronisation's choice of what to send both ask this, so they cannot disagree.
+bool daysMeetPeriod(int32_t first, int32_t last, int32_t periodFirst, int32_t periodLast);
 
 }  // namespace Entity
 }  // namespace Orvy

@@ -1,5 +1,7 @@
 #include "sync/CalendarToCybozuDTO.hpp"
 
+#include <algorithm>
+
 #include <boost/make_shared.hpp>
 #include <boost/regex.hpp>
 
@@ -26,6 +28,14 @@ void toLocalWallTime(iCal::CICalendarDateTime& value) { value = Entity::toTokyoW
 
 void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
     if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
+}
+
+// The day of a value, moved by whole days.
+iCal::CICalendarDateTime dayOffset(iCal::CICalendarDateTime day, int32_t days) {
+    day.setDateOnly(true);
+    day.offsetByUnit(iCal::CICalendarDateTime::kDays, days);
+    day.normalise();
+    return day;
 }
 
 }  // namespace
@@ -67,32 +77,18 @@ void CalendarToCybozuDTO::copyBasic() {
     target->description = event->getDescription();
 }
 
-void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
-    iCal::CICalendarDateTime start = startIn;
-    iCal::CICalendarDateTime end = endIn;
-    if (Logger::tracing()) trace(format(syncTexts().targetTimingTrace, start.getText(), end.getText()));
-    writtenStart.reset();
-    writtenEnd.reset();
-    if (!(target->event_type == "banner" && start.isDateOnly() && end.isDateOnly())) target->event_type = "normal";
-    target->start_only = false;
-    target->allday = false;
-    target->repeat_info.reset();
-    target->dates.clear();
-    target->datetimes.clear();
-    if (start.isDateOnly() && end.isDateOnly()) {
-        trace("=> type date");
+CalendarToCybozuDTO::HeldTimes CalendarToCybozuDTO::heldTimes(const iCal::CICalendarDateTime& startIn,
+                                                              const iCal::CICalendarDateTime& endIn, int unit) {
+    HeldTimes held{startIn, endIn, startIn.isDateOnly() && endIn.isDateOnly()};
+    iCal::CICalendarDateTime& start = held.start;
+    iCal::CICalendarDateTime& end = held.end;
+    if (held.allDay) {
+        // The calendar's end date is exclusive, the groupware's inclusive.
         end.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
         end.normalise();
         if (end.compare(start) < 0) end = start;
-        auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
-        entry->start = Entity::cybozuDateText(start);
-        entry->end = Entity::cybozuDateText(end);
-        target->dates.push_back(entry);
-        target->allday = true;
-        keepWritten(readBack(start, true), readBack(end, true));
-        return;
+        return held;
     }
-    trace("=> type date time");
     toLocalWallTime(start);
     toLocalWallTime(end);
     if (start.isDateOnly()) {
@@ -103,8 +99,35 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
         end.setDateOnly(false);
         end.setTime(start.getHours(), start.getMinutes(), start.getSeconds());
     }
-    roundMinutes(start, minuteUnit);
-    roundMinutes(end, minuteUnit);
+    roundMinutes(start, unit);
+    roundMinutes(end, unit);
+    return held;
+}
+
+void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, const iCal::CICalendarDateTime& endIn) {
+    if (Logger::tracing()) trace(format(syncTexts().targetTimingTrace, startIn.getText(), endIn.getText()));
+    writtenStart.reset();
+    writtenEnd.reset();
+    if (!(target->event_type == "banner" && startIn.isDateOnly() && endIn.isDateOnly())) target->event_type = "normal";
+    target->start_only = false;
+    target->allday = false;
+    target->repeat_info.reset();
+    target->dates.clear();
+    target->datetimes.clear();
+    const HeldTimes held = heldTimes(startIn, endIn, minuteUnit);
+    const iCal::CICalendarDateTime& start = held.start;
+    const iCal::CICalendarDateTime& end = held.end;
+    if (held.allDay) {
+        trace("=> type date");
+        auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
+        entry->start = Entity::cybozuDateText(start);
+        entry->end = Entity::cybozuDateText(end);
+        target->dates.push_back(entry);
+        target->allday = true;
+        keepWritten(readBack(start, true), readBack(end, true));
+        return;
+    }
+    trace("=> type date time");
     auto entry = boost::make_shared<Entity::CybozuSchedule::DateTime>();
     entry->start = Entity::cybozuDateTimeText(start);
     const std::optional<iCal::CICalendarDateTime> written = readBack(start, false);
@@ -120,6 +143,15 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     }
     target->datetimes.push_back(entry);
     keepWritten(written, writtenUntil);
+}
+
+bool CalendarToCybozuDTO::heldWithin(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end,
+                                     const iCal::CICalendarDateTime& firstDay,
+                                     const iCal::CICalendarDateTime& lastDay) {
+    // Minutes cut to the unit never move a day.
+    const HeldTimes held = heldTimes(start, end, 0);
+    return Entity::daysMeetPeriod(Entity::dateNumber(held.start), Entity::dateNumber(held.end),
+                                  Entity::dateNumber(firstDay), Entity::dateNumber(lastDay));
 }
 
 void CalendarToCybozuDTO::keepWritten(const std::optional<iCal::CICalendarDateTime>& start,
@@ -212,17 +244,38 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
     auto* master =
         dynamic_cast<iCal::CICalendarComponentRecur*>(calendar.getVEventDB().findComponent(event.getMasterKey()));
     if (master == nullptr) return;
+    // An occurrence's Tokyo day lies at most a day off its own, and a long one reaches into the
+    // period from as many days before it as it lasts: the rule is expanded over those days too,
+    // and each occurrence kept by the Tokyo days the groupware would hold it on.
+    const int64_t length = master->getEnd().getEpochSeconds() - master->getStart().getEpochSeconds();
+    const int32_t lengthDays = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(length, 0) / 86400, 366));
+    const iCal::CICalendarDateTime from = dayOffset(periodStart, -(lengthDays + 2));
+    const iCal::CICalendarDateTime to = dayOffset(periodEnd, 2);
+    // A series' occurrences reach up to the period's end day, not into it, as its expansion over
+    // the period always took them: the period's fetch ends as that day begins in UTC, and a
+    // schedule sent for it would be asked for by itself in every run until the next day.
+    const iCal::CICalendarDateTime lastDay = dayOffset(periodEnd, -1);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
-    master->expandInstances(iCal::CICalendarPeriod(periodStart, periodEnd), expanded);
+    master->expandInstances(iCal::CICalendarPeriod(from, to), expanded);
     for (const auto& instance : expanded) {
         const iCal::CICalendarComponentRecur* component = instance->getComponent();
         if (component->getUID() != event.getUID() || component->hasRecurrenceID()) continue;
+        if (!heldWithin(instance->getInstanceStart(), instance->getInstanceEnd(), periodStart, lastDay)) continue;
         out.insert(std::make_pair(instance->getInstanceStart(), instance->getInstanceEnd()));
     }
     // The rule needs more work than one expansion may take: occurrences of the period are missing.
     if (event.wasExpansionCut())
         UserLog::forRun().warn(format("EXPAND OCCURRENCES CUT SHORT MAPKEY[%s] COUNT[%d]", event.getMapKey(),
                                       static_cast<int>(out.size())));
+}
+
+bool CalendarToCybozuDTO::isWithinPeriod(const iCal::CICalendarDateTime& periodStart,
+                                         const iCal::CICalendarDateTime& periodEnd, iCal::CICalendar& calendar,
+                                         const iCal::CICalendarVEvent& event) {
+    if (!hasRecurrenceSet(event)) return heldWithin(event.getStart(), event.getEnd(), periodStart, periodEnd);
+    Occurrences occurrences;
+    expandOccurrences(periodStart, periodEnd, calendar, event, occurrences);
+    return !occurrences.empty();
 }
 
 void CalendarToCybozuDTO::appendMembers(const Entity::CybozuSchedulePtr& previous) {

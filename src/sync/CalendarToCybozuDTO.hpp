@@ -22,10 +22,20 @@ public:
     void copyRepeat();
     // Whether the event must go to the groupware as one schedule per occurrence.
     bool isDivisionType() const;
-    // The occurrences of the event's own series within the period (overridden ones left out).
+    // The occurrences of the event's own series that the period holds (overridden ones left out):
+    // those whose schedules meet the period's days on the Tokyo days the groupware holds them on,
+    // up to the day before its end day. What a divided series sends, and what its period test reads.
     static void expandOccurrences(const iCal::CICalendarDateTime& periodStart,
                                   const iCal::CICalendarDateTime& periodEnd, iCal::CICalendar& calendar,
                                   const iCal::CICalendarVEvent& event, Occurrences& out);
+    // Whether the schedule of something from start to end lies in the days firstDay to lastDay
+    // (both included) by the Tokyo days the groupware holds it on: the client's own period check.
+    static bool heldWithin(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end,
+                           const iCal::CICalendarDateTime& firstDay, const iCal::CICalendarDateTime& lastDay);
+    // The period test of an event: a recurring one lies in the period when it has an occurrence
+    // there (expandOccurrences), any other by its own Tokyo days, both of the period's included.
+    static bool isWithinPeriod(const iCal::CICalendarDateTime& periodStart, const iCal::CICalendarDateTime& periodEnd,
+                               iCal::CICalendar& calendar, const iCal::CICalendarVEvent& event);
     void appendMembers(const Entity::CybozuSchedulePtr& previous);
     // Writes the previous schedule's comments into the event's DESCRIPTION, in one block.
     static void mergeFollows(iCal::CICalendarVEvent& event, const Entity::CybozuSchedulePtr& previous);
@@ -48,6 +58,14 @@ public:
     bool resyncAdopted = false;
 
 private:
+    // The start and end a schedule holds for an occurrence: Tokyo wall times, or the days of an
+    // all-day one with its last day included; minutes cut to the unit.
+    struct HeldTimes {
+        iCal::CICalendarDateTime start;
+        iCal::CICalendarDateTime end;
+        bool allDay;
+    };
+    static HeldTimes heldTimes(const iCal::CICalendarDateTime& start, const iCal::CICalendarDateTime& end, int unit);
     // Keeps what copyTiming wrote as values, when both read back as themselves.
     void keepWritten(const std::optional<iCal::CICalendarDateTime>& start,
                      const std::optional<iCal::CICalendarDateTime>& end);

@@ -194,23 +194,9 @@ bool CybozuOperation::withIn(const Entity::CybozuSchedulePtr& schedule) {
 }
 
 bool CybozuOperation::withIn(const iCal::CICalendarVEvent& event) {
-    const iCal::CICalendarDateTime periodStart = context.periodStart();
-    const iCal::CICalendarDateTime periodEnd = context.periodEnd();
-    if (!OrvyDTO::hasRecurrenceSet(event))
-        return event.getStart().compare(periodEnd) <= 0 && event.getEnd().compare(periodStart) >= 0;
-    const auto& rules = event.getRecurrenceSet()->getRules();
-    // A set of dates without a rule lies in the period when it has occurrences there: the very
-    // ones a divided series sends.
-    if (rules.empty()) {
-        Occurrences occurrences;
-        CalendarToCybozuDTO::expandOccurrences(periodStart, periodEnd, context.calendar, event, occurrences);
-        return !occurrences.empty();
-    }
-    const iCal::CICalendarRecurrence& rule = rules.front();
-    if (rule.getUseUntil())
-        return event.getStart().compare(periodEnd) <= 0 && rule.getUntil().compare(periodStart) >= 0;
-    if (rule.getUseCount() && rule.getCount() > 0) return true;
-    return event.getStart().compare(periodEnd) <= 0;
+    // By the very occurrences a series sends, each on its Tokyo days: the test and what is sent
+    // cannot disagree, and neither can the client's own check.
+    return CalendarToCybozuDTO::isWithinPeriod(context.periodStart(), context.periodEnd(), context.calendar, event);
 }
 
 std::string CybozuOperation::getResyncObject(iCal::CICalendarVEvent& out, const iCal::CICalendarVEvent& incoming) {

@@ -191,10 +191,12 @@ void CybozuOperation::addCybozuSchedules(iCal::CICalendarVEvent& event, const En
 
 void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const Entity::CybozuSchedulePtr& previous) {
     iCal::CICalendarVEvent& event = *conversion.getEvent();
+    // An occurrence of a divided series is one of those the period holds (expandOccurrences).
+    const bool within = conversion.getMode() == ConversionMode::kAddOccurrence || withIn(event);
     // An occurrence moved out of the period still leaves its slot in the groupware's repeat:
     // the slot is excluded there, so the occurrence must arrive at its new place.
-    const bool movedFromPeriod = !withIn(event) && isMovedFromPeriod(event);
-    if (!withIn(event) && !movedFromPeriod) {
+    const bool movedFromPeriod = !within && isMovedFromPeriod(event);
+    if (!within && !movedFromPeriod) {
         if (Logger::debugging()) debug(format("SKIP PERIOD MAPKEY[%s]", event.getMapKey()));
         return;
     }
@@ -230,6 +232,11 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
         conversion.getMode() == ConversionMode::kAddOccurrence ? PearKind::kSingleToMulti : PearKind::kSingleToSingle);
     if (!client.addCybozuSchedule(context.user, target, movedFromPeriod))
         throw OperationException(format("CybozuAPIClient::addCybozuSchedule(%s)", groupwareId) + failureOf(client));
+    if (client.wasLastSkippedOutsidePeriod()) {
+        context.noteRefusedAddition(event.getMapKey());
+        throw OperationException(format("ADD CYBOZU REFUSED AS OUTSIDE THE PERIOD MAPKEY[%s] %s", event.getMapKey(),
+                                        target->toLogLine(false)));
+    }
     conversion.setTarget(target);
     context.noteScheduleStored(target);
     info(format("ADDED CYBOZU [ SID[%s] ]", target->id));

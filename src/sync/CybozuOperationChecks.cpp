@@ -2,7 +2,6 @@
 // and, for a divided series, no more schedules than the settings allow.
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -10,7 +9,6 @@
 #include "app/Settings.hpp"
 #include "app/StringUtil.hpp"
 #include "db/Path.hpp"
-#include "ical/CICalendarPeriod.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarToCybozuDTO.hpp"
 #include "sync/CybozuOperation.hpp"
@@ -48,10 +46,10 @@ void CybozuOperation::requireSendable(iCal::CICalendarVEvent& event) {
                              boost::make_shared<Entity::CybozuSchedule>(), 0)
              .isDivisionType())
         return;
-    std::vector<iCal::CICalendarComponentExpandedShared> instances;
-    event.expandInstances(iCal::CICalendarPeriod(context.periodStart(), context.periodEnd()), instances);
-    std::size_t count = 0;
-    for (const auto& instance : instances) count += instance->getComponent() == &event ? 1 : 0;
+    // Counted as they are sent.
+    Occurrences occurrences;
+    CalendarToCybozuDTO::expandOccurrences(context.periodStart(), context.periodEnd(), calendar, event, occurrences);
+    const std::size_t count = occurrences.size();
     const int limit = dividedScheduleLimit();
     // One rule can stand for thousands of schedules; the groupware is not flooded with them.
     if (count > static_cast<std::size_t>(limit)) {

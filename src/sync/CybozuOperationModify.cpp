@@ -315,7 +315,8 @@ void CybozuOperation::changeCybozuDeleteDate(iCal::CICalendarVEvent& event) {
         for (const auto& day : excluded) known = known || day.isSameDay(wall);
         if (known) continue;
         if (endDay && OrvyDTO::dayNumber(wall) > *endDay) continue;
-        if (date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
+        // The groupware takes out the occurrence of that Tokyo day.
+        if (CalendarToCybozuDTO::heldWithin(date, date, context.periodStart(), context.periodEnd())) {
             info(format("UPDATE(c:d=1:1) CHANGE CYBOZU DELETE DATE MAPKEY[%s] SID[%s] TARGET[%s]", event.getMapKey(),
                         sids.front(), date.getText()));
             modifyCybozu(event, LinkCardinality::kOneToOne);
@@ -374,7 +375,9 @@ void CybozuOperation::changeDesknetsDeleteDate(iCal::CICalendarVEvent& event) {
         const auto near = starts.lower_bound(exact.substr(0, std::min(exact.size(), upToHour)));
         if (near == starts.end() || *near > exact) continue;
         const bool linked = starts.count(sentStartText(event, date, date, minuteUnit())) != 0;
-        if (linked && date.compare(context.periodStart()) >= 0 && date.compare(context.periodEnd()) <= 0) {
+        // By the Tokyo days its schedule is held on.
+        if (linked && CalendarToCybozuDTO::heldWithin(date, event.instanceEndAt(date), context.periodStart(),
+                                                      context.periodEnd())) {
             scheduled = &date;
             break;
         }

@@ -60,6 +60,18 @@ void CybozuSyncProcApplication::synchronize() {
     syncUpdated();
     operateAddCalendar();
     operateAddCybozu();
+    failOnRefusedAdditions();
+}
+
+// The run chooses only what the period holds, by the client's own rule; an addition turned away
+// all the same never reached the groupware, and a run that ended as if it had would hide that.
+void CybozuSyncProcApplication::failOnRefusedAdditions() {
+    if (refusedAdditions.empty()) return;
+    const std::string message =
+        format("ADDITIONS REFUSED AS OUTSIDE THE PERIOD MAPKEYS[%s]: NOT IN THE GROUPWARE; THE NEXT RUN TRIES AGAIN",
+               join(refusedAdditions, ","));
+    logError(message);
+    throw FromCalendarToCybozuException(message);
 }
 
 void CybozuSyncProcApplication::fetchCybozuSchedules() {

@@ -62,6 +62,8 @@ public:
     void operateAddCybozu();
     enum class AddingToCybozu { kNewEvent, kSettlingNote };
     void addToCybozu(CybozuOperation& operation, iCal::CICalendarVEvent& event, AddingToCybozu kind);
+    // Ends the run as failed when the client's period check turned away an addition the run chose.
+    void failOnRefusedAdditions();
 
     std::vector<std::string> getCalendarLinkKeys();
     std::vector<std::string> getCybozuLinkKeys();
@@ -89,7 +91,8 @@ public:
     UserLinks getLinks() const { return UserLinks(usersRow->id); }
     // What the executor works on for this run.
     SyncContext getContext() {
-        return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules, matching);
+        return SyncContext(calendar, *client, user, usersRow->id, schedules, knownSchedules, matching,
+                           refusedAdditions);
     }
 
 private:
@@ -118,6 +121,8 @@ private:
     Entity::CybozuSchedules schedules;
     KnownSchedules knownSchedules;
     ResyncMatching matching;
+    // Map keys of the events whose addition the client's period check turned away.
+    std::vector<std::string> refusedAdditions;
     std::shared_ptr<DB::DesknetsUser> credential;
     UserLog userLog;
 };

@@ -3,6 +3,7 @@
 // user, the user's link rows, the period, the run's record of the groupware's schedules and its
 // resynchronisation matching.
 #include <string>
+#include <vector>
 
 #include "api/CybozuSchedules.hpp"
 #include "api/DnNUser.hpp"
@@ -21,14 +22,16 @@ class CybozuAPIClient;
 class SyncContext {
 public:
     SyncContext(iCal::CICalendar& runCalendar, API::CybozuAPIClient& runClient, Entity::DnNUser& runUser, int usersId,
-                Entity::CybozuSchedules& fetched, KnownSchedules& known, const ResyncMatching& runMatching)
+                Entity::CybozuSchedules& fetched, KnownSchedules& known, const ResyncMatching& runMatching,
+                std::vector<std::string>& refused)
         : calendar(runCalendar),
           client(runClient),
           user(runUser),
           links(usersId),
           matching(runMatching),
           fetched_(fetched),
-          known_(known) {}
+          known_(known),
+          refused_(refused) {}
 
     iCal::CICalendar& calendar;
     API::CybozuAPIClient& client;
@@ -46,10 +49,13 @@ public:
     void noteScheduleStored(const Entity::CybozuSchedulePtr& schedule);
     void noteScheduleGone(const std::string& sid) { known_.erase(sid); }
     const KnownSchedules& knownSchedules() const { return known_; }
+    // An addition the run chose that the client's period check turned away: nothing was sent.
+    void noteRefusedAddition(const std::string& mapKey) { refused_.push_back(mapKey); }
 
 private:
     Entity::CybozuSchedules& fetched_;
     KnownSchedules& known_;
+    std::vector<std::string>& refused_;
 };
 
 }  // namespace Orvy

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "api/CybozuAPIClient.hpp"
 #include "app/CodePage.hpp"
 #include "app/Exception.hpp"
 #include "db/ServiceManager.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "sync/CalendarRowText.hpp"
+#include "sync/CybozuSyncProcApplication.hpp"
 #include "sync/support/SyncHome.hpp"
 
 namespace synctest {
@@ -214,6 +216,35 @@ TEST(SyncFault, AnAnswerLostAfterTheAddOfAnOccurrenceIsNotAddedTwice) {
                                         "Course|" + isoDay(3) + "T18:00:00|" + isoDay(3) + "T19:00:00",
                                         "Course|" + isoDay(5) + "T18:00:00|" + isoDay(5) + "T19:00:00"}));
     EXPECT_EQ(home.links().size(), 4u);
+}
+
+// The run sends only what the client's period check takes; should the two ever disagree, the
+// addition is no success: the run fails naming the event, and the next one tries again.
+TEST(SyncFault, AnAdditionTheClientTurnsAwayAsOutsideThePeriodFailsTheRun) {
+    SyncHome home;
+    home.putCalendarEvents(vevent("ev-17@client", "Turned away", 2, "090000", "100000") +
+                           vevent("ev-18@client", "Sent", 0, "090000", "100000"));
+    Orvy::API::CybozuAPIClient client;
+    client.periodEndDate = std::stoi(compactDay(1));  // the client's own check ends before the first event
+    Orvy::Service::UserService& users = Orvy::Service::serviceManager.getUserService();
+    const Orvy::DB::UsersPtr row = users.getUsers(home.usersId());
+    Orvy::CybozuSyncProcApplication run(&client, row.get(), users.getDesknetsUser(home.usersId()));
+    Orvy::loadCalendarCache(home.calendarRow()->data, std::string(), run.getCalendar());
+    try {
+        run.execute();
+        ADD_FAILURE() << "the run ended as if it had done its work";
+    } catch (const Orvy::Exception& e) {
+        EXPECT_NE(e.message().find("MAPKEY"), std::string::npos);
+        EXPECT_NE(e.message().find("u:ev-17@client"), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(home.liveSchedules(),
+              std::vector<std::string>({"Sent|" + isoDay(0) + "T09:00:00|" + isoDay(0) + "T10:00:00"}))
+        << "the other items of the run are done";
+    const std::string log = home.log();
+    EXPECT_NE(log.find("ADD CYBOZU REFUSED AS OUTSIDE THE PERIOD MAPKEY[u:ev-17@client]"), std::string::npos);
+    EXPECT_NE(log.find("ADDITIONS REFUSED AS OUTSIDE THE PERIOD MAPKEYS[u:ev-17@client]"), std::string::npos);
+    EXPECT_EQ(log.find("ADDED CYBOZU [ SID[-1] ]"), std::string::npos);
+    for (const auto& link : home.links()) EXPECT_NE(link->link_id, "u:ev-17@client") << "no pair for what was not sent";
 }
 
 TEST(SyncFault, TheCalendarRowIsStoredAfterAFailedRun) {

@@ -246,12 +246,27 @@ FIXED.update({
         ("calendar", "retitle", "k1", "k1 r1"),
         ("run",),
     ],
+    # Started before the period, at hours that fall on the Tokyo day before (Auckland, Sydney) or
+    # after (New York, Honolulu): each arrives whole, and so do their changes.
+    "series_before_the_period_at_hours_on_other_tokyo_days_arrive_with_their_changes": [
+        ("calendar", "add_zoned", "k1", "Pacific/Auckland", True, "daily", -43, 1, 30, 30, None, 0),
+        ("calendar", "add_zoned", "k2", "Australia/Sydney", False, "weekly", -40, 0, 30, 60, 30, 12),
+        ("calendar", "add_zoned", "k3", "America/New_York", True, "daily", -38, 21, 0, 60, None, 0),
+        ("calendar", "add_zoned", "k4", "Pacific/Honolulu", False, "weekly", -36, 20, 0, 60, None, 0),
+        ("run",),
+        ("calendar", "exclude", "k1", 3),
+        ("calendar", "end_series", "k3", 20),
+        ("groupware", "retitle", "k4", "k4 r1"),
+        ("run",),
+    ],
 })
 
 # The day a fixed case takes for today, when not the machine's: its change of daylight saving then
 # lies in the period (New York's spring change on 2027-03-14, Berlin's on 2027-03-28 and 2027-10-31),
 # or none does.
 FIXED_TODAY = {
+    # Auckland and Sydney in summer time, New York in winter time, at the period's first day.
+    "series_before_the_period_at_hours_on_other_tokyo_days_arrive_with_their_changes": datetime.date(2027, 1, 15),
     # Berlin keeps its offset all through the series: it stays one groupware repeat.
     "a_berlin_evening_series_keeps_its_moved_occurrence_when_the_groupware_excludes_another_day":
         datetime.date(2027, 1, 11),

@@ -10,6 +10,7 @@ import datetime
 import random
 import re
 
+import calendar_text as ct
 import sides
 
 KILLED = "killed"
@@ -245,6 +246,7 @@ class RandomEdits:
         changes = sides.change_days(-10, 55)
         ops = ["zoned"] * (name == "calendar") + ["beyond"] * bool(series) + ["single_beyond"] * bool(singles)
         ops += ["dst"] * (name == "calendar" and bool(changes))
+        ops += ["edge"] * (name == "calendar")
         end = self.walk.window[1]
         back = [t for t in series if name == "calendar" and side.moved_beyond(t, end)]
         ops += ["back"] * bool(back)
@@ -253,6 +255,8 @@ class RandomEdits:
         op = rng.choice(ops)
         if op == "dst":
             return self.dst_series(name, rng.choice(changes))
+        if op == "edge":
+            return self.edge_series(name)
         if op == "zoned":
             tzid, with_zone = rng.choice(self.ZONES)
             # Any hour but the hours a change of daylight saving skips or repeats.
@@ -290,6 +294,23 @@ class RandomEdits:
         until = rng.choice((None, day + rng.randint(0, 20)))
         return (name, "add_zoned", self.new_tag(), tzid, rng.random() < 0.7, freq, start, rng.choice((1, 2)),
                 rng.choice((0, 30)), rng.choice((30, 60, 90)), until, rng.randint(0, 23))
+
+    # Zones ahead of and behind Tokyo, with and without summer time, and local hours there that
+    # fall on another Tokyo day (none that a change of summer time skips or repeats).
+    EDGE_ZONES = (("Pacific/Auckland", (0, 1)), ("Australia/Sydney", (0, 1)), ("Pacific/Kiritimati", (0, 2, 4)),
+                  ("America/New_York", (19, 21, 23)), ("Pacific/Honolulu", (15, 20, 23)))
+
+    def edge_series(self, name):
+        """A zoned series that starts before the period, at a local hour on another Tokyo day: its
+        occurrences at the period's first day fall on the day before or after it in Tokyo."""
+        rng = self.rng
+        tzid, hours = rng.choice(self.EDGE_ZONES)
+        freq = rng.choice(("daily", "weekly", "weekly", "weekdays"))
+        day = rng.randint(-45, -32)
+        until = rng.choice((None, rng.randint(-25, 70)))
+        with_zone = tzid in ct.ZONE_BLOCKS and rng.random() < 0.6
+        return (name, "add_zoned", self.new_tag(), tzid, with_zone, freq, day, rng.choice(hours), rng.choice((0, 30)),
+                rng.choice((30, 60)), until, rng.randint(0, 23))
 
     def edit(self, name, touched):
         rng = self.rng
