@@ -248,8 +248,9 @@ void CybozuOperation::executeAddCybozu(CalendarToCybozuDTO& conversion, const En
 
 bool CybozuOperation::isMovedFromPeriod(const iCal::CICalendarVEvent& event) {
     if (!event.hasRecurrenceID()) return false;
+    // The slot is excluded on the Tokyo day the groupware's repeat holds it on.
     const iCal::CICalendarDateTime rid = event.getRecurrenceID();
-    return rid.compare(context.periodStart()) >= 0 && rid.compare(context.periodEnd()) <= 0;
+    return CalendarToCybozuDTO::heldWithin(rid, rid, context.periodStart(), context.periodEnd());
 }
 
 // An equal schedule has the target's times, so it lies in the period fetched at the start exactly

@@ -18,17 +18,6 @@ namespace {
 using testsupport::kBerlin;
 using testsupport::kNewYork;
 
-// A clock that says the day (Tokyo noon) now and runs on from there, so stamps still move.
-Orvy::Clock::Source runningFrom(int year, int month, int day) {
-    std::tm noon{};
-    noon.tm_year = year - 1900;
-    noon.tm_mon = month - 1;
-    noon.tm_mday = day;
-    noon.tm_hour = 3;
-    const std::time_t shift = timegm(&noon) - std::time(nullptr);
-    return [shift] { return std::time(nullptr) + shift; };
-}
-
 // "detail|start|end" of the live schedule starting on the day ("2027-03-14"), or empty.
 std::string scheduleOn(const SyncHome& home, const std::string& isoDate) {
     for (const std::string& line : home.liveSchedules())

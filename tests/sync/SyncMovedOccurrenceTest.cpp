@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Clock.hpp"
 #include "ical/CICalendar.hpp"
 #include "ical/CICalendarVEvent.hpp"
 #include "support/DbTempFolder.hpp"
@@ -277,6 +278,39 @@ TEST(SyncMovedOccurrence, AnOccurrenceMovedBeyondThePeriodReachesTheGroupwareAnd
                                                                           "Walk@" + compactDay(6) + "T100000"}));
         EXPECT_TRUE(instancesOnDay(*calendar, 5).empty());
     }
+}
+
+// Honolulu's evening is the next day in Tokyo: the slot of the evening before the period's first
+// day lies in the period there. Moved beyond the period, that occurrence must reach the groupware,
+// whose repeat excludes its slot.
+TEST(SyncMovedOccurrence, AnOccurrenceMovedBeyondThePeriodFromItsFirstTokyoDayReachesTheGroupware) {
+    const Orvy::ScopedClock clock(runningFrom(2027, 1, 15));  // the period runs from 2026-12-15
+    SyncHome home;
+    const std::string honolulu = ";TZID=Pacific/Honolulu:";
+    home.putCalendarEvents(VEventText("evening@client")
+                               .start(honolulu + "20261201T200000")
+                               .end(honolulu + "20261201T210000")
+                               .rule("FREQ=DAILY")
+                               .summary("Call")
+                               .text());
+    home.sync();
+    ASSERT_EQ(home.liveScheduleCount(), 1) << "one repeat, at 15:00 in Tokyo";
+    addToStoredCalendar(home, VEventText("evening@client")
+                                  .recurrenceId(honolulu + "20261214T200000")
+                                  .start(honolulu + "20270501T100000")
+                                  .end(honolulu + "20270501T110000")
+                                  .summary("Call (later)")
+                                  .text());
+    home.sync();
+    expectAFurtherRunWritesNothing(home);
+    const std::vector<std::string> schedules = home.liveSchedules();
+    EXPECT_NE(std::find(schedules.begin(), schedules.end(), "Call (later)|2027-05-02T05:00:00|2027-05-02T06:00:00"),
+              schedules.end())
+        << ::testing::PrintToString(schedules);
+    std::set<std::string> excluded;
+    for (const StoredSchedule& s : home.storedSchedules())
+        for (const StoredSchedule::Span& exclusion : s.exclusions) excluded.insert(exclusion.start.substr(0, 10));
+    EXPECT_EQ(excluded, std::set<std::string>({"2026-12-15"}));
 }
 
 // "Course" on days 2, 9 and 16 at 10:00: a series the groupware holds as one schedule per occurrence.

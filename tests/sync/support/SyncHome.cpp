@@ -54,6 +54,16 @@ std::string day(int offsetDays, const char* pattern) {
 }  // namespace
 
 std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
+
+Orvy::Clock::Source runningFrom(int year, int month, int day) {
+    std::tm noon{};
+    noon.tm_year = year - 1900;
+    noon.tm_mon = month - 1;
+    noon.tm_mday = day;
+    noon.tm_hour = 3;
+    const std::time_t shift = timegm(&noon) - std::time(nullptr);
+    return [shift] { return std::time(nullptr) + shift; };
+}
 std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
 SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {

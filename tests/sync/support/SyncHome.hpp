@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Clock.hpp"
 #include "app/CodePage.hpp"
 #include "db/Entities.hpp"
 #include "db/Path.hpp"
@@ -38,6 +39,10 @@ inline std::string timedScheduleJson(const std::string& detail, int day, const s
            "\", \"members\": [{\"type\": \"user\", \"id\": \"7\"}], \"datetimes\": [{\"start\": \"" + isoDay(day) +
            "T" + from + "\", \"end\": \"" + isoDay(day) + "T" + to + "\"}]}";
 }
+
+// A clock for ScopedClock that says the day (Tokyo noon) now and runs on from there, so stamps
+// still move: the program's period follows it.
+Orvy::Clock::Source runningFrom(int year, int month, int day);
 
 // The calendar's events, in store order.
 std::vector<iCal::CICalendarVEvent*> events(iCal::CICalendar& calendar);
