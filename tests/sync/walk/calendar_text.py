@@ -75,7 +75,8 @@ def read_time(value, params):
 
 # Windows zone names as some clients write them in TZID.
 WINDOWS_ZONES = {"Tokyo Standard Time": "Asia/Tokyo", "W. Europe Standard Time": "Europe/Berlin",
-                 "Eastern Standard Time": "America/New_York"}
+                 "Eastern Standard Time": "America/New_York", "New Zealand Standard Time": "Pacific/Auckland",
+                 "AUS Eastern Standard Time": "Australia/Sydney"}
 
 ZONE_BLOCKS = {
     "Europe/Berlin": ["BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:DAYLIGHT", "TZOFFSETFROM:+0100",

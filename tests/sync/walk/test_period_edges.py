@@ -27,23 +27,31 @@ WEEKDAYS = ("MO", "TU", "WE", "TH", "FR", "SA", "SU")
 
 
 class Edge:
-    """One series: its zone, its rule without an end (None: weekly on the weekday of the period's
+    """One series: its zone (with its VTIMEZONE in the text, or named alone as clients do with the
+    IANA or the Windows name), its rule without an end (None: weekly on the weekday of the period's
     first day, whose occurrence then is the day before in Tokyo), its local time and a moved one."""
 
-    def __init__(self, name, tzid, rule, hh, mm, moved):
-        self.name, self.tzid, self.rule, self.hh, self.mm, self.moved = name, tzid, rule, hh, mm, moved
+    def __init__(self, name, tzid, with_zone, rule, hh, mm, moved):
+        self.name, self.tzid, self.with_zone, self.rule = name, tzid, with_zone, rule
+        self.hh, self.mm, self.moved = hh, mm, moved
 
 
 EDGES = [
-    Edge("auckland_daily_early_morning", "Pacific/Auckland", "FREQ=DAILY", 1, 30, (1, 0)),
-    Edge("sydney_daily_after_midnight", "Australia/Sydney", "FREQ=DAILY", 0, 30, (0, 15)),
-    Edge("auckland_weekly_on_the_first_day", "Pacific/Auckland", None, 1, 30, (1, 15)),
-    Edge("new_york_daily_evening", "America/New_York", "FREQ=DAILY", 21, 0, (21, 30)),
+    Edge("auckland_daily_early_morning", "Pacific/Auckland", True, "FREQ=DAILY", 1, 30, (1, 0)),
+    Edge("sydney_daily_after_midnight", "AUS Eastern Standard Time", False, "FREQ=DAILY", 0, 30, (0, 15)),
+    Edge("auckland_weekly_on_the_first_day", "Pacific/Auckland", False, None, 1, 30, (1, 15)),
+    Edge("new_york_daily_evening", "America/New_York", True, "FREQ=DAILY", 21, 0, (21, 30)),
 ]
 
 
 def local_text(moment):
     return moment.strftime("%Y%m%dT%H%M%S")
+
+
+def set_times(event, tzid, start, minutes=30):
+    """DTSTART and DTEND as wall times of the zone."""
+    event.set("DTSTART", "DTSTART;TZID=%s:%s" % (tzid, local_text(start)))
+    event.set("DTEND", "DTEND;TZID=%s:%s" % (tzid, local_text(start + datetime.timedelta(minutes=minutes))))
 
 
 class PeriodEdges(unittest.TestCase):
@@ -96,10 +104,10 @@ class PeriodEdges(unittest.TestCase):
         # Six weeks before the period's first day.
         first = datetime.datetime.combine(self.first - datetime.timedelta(days=42), datetime.time(edge.hh, edge.mm))
         calendar = ct.Calendar("")
-        event = calendar.new_event(first, first + datetime.timedelta(minutes=30), edge.name.replace("_", " "),
-                                   ["RRULE:" + rule])
-        event.set("DTSTART", "DTSTART;TZID=%s:%s" % (edge.tzid, local_text(first)))
-        event.set("DTEND", "DTEND;TZID=%s:%s" % (edge.tzid, local_text(first + datetime.timedelta(minutes=30))))
+        if edge.with_zone:
+            calendar.others.append(list(ct.ZONE_BLOCKS[edge.tzid]))
+        event = calendar.new_event(first, first, edge.name.replace("_", " "), ["RRULE:" + rule])
+        set_times(event, edge.tzid, first)
         self.home.put_calendar_text(calendar.text())
         want = self.settle("sent")
 
@@ -109,12 +117,8 @@ class PeriodEdges(unittest.TestCase):
         # The first day's occurrence that the zone moves onto another Tokyo day.
         edge_day = to_local(want[0][0]).date()
 
-        def move(e):
-            hh, mm = edge.moved
-            start = datetime.datetime.combine(first.date(), datetime.time(hh, mm))
-            e.set("DTSTART", "DTSTART;TZID=%s:%s" % (edge.tzid, local_text(start)))
-            e.set("DTEND", "DTEND;TZID=%s:%s" % (edge.tzid, local_text(start + datetime.timedelta(minutes=30))))
-        self.edit(move)
+        moved = datetime.datetime.combine(first.date(), datetime.time(*edge.moved))
+        self.edit(lambda e: set_times(e, edge.tzid, moved))
         want = self.settle("time moved")
         self.assertEqual(to_local(want[0][0]).date(), edge_day)
 
@@ -142,9 +146,7 @@ class PeriodEdges(unittest.TestCase):
         calendar = ct.Calendar("")
         for i, (tzid, day, hh, mm, within) in enumerate(cases):
             start = datetime.datetime.combine(day, datetime.time(hh, mm))
-            event = calendar.new_event(start, start, "edge%d" % i, uid="edge%d@edges.client" % i)
-            event.set("DTSTART", "DTSTART;TZID=%s:%s" % (tzid, local_text(start)))
-            event.set("DTEND", "DTEND;TZID=%s:%s" % (tzid, local_text(start + datetime.timedelta(minutes=30))))
+            set_times(calendar.new_event(start, start, "edge%d" % i, uid="edge%d@edges.client" % i), tzid, start)
         self.home.put_calendar_text(calendar.text())
         self.assertEqual(self.home.run(), 0, self.home.last_output[-2000:])
         sent = sorted(s["detail"] for s in self.home.schedules())

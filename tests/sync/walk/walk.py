@@ -297,8 +297,9 @@ class RandomEdits:
 
     # Zones ahead of and behind Tokyo, with and without summer time, and local hours there that
     # fall on another Tokyo day (none that a change of summer time skips or repeats).
-    EDGE_ZONES = (("Pacific/Auckland", (0, 1)), ("Australia/Sydney", (0, 1)), ("Pacific/Kiritimati", (0, 2, 4)),
-                  ("America/New_York", (19, 21, 23)), ("Pacific/Honolulu", (15, 20, 23)))
+    EDGE_ZONES = (("Pacific/Auckland", (0, 1)), ("New Zealand Standard Time", (0, 1)), ("Australia/Sydney", (0, 1)),
+                  ("Pacific/Kiritimati", (0, 2, 4)), ("America/New_York", (19, 21, 23)),
+                  ("Pacific/Honolulu", (15, 20, 23)))
 
     def edge_series(self, name):
         """A zoned series that starts before the period, at a local hour on another Tokyo day: its
