@@ -30,14 +30,6 @@ void roundMinutes(iCal::CICalendarDateTime& value, int unit) {
     if (unit > 0) value.setMinutes(value.getMinutes() - value.getMinutes() % unit);
 }
 
-// The day of a value, moved by whole days.
-iCal::CICalendarDateTime dayOffset(iCal::CICalendarDateTime day, int32_t days) {
-    day.setDateOnly(true);
-    day.offsetByUnit(iCal::CICalendarDateTime::kDays, days);
-    day.normalise();
-    return day;
-}
-
 }  // namespace
 
 CalendarToCybozuDTO::CalendarToCybozuDTO(ConversionMode m, iCal::CICalendar* c, iCal::CICalendarVEvent* e,
@@ -108,15 +100,15 @@ void CalendarToCybozuDTO::copyTiming(const iCal::CICalendarDateTime& startIn, co
     if (Logger::tracing()) trace(format(syncTexts().targetTimingTrace, startIn.getText(), endIn.getText()));
     writtenStart.reset();
     writtenEnd.reset();
-    if (!(target->event_type == "banner" && startIn.isDateOnly() && endIn.isDateOnly())) target->event_type = "normal";
+    const HeldTimes held = heldTimes(startIn, endIn, minuteUnit);
+    const iCal::CICalendarDateTime& start = held.start;
+    const iCal::CICalendarDateTime& end = held.end;
+    if (!(target->event_type == "banner" && held.allDay)) target->event_type = "normal";
     target->start_only = false;
     target->allday = false;
     target->repeat_info.reset();
     target->dates.clear();
     target->datetimes.clear();
-    const HeldTimes held = heldTimes(startIn, endIn, minuteUnit);
-    const iCal::CICalendarDateTime& start = held.start;
-    const iCal::CICalendarDateTime& end = held.end;
     if (held.allDay) {
         trace("=> type date");
         auto entry = boost::make_shared<Entity::CybozuSchedule::Date>();
@@ -249,12 +241,12 @@ void CalendarToCybozuDTO::expandOccurrences(const iCal::CICalendarDateTime& peri
     // and each occurrence kept by the Tokyo days the groupware would hold it on.
     const int64_t length = master->getEnd().getEpochSeconds() - master->getStart().getEpochSeconds();
     const int32_t lengthDays = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(length, 0) / 86400, 366));
-    const iCal::CICalendarDateTime from = dayOffset(periodStart, -(lengthDays + 2));
-    const iCal::CICalendarDateTime to = dayOffset(periodEnd, 2);
+    const iCal::CICalendarDateTime from = daysAfter(periodStart, -(lengthDays + 2));
+    const iCal::CICalendarDateTime to = daysAfter(periodEnd, 2);
     // A series' occurrences reach up to the period's end day, not into it, as its expansion over
     // the period always took them: the period's fetch ends as that day begins in UTC, and a
     // schedule sent for it would be asked for by itself in every run until the next day.
-    const iCal::CICalendarDateTime lastDay = dayOffset(periodEnd, -1);
+    const iCal::CICalendarDateTime lastDay = daysAfter(periodEnd, -1);
     std::vector<iCal::CICalendarComponentExpandedShared> expanded;
     master->expandInstances(iCal::CICalendarPeriod(from, to), expanded);
     for (const auto& instance : expanded) {

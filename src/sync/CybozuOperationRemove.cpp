@@ -94,18 +94,12 @@ void CybozuOperation::executeRemoveCalendarPart(const std::string& mapKey, const
 
 bool CybozuOperation::findSentOccurrence(iCal::CICalendarVEvent& event, const std::string& scheduleStart,
                                          iCal::CICalendarDateTime& occurrence) {
-    iCal::CICalendarDateTime from = OrvyDTO::toDateTime(scheduleStart);
-    if (from.getText() != scheduleStart) return false;
-    // The schedule starts at most a minute unit before its occurrence; days either side take in a
-    // series written in any zone.
-    from.setDateOnly(false);
-    iCal::CICalendarDateTime to = from;
-    from.offsetByUnit(iCal::CICalendarDateTime::kDays, -1);
-    from.normalise();
-    to.offsetByUnit(iCal::CICalendarDateTime::kDays, 2);
-    to.normalise();
+    iCal::CICalendarDateTime day = OrvyDTO::toDateTime(scheduleStart);
+    if (day.getText() != scheduleStart) return false;
+    day.setDateOnly(false);
+    // The occurrences held on the schedule's Tokyo day, whatever zone the series is written in.
     Occurrences occurrences;
-    CalendarToCybozuDTO::expandOccurrences(from, to, context.calendar, event, occurrences);
+    CalendarToCybozuDTO::expandOccurrences(day, OrvyDTO::daysAfter(day, 1), context.calendar, event, occurrences);
     if (occurrences.empty()) return false;
     const int unit = minuteUnit();
     for (const auto& candidate : occurrences) {

@@ -48,6 +48,12 @@ void toLocalZone(iCal::CICalendarDateTime& value) {
 
 }  // namespace
 
+iCal::CICalendarDateTime OrvyDTO::daysAfter(iCal::CICalendarDateTime value, int days) {
+    value.offsetByUnit(iCal::CICalendarDateTime::kDays, days);
+    value.normalise();
+    return value;
+}
+
 bool OrvyDTO::lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                             iCal::CICalendarDateTime& last) {
     const iCal::CICalendarDateTime& until = rule.getUntil();

@@ -47,6 +47,8 @@ public:
     static std::optional<int64_t> readDay(const std::string& text);
     // The day of a date-time's own fields, whatever its zone, counted from 1970-01-01.
     static int64_t dayNumber(const iCal::CICalendarDateTime& value);
+    // The value moved by whole days, its time of day kept.
+    static iCal::CICalendarDateTime daysAfter(iCal::CICalendarDateTime value, int days);
     // The last start a rule gives up to its UNTIL; false when none lies within a year before it.
     static bool lastStartUpTo(const iCal::CICalendarRecurrence& rule, const iCal::CICalendarDateTime& start,
                               iCal::CICalendarDateTime& last);

@@ -217,12 +217,6 @@ int64_t slotOf(const iCal::CICalendarDateTime& wall, bool dates) {
     return day * 86400 + wall.getHours() * 3600 + wall.getMinutes() * 60 + wall.getSeconds();
 }
 
-iCal::CICalendarDateTime daysAfter(iCal::CICalendarDateTime value, int days) {
-    value.offsetByUnit(iCal::CICalendarDateTime::kDays, days);
-    value.normalise();
-    return value;
-}
-
 template <typename T>
 std::vector<T> sorted(std::vector<T> values) {
     std::sort(values.begin(), values.end());
@@ -453,13 +447,14 @@ bool yieldsExactly(const RepeatCondition& condition, const std::vector<iCal::CIC
     const bool dates = start.isDateOnly();
     const iCal::CICalendarDateTime first = Entity::toTokyoWallTime(start);
     const int days = checkedDays(rules);
-    const int64_t limit = slotOf(daysAfter(first, days), dates);
+    const int64_t limit = slotOf(OrvyDTO::daysAfter(first, days), dates);
     // Both expanded a little past the limit: a Tokyo day may lie a day off the zone's own.
     std::vector<int64_t> series;
     for (const auto& each : rules) {
         iCal::CICalendarRecurrence rule = each;
         std::vector<iCal::CICalendarDateTime> starts;
-        if (!rule.expand(start, iCal::CICalendarPeriod(start, daysAfter(start, days + 2)), starts)) return false;
+        if (!rule.expand(start, iCal::CICalendarPeriod(start, OrvyDTO::daysAfter(start, days + 2)), starts))
+            return false;
         for (const auto& t : starts) series.push_back(slotOf(Entity::toTokyoWallTime(t), dates));
     }
     std::sort(series.begin(), series.end());
@@ -467,7 +462,7 @@ bool yieldsExactly(const RepeatCondition& condition, const std::vector<iCal::CIC
     series.erase(std::lower_bound(series.begin(), series.end(), limit), series.end());
     std::vector<iCal::CICalendarDateTime> starts;
     iCal::CICalendarRecurrence rule = held.rule;
-    if (!rule.expand(held.start, iCal::CICalendarPeriod(held.start, daysAfter(held.start, days + 3)), starts))
+    if (!rule.expand(held.start, iCal::CICalendarPeriod(held.start, OrvyDTO::daysAfter(held.start, days + 3)), starts))
         return false;
     std::vector<int64_t> shown;
     for (const auto& t : starts) {

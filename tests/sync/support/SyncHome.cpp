@@ -54,6 +54,7 @@ std::string day(int offsetDays, const char* pattern) {
 }  // namespace
 
 std::string isoDay(int offsetDays) { return day(offsetDays, "%Y-%m-%d"); }
+std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
 Orvy::Clock::Source runningFrom(int year, int month, int day) {
     std::tm noon{};
@@ -64,7 +65,6 @@ Orvy::Clock::Source runningFrom(int year, int month, int day) {
     const std::time_t shift = timegm(&noon) - std::time(nullptr);
     return [shift] { return std::time(nullptr) + shift; };
 }
-std::string compactDay(int offsetDays) { return day(offsetDays, "%Y%m%d"); }
 
 SyncHome::SyncHome(const std::vector<std::string>& settings, const std::string& logLevel) {
     boost::filesystem::create_directories(path_ + "/vesk/bin");
